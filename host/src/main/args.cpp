@@ -1,0 +1,95 @@
+#include "args.hpp"
+
+#include "json_text.hpp"
+
+namespace vellicor {
+
+namespace {
+
+std::string unexpected(const json& found) {
+    switch (found.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return std::string("boolean `") + (found.get<bool>() ? "true" : "false") + "`";
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned: return "integer `" + found.dump() + "`";
+    case json::value_t::number_float: return "floating point `" + found.dump() + "`";
+    case json::value_t::string: return "string " + found.dump();
+    case json::value_t::array: return "sequence";
+    case json::value_t::object: return "map";
+    default: return "value";
+    }
+}
+
+}  // namespace
+
+std::string describe_type_mismatch(const json& found, const char* expected) {
+    return "invalid type: " + unexpected(found) + ", expected " + expected;
+}
+
+Result<CommandArgs> CommandArgs::parse(const std::string& command, std::string_view body) {
+    auto value = parse_json_text(body, BomPolicy::Reject);
+    if (!value || !value->is_object()) {
+        const char* reason = value ? "expected an object of arguments" : "the arguments are not valid JSON";
+        return fail("invalid args for command `" + command + "`: " + reason);
+    }
+    return CommandArgs(command, std::move(*value));
+}
+
+CommandArgs::CommandArgs(std::string command, json object) : command_(std::move(command)), object_(std::move(object)) {}
+
+const json* CommandArgs::find(const char* key) const {
+    auto it = object_.find(key);
+    return it == object_.end() ? nullptr : &*it;
+}
+
+Failure CommandArgs::missing(const char* key) const {
+    return fail("invalid args `" + std::string(key) + "` for command `" + command_ + "`: command " + command_ +
+                " missing required key " + key);
+}
+
+Failure CommandArgs::mistyped(const char* key, const json& found, const char* expected) const {
+    return fail("invalid args `" + std::string(key) + "` for command `" + command_ +
+                "`: " + describe_type_mismatch(found, expected));
+}
+
+Result<std::string> CommandArgs::text(const char* key) const {
+    const json* found = find(key);
+    if (!found) return missing(key);
+    if (!found->is_string()) return mistyped(key, *found, "a string");
+    return found->get<std::string>();
+}
+
+Result<std::optional<std::string>> CommandArgs::optional_text(const char* key) const {
+    const json* found = find(key);
+    if (!found || found->is_null()) return std::optional<std::string>();
+    if (!found->is_string()) return mistyped(key, *found, "a string");
+    return std::optional<std::string>(found->get<std::string>());
+}
+
+Result<bool> CommandArgs::optional_flag(const char* key) const {
+    const json* found = find(key);
+    if (!found || found->is_null()) return false;
+    if (!found->is_boolean()) return mistyped(key, *found, "a boolean");
+    return found->get<bool>();
+}
+
+Result<json> CommandArgs::value(const char* key) const {
+    const json* found = find(key);
+    if (!found) return missing(key);
+    return *found;
+}
+
+Result<std::vector<std::string>> CommandArgs::text_list(const char* key) const {
+    const json* found = find(key);
+    if (!found) return missing(key);
+    if (!found->is_array()) return mistyped(key, *found, "a sequence");
+    std::vector<std::string> items;
+    items.reserve(found->size());
+    for (const auto& item : *found) {
+        if (!item.is_string()) return mistyped(key, item, "a string");
+        items.push_back(item.get<std::string>());
+    }
+    return items;
+}
+
+}  // namespace vellicor

@@ -1,0 +1,46 @@
+// Decoding of a command's JSON argument object, with the boundary's error texts:
+// "invalid args `key` for command `name`: reason".
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "result.hpp"
+
+namespace vellicor {
+
+using json = nlohmann::json;
+
+class CommandArgs {
+public:
+    // Parses the body of a JSON invocation. A body that is not one JSON object
+    // fails with an argument error naming the command.
+    static Result<CommandArgs> parse(const std::string& command, std::string_view body);
+
+    CommandArgs(std::string command, json object);
+
+    Result<std::string> text(const char* key) const;
+    Result<std::optional<std::string>> optional_text(const char* key) const;
+    Result<bool> optional_flag(const char* key) const;  // absent or null = false
+    Result<json> value(const char* key) const;          // any JSON value, null included
+    Result<std::vector<std::string>> text_list(const char* key) const;
+
+    const std::string& command() const { return command_; }
+
+private:
+    Failure missing(const char* key) const;
+    Failure mistyped(const char* key, const json& found, const char* expected) const;
+    const json* find(const char* key) const;
+
+    std::string command_;
+    json object_;
+};
+
+// The reader's description of a value found where another type was expected,
+// e.g. "invalid type: integer `5`, expected a string".
+std::string describe_type_mismatch(const json& found, const char* expected);
+
+}  // namespace vellicor

@@ -1,0 +1,83 @@
+// What a host command is made of: its argument decoding (run in the command's
+// task) and its work (run as one job on the blocking pool, or in the task).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "result.hpp"
+
+namespace vellicor {
+
+using json = nlohmann::json;
+
+class DialogProvider;
+class AutomationDirectory;
+
+// A successful reply: compact JSON text, or raw bytes.
+struct CommandReply {
+    std::string body;
+    bool binary = false;
+
+    static CommandReply of(const json& value) { return {value.dump(), false}; }
+    static CommandReply null() { return {"null", false}; }
+    static CommandReply json_text(std::string text) { return {std::move(text), false}; }
+    static CommandReply bytes(std::string data) { return {std::move(data), true}; }
+};
+
+using CommandOutcome = Result<CommandReply>;
+using CommandJob = std::function<CommandOutcome()>;
+
+// What a command's task does once its arguments are decoded.
+struct CommandPlan {
+    enum class Where { Now, BlockingPool, InTask };
+    Where where = Where::Now;
+    CommandJob job;                       // for BlockingPool and InTask
+    std::optional<CommandOutcome> now;    // for Now
+
+    static CommandPlan answer(CommandOutcome outcome) {
+        CommandPlan plan;
+        plan.where = Where::Now;
+        plan.now.emplace(std::move(outcome));
+        return plan;
+    }
+    static CommandPlan blocking(CommandJob job) {
+        CommandPlan plan;
+        plan.where = Where::BlockingPool;
+        plan.job = std::move(job);
+        return plan;
+    }
+    static CommandPlan in_task(CommandJob job) {
+        CommandPlan plan;
+        plan.where = Where::InTask;
+        plan.job = std::move(job);
+        return plan;
+    }
+};
+
+// What every command may use besides its arguments.
+struct CommandServices {
+    const AutomationDirectory* automation = nullptr;
+    DialogProvider* dialogs = nullptr;  // null when no window can own a dialog
+};
+
+// One page call as it reaches a command's task.
+struct Invocation {
+    std::string name;
+    std::string body;       // the request body: JSON text, or raw bytes
+    bool raw_body = false;  // true when the page sent a byte buffer
+};
+
+}  // namespace vellicor
+
+namespace vellicor {
+
+// A command's entry in the dispatch table: decodes the invocation (in the
+// command's task, before any other work) and says how its work runs.
+using CommandPrepare = Result<CommandPlan> (*)(const Invocation&, const CommandServices&);
+
+}  // namespace vellicor
