@@ -1,0 +1,18 @@
+// The one dictionary from Chinese source text to English. Each area of the
+// front end keeps its entries in a file of its own under ./entries.
+import { documentEntries } from "./entries/document";
+import { mediaEntries } from "./entries/media";
+import { shellEntries } from "./entries/shell";
+
+export const translationEntries: ReadonlyArray<readonly [string, string]> = [
+  ...shellEntries,
+  ...documentEntries,
+  ...mediaEntries,
+];
+
+export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
+
+/** The keys that head composed messages: those ending in "：" or a blank, in dictionary order. */
+export const translationPrefixes: readonly string[] = [...translations.keys()].filter(
+  (key) => key.endsWith("：") || key.endsWith(" "),
+);
