@@ -1,0 +1,26 @@
+#include "png_export_body.hpp"
+
+#include "main/json_text.hpp"
+
+namespace vellicor {
+
+Result<PngExportBody> parse_png_export_body(std::string_view body) {
+    const Failure invalid = fail("Invalid PNG export data.");
+    const size_t newline = body.substr(0, 1024).find('\n');
+    if (newline == std::string_view::npos) return invalid;
+    auto header = parse_json_text(body.substr(0, newline), BomPolicy::Reject);
+    if (!header || !header->is_object()) return invalid;
+    auto filename = header->find("filename");
+    if (filename == header->end() || !filename->is_string()) return invalid;
+    PngExportBody parsed;
+    parsed.filename = filename->get<std::string>();
+    if (auto language = header->find("language"); language != header->end() && language->is_string())
+        parsed.language = language->get<std::string>();
+    parsed.png = body.substr(newline + 1);
+    static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
+    if (parsed.png.size() < 8 || parsed.png.size() > kMaxPngExportBytes || parsed.png.substr(0, 8) != signature)
+        return invalid;
+    return parsed;
+}
+
+}  // namespace vellicor

@@ -1,0 +1,396 @@
+// The desktop shell on GTK 3 and WebKitGTK: one window, one web view, the
+// application's own scheme for the embedded files, the "ipc" scheme for the
+// page's commands, and the event loop. Every GTK, WebKit and GObject call
+// happens on the main thread; replies from worker threads come back through
+// the main loop.
+
+#include "platform/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bridge_script.hpp"
+#include "main/json_text.hpp"
+#include "main/url_text.hpp"
+#include "platform/gtk/native_dialogs.hpp"
+#include "platform/process.hpp"
+
+namespace vellicor::platform {
+
+namespace {
+
+constexpr const char* kAppScheme = "vellicor";
+constexpr const char* kAppPageUri = "vellicor://localhost/index.html";
+constexpr const char* kAppUriPrefix = "vellicor://localhost/";
+constexpr const char* kIpcUriPrefix = "ipc://localhost/";
+
+struct Shell {
+    const AppContext* context = nullptr;
+    GtkDialogs* dialogs = nullptr;
+    ShellHooks hooks;
+    GtkWidget* window = nullptr;
+    WebKitWebView* view = nullptr;
+    bool closing = false;
+};
+
+Shell g_shell;
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// ---- Responses -----------------------------------------------------------
+
+void finish(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const char* content_type,
+            const char* content_security_policy = nullptr) {
+    const gsize length = body.size();
+    GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), length), length);
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
+    webkit_uri_scheme_response_set_status(response, status, reason);
+    webkit_uri_scheme_response_set_content_type(response, content_type);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    if (starts_with(webkit_uri_scheme_request_get_uri(request), kIpcUriPrefix)) {
+        soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
+        soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
+        soup_message_headers_append(headers, "Access-Control-Allow-Headers", "Content-Type");
+        soup_message_headers_append(headers, "Cache-Control", "no-store");
+    }
+    if (content_security_policy) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
+    webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(bytes);
+}
+
+void finish_outcome(WebKitURISchemeRequest* request, CommandOutcome outcome) {
+    if (outcome.ok()) {
+        CommandReply& reply = outcome.value();
+        finish(request, 200, "OK", std::move(reply.body),
+               reply.binary ? "application/octet-stream" : "application/json; charset=utf-8");
+    } else {
+        finish(request, 400, "Bad Request", outcome.error(), "text/plain; charset=utf-8");
+    }
+}
+
+// A reply produced on any thread, delivered on the main thread.
+struct PendingReply {
+    WebKitURISchemeRequest* request;
+    CommandOutcome outcome;
+};
+
+ReplyHandle reply_handle_for(WebKitURISchemeRequest* request) {
+    g_object_ref(request);
+    return ReplyHandle([request](CommandOutcome outcome) {
+        auto* pending = new PendingReply{request, std::move(outcome)};
+        g_main_context_invoke_full(
+            nullptr, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto* p = static_cast<PendingReply*>(data);
+                finish_outcome(p->request, std::move(p->outcome));
+                return G_SOURCE_REMOVE;
+            },
+            pending,
+            [](gpointer data) {
+                auto* p = static_cast<PendingReply*>(data);
+                g_object_unref(p->request);
+                delete p;
+            });
+    });
+}
+
+// ---- The application's own files -----------------------------------------
+
+void serve_app_request(WebKitURISchemeRequest* request, gpointer) {
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    auto served = serve_asset(*g_shell.context->assets, path ? path : "/", g_shell.context->config.content_security_policy);
+    if (!served) {
+        finish(request, 500, "Internal Server Error", served.error(), "text/plain; charset=utf-8");
+        return;
+    }
+    finish(request, 200, "OK", std::move(served->bytes), served->mime_type.c_str(),
+           served->content_security_policy ? served->content_security_policy->c_str() : nullptr);
+}
+
+// ---- Commands ------------------------------------------------------------
+
+// The page in the window must be the application's own, and so must the
+// request's origin.
+bool from_app_page(WebKitURISchemeRequest* request) {
+    const char* view_uri = g_shell.view ? webkit_web_view_get_uri(g_shell.view) : nullptr;
+    if (!view_uri || !starts_with(view_uri, kAppUriPrefix)) return false;
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* origin = headers ? soup_message_headers_get_one(headers, "Origin") : nullptr;
+    return origin && std::string_view(origin) == kAppOrigin;
+}
+
+void run_shell_command(const std::string& name, const std::string& body, ReplyHandle reply) {
+    if (!is_call_allowed(g_shell.context->permissions, name, CallOrigin::Local, g_shell.context->config.window.label)) {
+        reply.send(fail(name + " not allowed: the page holds no permission for this command"));
+        return;
+    }
+    // The full-screen switch is the one shell command this page may use.
+    auto args = parse_json_text(body);
+    if (!args || !args->is_object() || !args->contains("value") || !(*args)["value"].is_boolean()) {
+        reply.send(fail("invalid args `value` for command `set_fullscreen`: expected a boolean"));
+        return;
+    }
+    auto label = args->find("label");
+    if (label != args->end() && (!label->is_string() || label->get<std::string>() != g_shell.context->config.window.label)) {
+        reply.send(fail("window not found"));
+        return;
+    }
+    if ((*args)["value"].get<bool>())
+        gtk_window_fullscreen(GTK_WINDOW(g_shell.window));
+    else
+        gtk_window_unfullscreen(GTK_WINDOW(g_shell.window));
+    reply.send(CommandReply::null());
+}
+
+struct CommandRequest {
+    WebKitURISchemeRequest* request;
+    std::string name;
+    bool raw_body;
+    GOutputStream* sink;
+};
+
+void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::string body, bool raw_body) {
+    ReplyHandle reply = reply_handle_for(request);
+    if (starts_with(name, std::string(kShellCommandPrefix).c_str())) {
+        run_shell_command(name, body, reply);
+        return;
+    }
+    Invocation invocation{name, std::move(body), raw_body};
+    if (!g_shell.hooks.dispatch(std::move(invocation), reply))
+        reply.send(fail("Command " + to_valid_utf8(name) + " not found"));
+}
+
+void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+    auto* pending = static_cast<CommandRequest*>(data);
+    GError* error = nullptr;
+    g_output_stream_splice_finish(G_OUTPUT_STREAM(pending->sink), result, &error);
+    (void)source;
+    if (error) {
+        finish(pending->request, 400, "Bad Request", std::string("the command's body could not be read: ") + error->message,
+               "text/plain; charset=utf-8");
+        g_error_free(error);
+    } else {
+        auto* memory = G_MEMORY_OUTPUT_STREAM(pending->sink);
+        const gsize size = g_memory_output_stream_get_data_size(memory);
+        const char* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
+        dispatch_request(pending->request, pending->name, std::string(bytes ? bytes : "", size), pending->raw_body);
+    }
+    g_object_unref(pending->sink);
+    g_object_unref(pending->request);
+    delete pending;
+}
+
+void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
+    const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    if (method && std::string_view(method) == "OPTIONS") {
+        finish(request, 204, "No Content", "", "text/plain");
+        return;
+    }
+    if (!from_app_page(request)) {
+        finish(request, 403, "Forbidden", "the command was refused: it did not come from the application's page",
+               "text/plain; charset=utf-8");
+        return;
+    }
+    if (!method || std::string_view(method) != "POST" || !starts_with(uri, kIpcUriPrefix)) {
+        finish(request, 405, "Method Not Allowed", "commands are sent as POST requests", "text/plain; charset=utf-8");
+        return;
+    }
+    std::string encoded = uri.substr(std::string_view(kIpcUriPrefix).size());
+    if (auto cut = encoded.find_first_of("?#"); cut != std::string::npos) encoded.resize(cut);
+    std::string name = percent_decode_bytes(encoded);
+
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+    const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
+    const bool raw_body = type && std::string_view(type) == "application/octet-stream";
+
+    GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
+    if (!body) {
+        dispatch_request(request, std::move(name), raw_body ? "" : "{}", raw_body);
+        return;
+    }
+    auto* pending = new CommandRequest{request, std::move(name), raw_body, g_memory_output_stream_new_resizable()};
+    g_object_ref(request);
+    g_output_stream_splice_async(pending->sink, body,
+                                 static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
+                                                                       G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+                                 G_PRIORITY_DEFAULT, nullptr, on_body_read, pending);
+    g_object_unref(body);
+}
+
+// ---- Web view policy -----------------------------------------------------
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitURIRequest* target = webkit_navigation_action_get_request(action);
+        const char* uri = target ? webkit_uri_request_get_uri(target) : nullptr;
+        // The window shows the application's own page and nothing else: a
+        // dropped file or a followed link must not replace it.
+        if (!uri || !starts_with(uri, kAppUriPrefix)) {
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer) {
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM ||
+        webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(dialog, FALSE);
+    return TRUE;  // no alert or confirm boxes
+}
+
+gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }
+
+gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) { return TRUE; }
+
+// ---- Window lifecycle ----------------------------------------------------
+
+gboolean force_destroy(gpointer) {
+    if (g_shell.window) gtk_widget_destroy(g_shell.window);
+    return G_SOURCE_REMOVE;
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+    // Let the page run its "pagehide" work (the draft), then close; nothing asks.
+    if (!g_shell.closing) {
+        g_shell.closing = true;
+        webkit_web_view_try_close(g_shell.view);
+        g_timeout_add(1000, force_destroy, nullptr);
+    }
+    return TRUE;
+}
+
+void on_view_close(WebKitWebView*, gpointer) {
+    if (g_shell.window) gtk_widget_destroy(g_shell.window);
+}
+
+void on_window_destroy(GtkWidget*, gpointer) {
+    g_shell.window = nullptr;
+    g_shell.dialogs->set_parent(nullptr);
+    gtk_main_quit();
+}
+
+std::string app_folder(const gchar* base, const AppContext& context) {
+    gchar* path = g_build_filename(base, context.config.identifier.c_str(), "webview", nullptr);
+    std::string folder(path);
+    g_free(path);
+    return folder;
+}
+
+void set_window_icon(const AppContext& context) {
+    auto icon = context.assets->lookup("/vellicor.png");
+    if (!icon) return;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(icon->data()), icon->size(), nullptr) &&
+        gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader)) gtk_window_set_default_icon(pixbuf);
+    }
+    g_object_unref(loader);
+}
+
+bool create_window(const AppContext& context) {
+    const WindowSettings& settings = context.config.window;
+
+    WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
+        "base-data-directory", app_folder(g_get_user_data_dir(), context).c_str(), "base-cache-directory",
+        app_folder(g_get_user_cache_dir(), context).c_str(), nullptr);
+    WebKitWebContext* web_context = webkit_web_context_new_with_website_data_manager(data);
+    g_object_unref(data);
+    if (!web_context) return false;
+
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context);
+    for (const char* scheme : {kAppScheme, "ipc"}) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    }
+    webkit_web_context_register_uri_scheme(web_context, kAppScheme, serve_app_request, nullptr, nullptr);
+    webkit_web_context_register_uri_scheme(web_context, "ipc", serve_command_request, nullptr, nullptr);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    const char* allow[] = {"vellicor://localhost/*", nullptr};
+    WebKitUserScript* bridge = webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+    webkit_user_content_manager_add_script(content, bridge);
+    webkit_user_script_unref(bridge);
+
+    WebKitSettings* web_settings = webkit_settings_new();
+    webkit_settings_set_enable_developer_extras(web_settings, settings.developer_tools);
+    webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
+    webkit_settings_set_enable_javascript(web_settings, TRUE);
+
+    g_shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
+                                                content, "settings", web_settings, nullptr));
+    g_object_unref(web_settings);
+    g_object_unref(content);
+    g_object_unref(web_context);
+    if (!g_shell.view) return false;
+
+    g_signal_connect(g_shell.view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+    g_signal_connect(g_shell.view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(g_shell.view, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+    g_signal_connect(g_shell.view, "print", G_CALLBACK(on_print), nullptr);
+    g_signal_connect(g_shell.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
+    g_signal_connect(g_shell.view, "close", G_CALLBACK(on_view_close), nullptr);
+
+    set_window_icon(context);
+    g_shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(g_shell.window);
+    gtk_window_set_title(window, settings.title.c_str());
+    gtk_window_set_default_size(window, settings.width, settings.height);
+    gtk_window_set_resizable(window, settings.resizable);
+    gtk_window_set_decorated(window, settings.decorations);
+    GdkGeometry hints{};
+    hints.min_width = settings.min_width;
+    hints.min_height = settings.min_height;
+    gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(g_shell.view));
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete_event), nullptr);
+    g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroy), nullptr);
+
+    g_shell.dialogs->set_parent(window);
+    webkit_web_view_load_uri(g_shell.view, kAppPageUri);
+    gtk_widget_show_all(g_shell.window);
+    gtk_widget_grab_focus(GTK_WIDGET(g_shell.view));
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<NativeDialogs> make_native_dialogs() { return std::make_unique<GtkDialogs>(); }
+
+Status init_toolkit(int& argc, char**& argv) {
+    if (!gtk_init_check(&argc, &argv)) return fail("cannot open display");
+    return done();
+}
+
+void run_shell(const AppContext& context, NativeDialogs& dialogs, ShellHooks hooks) {
+    g_shell.context = &context;
+    g_shell.dialogs = static_cast<GtkDialogs*>(&dialogs);
+    g_shell.hooks = std::move(hooks);
+    if (!create_window(context)) {
+        std::fprintf(stderr, "failed to set up the window: the web view could not be created\n");
+        exit_process(101);
+    }
+    gtk_main();
+    if (g_shell.hooks.on_exit) g_shell.hooks.on_exit();
+    exit_process(0);
+}
+
+}  // namespace vellicor::platform

@@ -1,0 +1,204 @@
+// The page's bridge to the host, exercised from a page inside the real web
+// view: command names and arguments, replies and failures, the page's
+// security policy, navigation rules and storage that outlives the process.
+import assert from "node:assert/strict";
+import { createServer } from "node:http";
+import { readFileSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+
+import { Editor, ROOT, sandbox, steps, waitFor, waitForReady } from "./lib.mjs";
+
+const run = promisify(execFile);
+
+const PROJECT = JSON.stringify(
+  { nodes: [], edges: [], format: "vellicor", version: 1, name: "Plan", templates: [], libraryGroups: [], customColors: [], canvases: [] },
+  null,
+  2,
+);
+
+describe("bridge", () => {
+  let box;
+  let editor;
+  let server;
+  let serverUrl;
+
+  before(async () => {
+    box = sandbox("bridge");
+    editor = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
+    await waitForReady(box.automation);
+    const png = readFileSync(join(ROOT, "frontend/public/vellicor.png"));
+    server = createServer((request, response) => {
+      response.writeHead(200, { "Content-Type": request.url.endsWith(".png") ? "image/png" : "text/plain" });
+      response.end(request.url.endsWith(".png") ? png : "plain text");
+    });
+    await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+    serverUrl = `http://127.0.0.1:${server.address().port}`;
+  });
+
+  after(async () => {
+    server?.close();
+    if (editor) await editor.close();
+  });
+
+  test("names match exactly; anything else is not found", async () => {
+    const names = ["Save_project", "save_project ", "save_projec", "save_projectx", "", "automation_Ready"];
+    const results = await steps(box.automation, names.map((command) => ({ command, args: { path: "/x", contents: "{}" } })));
+    results.forEach((result, i) => assert.deepEqual(result, { ok: false, error: `Command ${names[i]} not found` }));
+  });
+
+  test("arguments are decoded before any work, with texts that name the key and the command", async () => {
+    const results = await steps(box.automation, [
+      { command: "save_project", args: { path: join(box.dir, "never.vellicor") } },
+      { command: "open_recent_project", args: { path: 5 } },
+      { command: "open_project", args: { language: 5 } },
+      { command: "library_edit", args: { action: "add", path: "a", skipExisting: "yes" } },
+      { command: "telemetry_remove", args: { ids: ["a", 2] } },
+    ]);
+    assert.deepEqual(results[0], {
+      ok: false,
+      error: "invalid args `contents` for command `save_project`: command save_project missing required key contents",
+    });
+    assert.match(results[1].error, /^invalid args `path` for command `open_recent_project`: invalid type: integer `5`, expected a string$/);
+    assert.match(results[2].error, /^invalid args `language` for command `open_project`: /);
+    assert.match(results[3].error, /^invalid args `skipExisting` for command `library_edit`: invalid type: string "yes", expected a boolean$/);
+    assert.match(results[4].error, /^invalid args `ids` for command `telemetry_remove`: /);
+  });
+
+  test("commands of later areas decode their arguments, then say they are not available", async () => {
+    const results = await steps(box.automation, [
+      { command: "library_list" },
+      { command: "telemetry_list" },
+      { command: "service_request", args: { service: "account", path: "/api/session", method: "GET" } },
+      { command: "save_canvas_png", bytes: [1, 2, 3] },
+      { command: "save_canvas_png", text: '{"filename":"a.png"}\n\x89PNG' },
+    ]);
+    assert.deepEqual(results[0], { ok: false, error: "Command library_list is not available in this version of Vellicor yet." });
+    assert.deepEqual(results[1], { ok: false, error: "Command telemetry_list is not available in this version of Vellicor yet." });
+    assert.deepEqual(results[2], { ok: false, error: "Command service_request is not available in this version of Vellicor yet." });
+    assert.deepEqual(results[3], { ok: false, error: "Invalid PNG export data." });
+    assert.deepEqual(results[4], { ok: false, error: "Invalid PNG export data." });
+  });
+
+  test("a project opens with its byte-order marks and saves byte for byte over the same file", async () => {
+    const path = join(box.dir, "plan.vellicor");
+    const withMarks = "\uFEFF\uFEFF  " + PROJECT;
+    writeFileSync(path, withMarks);
+    const before = statSync(path);
+    const edited = PROJECT.replace('"Plan"', '"Plan 2 计划"');
+    const results = await steps(box.automation, [
+      { command: "open_recent_project", args: { path } },
+      { command: "save_project", args: { path, contents: edited } },
+      { command: "save_project", args: { path, contents: edited.replace('"vellicor"', '"vellicor-node"') } },
+      { command: "open_recent_project", args: { path: "relative/plan.vellicor" } },
+      { command: "open_recent_project", args: { path: join(box.dir, "gone.vellicor") } },
+    ]);
+    assert.deepEqual(results[0], { ok: true, value: { contents: withMarks, path } });
+    assert.deepEqual(Object.keys(results[0].value), ["contents", "path"]);
+    assert.deepEqual(results[1], { ok: true, value: null });
+    assert.equal(readFileSync(path, "utf8"), edited);
+    assert.notEqual(statSync(path).ino, before.ino, "the file is replaced, not written in place");
+    assert.deepEqual(results[2], { ok: false, error: "文件不是 Vellicor 项目。" });
+    assert.equal(readFileSync(path, "utf8"), edited);
+    assert.deepEqual(results[3], { ok: false, error: "项目路径必须为绝对路径。" });
+    assert.match(results[4].error, /^无法定位项目文件：.* \(os error 2\)$/);
+  });
+
+  test("automation replies are checked before any file is touched", async () => {
+    const results = await steps(box.automation, [
+      { command: "automation_finish", args: { requestId: "not-an-id", result: 1 } },
+      { command: "automation_finish", args: { requestId: "00000000-0000-0000-0000-000000000000", result: 1 } },
+      { command: "automation_finish", args: { result: 1 } },
+      { command: "automation_ready" },
+    ]);
+    assert.deepEqual(results[0], { ok: false, error: "自动化请求标识无效。" });
+    assert.deepEqual(results[1], { ok: false, error: "自动化请求不存在。" });
+    assert.match(results[2].error, /^invalid args `requestId` for command `automation_finish`: /);
+    assert.deepEqual(results[3], { ok: true, value: true });
+  });
+
+  test("shell commands: the full-screen switch only, and it switches the window both ways", async () => {
+    const refused = await steps(box.automation, [
+      { command: "plugin:window|set_title", args: { label: "main", value: "x" } },
+      { command: "plugin:window|close", args: { label: "main" } },
+      { command: "plugin:dialog|open", args: {} },
+      { command: "plugin:window|set_fullscreen", args: { label: "other", value: true } },
+    ]);
+    for (const result of refused.slice(0, 3)) assert.match(result.error, /not allowed/);
+    assert.equal(refused[3].ok, false);
+
+    const window = await editor.window();
+    const fullScreen = async () => (await run("xprop", ["-id", window, "_NET_WM_STATE"])).stdout.includes("_NET_WM_STATE_FULLSCREEN");
+    for (const value of [true, false]) {
+      const [result] = await steps(box.automation, [{ command: "plugin:window|set_fullscreen", args: { label: "main", value } }]);
+      assert.deepEqual(result, { ok: true, value: null });
+      await waitFor(async () => (await fullScreen()) === value, { what: `full screen ${value}` });
+    }
+  });
+
+  test("the page runs in a secure context under its content security policy", async () => {
+    const results = await steps(box.automation, [
+      { probe: "page" },
+      { probe: "inline-script" },
+      { probe: "eval" },
+      { probe: "fetch", url: "./harness.js" },
+      { probe: "fetch", url: "./harn%65ss.js" },
+      { probe: "fetch", url: "./index.html" },
+      { probe: "fetch", url: "./nowhere" },
+      { probe: "image-loads", url: "data:image/gif;base64,R0lGODlhAQABAAAAACwAAAAAAQABAAA=" },
+      { probe: "image-loads", url: `${serverUrl}/picture.png` },
+    ]);
+    assert.deepEqual(results[0].value, {
+      secure: true,
+      subtle: true,
+      desktop: true,
+      label: "main",
+      href: "vellicor://localhost/index.html",
+      width: 1440,
+      height: 900,
+    });
+    assert.equal(results[1].value, false, "an inline script does not run");
+    assert.equal(results[2].value, false, "eval does not run");
+    const script = readFileSync(join(ROOT, "tests/e2e/harness/harness.js"));
+    assert.deepEqual(results[3].value, { status: 200, type: "text/javascript", policy: null, length: script.length });
+    assert.deepEqual(results[4].value, results[3].value);
+    assert.match(results[5].value.policy, /^default-src 'self'; connect-src 'self' ipc: http: https:; .*; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='$/);
+    assert.equal(results[6].value.type, "text/html");
+    assert.equal(results[7].value, true);
+    assert.equal(results[8].value, true, "an http image loads");
+  });
+
+  test("the window keeps the application's page: no navigation away, no new windows", async () => {
+    const results = await steps(box.automation, [
+      { probe: "open-window", url: "vellicor://localhost/index.html" },
+      { probe: "navigate", url: "file:///etc/hostname" },
+    ]);
+    assert.equal(results[0].value, false);
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const [page] = await steps(box.automation, [{ probe: "page" }]);
+    assert.equal(page.value.href, "vellicor://localhost/index.html");
+  });
+});
+
+test("browser storage survives a restart, including a write made while the window closes", async () => {
+  const box = sandbox("storage");
+  const first = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
+  await waitForReady(box.automation);
+  await steps(box.automation, [
+    { probe: "storage-set", key: "vellicor.language", value: "zh-CN" },
+    { probe: "write-on-pagehide", key: "vellicor.workspace.v1", value: '{"dirty":true}' },
+  ]);
+  assert.equal((await first.close()).code, 0);
+
+  const second = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
+  await waitForReady(box.automation);
+  const results = await steps(box.automation, [
+    { probe: "storage-get", key: "vellicor.language" },
+    { probe: "storage-get", key: "vellicor.workspace.v1" },
+  ]);
+  assert.deepEqual(results.map((r) => r.value), ["zh-CN", '{"dirty":true}']);
+  await second.close();
+});

@@ -1,0 +1,152 @@
+// A test page for the desktop host. It takes its instructions from the
+// automation folder through the host's own commands, runs each step against
+// the real bridge, and stores what happened as the request's reply.
+const host = window.__VELLICOR_HOST__;
+const log = document.getElementById("root");
+
+function errorText(error) {
+  return typeof error === "string" ? error : "NOT A STRING: " + String(error);
+}
+
+async function invoke(step) {
+  let args = step.args;
+  if (step.text !== undefined) args = new TextEncoder().encode(step.text);
+  if (step.bytes !== undefined) args = new Uint8Array(step.bytes).buffer;
+  try {
+    const value = await host.invoke(step.command, args === undefined ? {} : args);
+    if (value instanceof ArrayBuffer) return { ok: true, bytes: Array.from(new Uint8Array(value)) };
+    return { ok: true, value: value === undefined ? "undefined" : value };
+  } catch (error) {
+    return { ok: false, error: errorText(error) };
+  }
+}
+
+const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
+function projectText(bytes) {
+  // A valid project of about `bytes` characters, as the page would save it.
+  const nodes = [];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const node = {
+      id: "node-" + i,
+      type: "task",
+      position: { x: i * 3, y: i * 2 },
+      data: {
+        format: "vellicor-node", version: 1, title: "Node " + i + " 节点", kind: "io", color: "#6edec4",
+        opacity: 1, glyph: "box", collapsed: false,
+        inputs: [{ id: "in-" + i, name: "records", type: "list" }],
+        outputs: [{ id: "out-" + i, name: "result", type: "dictionary" }],
+      },
+    };
+    size += JSON.stringify(node, null, 2).length + 2;
+    nodes.push(node);
+  }
+  const project = { nodes, edges: [], format: "vellicor", version: 1, name: "Big", templates: [], libraryGroups: [], customColors: [], canvases: [] };
+  return JSON.stringify(project, null, 2);
+}
+
+const probes = {
+  page: () => ({
+    secure: window.isSecureContext,
+    subtle: !!(window.crypto && crypto.subtle),
+    desktop: window.__VELLICOR_DESKTOP__ === true,
+    label: host.windowLabel,
+    href: location.href,
+    width: window.innerWidth,
+    height: window.innerHeight,
+  }),
+  "storage-set": ({ key, value }) => (localStorage.setItem(key, value), true),
+  "storage-get": ({ key }) => localStorage.getItem(key),
+  "write-on-pagehide": ({ key, value }) => {
+    window.addEventListener("pagehide", () => localStorage.setItem(key, value));
+    return true;
+  },
+  "inline-script": async () => {
+    const script = document.createElement("script");
+    script.textContent = "window.__inlineRan = true;";
+    document.head.append(script);
+    await nextFrame();
+    return window.__inlineRan === true;
+  },
+  eval: () => {
+    try {
+      return (0, eval)("1 + 1") === 2;
+    } catch {
+      return false;
+    }
+  },
+  fetch: async ({ url }) => {
+    try {
+      const response = await fetch(url);
+      const body = new Uint8Array(await response.arrayBuffer());
+      return {
+        status: response.status,
+        type: response.headers.get("Content-Type"),
+        policy: response.headers.get("Content-Security-Policy"),
+        length: body.length,
+      };
+    } catch (error) {
+      return { error: String(error) };
+    }
+  },
+  "image-loads": ({ url }) =>
+    new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve(true);
+      image.onerror = () => resolve(false);
+      image.src = url;
+      setTimeout(() => resolve(false), 5000);
+    }),
+  navigate: ({ url }) => {
+    setTimeout(() => (location.href = url), 0);
+    return true;
+  },
+  "open-window": ({ url }) => window.open(url) !== null,
+  reload: () => {
+    setTimeout(() => location.reload(), 0);
+    return true;
+  },
+  "timed-save": async ({ path, bytes }) => {
+    const contents = projectText(bytes);
+    const started = performance.now();
+    const result = await invoke({ command: "save_project", args: { path, contents } });
+    return { ...result, milliseconds: performance.now() - started, length: contents.length };
+  },
+  "project-text": ({ bytes }) => projectText(bytes),
+};
+
+async function runStep(step) {
+  if (step.command !== undefined) return invoke(step);
+  const probe = probes[step.probe];
+  if (!probe) return { ok: false, error: "unknown probe " + step.probe };
+  try {
+    return { ok: true, value: await probe(step) };
+  } catch (error) {
+    return { ok: false, error: errorText(error) };
+  }
+}
+
+async function poll() {
+  for (;;) {
+    let request = null;
+    try {
+      request = await host.invoke("automation_next", {});
+    } catch (error) {
+      log.textContent = "automation_next failed: " + errorText(error);
+    }
+    if (request) {
+      const steps = request.plan && Array.isArray(request.plan.steps) ? request.plan.steps : [];
+      const results = [];
+      for (const step of steps) results.push(await runStep(step));
+      await host.invoke("automation_finish", { requestId: request.id, result: { plan: request.plan, results } });
+      continue;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+host.invoke("automation_ready", {}).then((on) => {
+  log.textContent = on ? "Vellicor test harness: ready" : "Vellicor test harness: automation off";
+  if (on) poll();
+});

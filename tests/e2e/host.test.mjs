@@ -1,0 +1,114 @@
+// The real executable in a real window: start-up, the ready marker, closing
+// and being killed, the window's size, and automation staying off when the
+// option is not given properly.
+import assert from "node:assert/strict";
+import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { Editor, sandbox, screenshot, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+
+test("the editor boots, announces itself, and removes the marker when its window is closed", async () => {
+  const { automation, home } = sandbox();
+  const editor = Editor.start({ args: ["--automation", automation], home });
+  const ready = await waitForReady(automation);
+  assert.equal(ready, `{"pid":${editor.pid},"version":1}`);
+
+  const window = await editor.window();
+  const geometry = await windowGeometry(window);
+  assert.deepEqual([geometry.width, geometry.height], [1440, 900]);
+  await sleep(500); // let the page paint
+  await screenshot("editor-start");
+
+  // The content cannot be made smaller than 480 x 440.
+  await xdotool("windowsize", window, "100", "100");
+  await waitFor(async () => (await windowGeometry(window)).width === 480, { what: "the minimum width" });
+  assert.deepEqual(await windowGeometry(window).then((g) => [g.width, g.height]), [480, 440]);
+
+  // Files of the exchange that are not the marker stay where they are.
+  writeFileSync(join(automation, "notes.txt"), "keep");
+  const { code, signal } = await editor.close();
+  assert.equal(signal, null);
+  assert.equal(code, 0, editor.output);
+  assert.equal(existsSync(join(automation, "ready.json")), false);
+  assert.deepEqual(readdirSync(automation), ["notes.txt"]);
+});
+
+test("an editor that is killed leaves its marker behind", async () => {
+  const { automation, home } = sandbox();
+  const editor = Editor.start({ args: ["--automation", automation], home });
+  await waitForReady(automation);
+  await editor.kill("SIGKILL");
+  assert.equal(readFileSync(join(automation, "ready.json"), "utf8"), `{"pid":${editor.pid},"version":1}`);
+});
+
+test("automation stays off unless the option names a folder, and the editor runs anyway", async () => {
+  const { dir, automation, home } = sandbox();
+  const file = join(dir, "a-file");
+  writeFileSync(file, "");
+  const cases = [
+    [`--automation=${automation}`],
+    ["--Automation", automation],
+    [automation, "--automation"],
+    ["--automation", join(dir, "missing")],
+    ["--automation", file],
+    ["--automation", "--automation", automation],
+  ];
+  const editors = cases.map((args) => Editor.start({ args, home }));
+  for (const editor of editors) await editor.window();
+  await sleep(1500); // the page has called automation_ready by now
+  assert.deepEqual(readdirSync(automation), []);
+  for (const editor of editors) {
+    const { code } = await editor.close();
+    assert.equal(code, 0, editor.output);
+  }
+});
+
+test("a relative folder and a folder behind a link are taken as their canonical folder", async () => {
+  const { dir, automation, home } = sandbox();
+  const link = join(dir, "link-to-automation");
+  symlinkSync(automation, link);
+  const relative = Editor.start({ args: ["--automation", "../automation"], home });
+  await waitForReady(automation);
+  await relative.close();
+
+  const linked = Editor.start({ args: ["--automation", link], home });
+  assert.equal(await waitForReady(automation), `{"pid":${linked.pid},"version":1}`);
+  await linked.close();
+  assert.equal(existsSync(join(automation, "ready.json")), false);
+});
+
+test("a folder that others may write to is no automation folder", async () => {
+  const { dir, home } = sandbox();
+  const shared = join(dir, "shared");
+  mkdirSync(shared, { mode: 0o777 });
+  chmodSync(shared, 0o777);
+  const editor = Editor.start({ args: ["--automation", shared], home });
+  await editor.window();
+  await sleep(1500);
+  assert.deepEqual(readdirSync(shared), []);
+  await editor.close();
+});
+
+test("two editors on one folder both run; the first to exit removes the marker", async () => {
+  const { automation, home } = sandbox();
+  const first = Editor.start({ args: ["--automation", automation], home });
+  assert.equal(await waitForReady(automation), `{"pid":${first.pid},"version":1}`);
+  const second = Editor.start({ args: ["--automation", automation], home });
+  await waitFor(
+    () => existsSync(join(automation, "ready.json")) && readFileSync(join(automation, "ready.json"), "utf8").includes(`${second.pid}`),
+    { what: "the second marker" },
+  );
+  await first.close();
+  assert.equal(existsSync(join(automation, "ready.json")), false);
+  assert.equal(second.child.exitCode, null, "the second editor still runs");
+  assert.equal((await second.close()).code, 0);
+});
+
+test("without a display the editor stops with status 101 and says why", async () => {
+  const { home } = sandbox();
+  const editor = Editor.start({ home, env: { DISPLAY: "", WAYLAND_DISPLAY: "" } });
+  const { code } = await editor.waitForExit();
+  assert.equal(code, 101);
+  assert.match(editor.output, /could not build the Vellicor application: /);
+});

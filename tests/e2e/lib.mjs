@@ -1,0 +1,155 @@
+// Helpers for the end-to-end tests of the desktop executable: isolated home
+// folders, starting and closing the real binary in the virtual display, the
+// automation folder exchange, and screenshots.
+import { execFile, spawn } from "node:child_process";
+import { randomUUID } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+
+export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
+export const BUILD = process.env.VELLICOR_BUILD_DIR ?? join(ROOT, "build");
+export const ARTIFACTS = join(ROOT, "artifacts");
+const run = promisify(execFile);
+
+export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export async function waitFor(check, { timeout = 20000, interval = 50, what = "condition" } = {}) {
+  const deadline = Date.now() + timeout;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+/** A fresh folder with its own home, data and cache folders, and an automation folder. */
+export function sandbox(name = "vellicor") {
+  const dir = mkdtempSync(join(tmpdir(), `${name}-`));
+  const automation = join(dir, "automation");
+  mkdirSync(automation, { mode: 0o700 });
+  const home = join(dir, "home");
+  mkdirSync(home);
+  return { dir, automation, home };
+}
+
+export class Editor {
+  constructor(child) {
+    this.child = child;
+    this.pid = child.pid;
+    this.output = "";
+    child.stdout.on("data", (chunk) => (this.output += chunk));
+    child.stderr.on("data", (chunk) => (this.output += chunk));
+    this.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+  }
+
+  /** Starts the executable (`vellicor` or the test harness) with a private home. */
+  static start({ binary = "vellicor", args = [], home, env = {} }) {
+    const child = spawn(join(BUILD, binary), args, {
+      cwd: home,
+      env: {
+        ...process.env,
+        HOME: home,
+        XDG_DATA_HOME: join(home, ".local/share"),
+        XDG_CACHE_HOME: join(home, ".cache"),
+        XDG_CONFIG_HOME: join(home, ".config"),
+        GTK_USE_PORTAL: "0",
+        ...env,
+      },
+      stdio: ["ignore", "pipe", "pipe"],
+    });
+    return new Editor(child);
+  }
+
+  /** Asks the window to close, as its close button does, and waits for the exit. */
+  async close(timeout = 15000) {
+    await waitFor(
+      async () => {
+        try {
+          await run(join(BUILD, "xclose"), [String(this.pid)]);
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      { timeout, what: "a window to close" },
+    );
+    return this.waitForExit(timeout);
+  }
+
+  async waitForExit(timeout = 15000) {
+    const result = await Promise.race([this.exited, sleep(timeout).then(() => null)]);
+    if (!result) throw new Error(`the editor did not exit; output:\n${this.output}`);
+    return result;
+  }
+
+  kill(signal = "SIGKILL") {
+    this.child.kill(signal);
+    return this.exited;
+  }
+
+  /** The visible top-level window of the process. */
+  async window() {
+    return waitFor(
+      async () => {
+        try {
+          const { stdout } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(this.pid)]);
+          return stdout.trim().split("\n").filter(Boolean).pop();
+        } catch {
+          return null;
+        }
+      },
+      { what: "the editor's window" },
+    );
+  }
+}
+
+export async function windowGeometry(windowId) {
+  const { stdout } = await run("xdotool", ["getwindowgeometry", "--shell", windowId]);
+  const values = Object.fromEntries(stdout.trim().split("\n").map((line) => line.split("=")));
+  return { width: Number(values.WIDTH), height: Number(values.HEIGHT), x: Number(values.X), y: Number(values.Y) };
+}
+
+export async function xdotool(...args) {
+  const { stdout } = await run("xdotool", args);
+  return stdout.trim();
+}
+
+/** Waits until the editor has announced itself in the automation folder. */
+export async function waitForReady(automation, timeout = 30000) {
+  const file = join(automation, "ready.json");
+  return waitFor(() => existsSync(file) && readFileSync(file, "utf8"), { timeout, what: "ready.json" });
+}
+
+/**
+ * Sends one request through the automation folder the way a driving program
+ * does (written under another name, then renamed into place) and returns the
+ * parsed response.
+ */
+export async function request(automation, plan, { timeout = 30000, id = randomUUID() } = {}) {
+  const staging = join(automation, `.${id}.writing`);
+  writeFileSync(staging, typeof plan === "string" ? plan : JSON.stringify(plan));
+  renameSync(staging, join(automation, `${id}.request.json`));
+  const response = join(automation, `${id}.response.json`);
+  const text = await waitFor(() => existsSync(response) && readFileSync(response, "utf8"), {
+    timeout,
+    what: `the response to ${id}`,
+  });
+  return { id, text, reply: JSON.parse(text) };
+}
+
+/** Runs steps in the test harness page and returns their results. */
+export async function steps(automation, list, options) {
+  const { reply } = await request(automation, { steps: list }, options);
+  return reply.results;
+}
+
+export async function screenshot(name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const file = join(ARTIFACTS, `${name}.png`);
+  await run("/usr/bin/import", ["-window", "root", file]);
+  return file;
+}
