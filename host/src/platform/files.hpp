@@ -1,0 +1,139 @@
+// The file-system primitives that the host's file layer is built on. Every
+// system call, error number and file descriptor stays behind this interface.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace vellicor::platform {
+
+// An error of a file operation: a system error number, or a short description
+// of a fault that does not come from the system.
+class OsError {
+public:
+    static OsError system(int code) { return OsError(code, {}); }
+    static OsError described(std::string description) { return OsError(0, std::move(description)); }
+
+    // The system's message followed by " (os error N)", or the description.
+    std::string text() const;
+    int code() const { return code_; }
+
+    bool not_found() const;
+    bool already_exists() const;
+    bool symlink_loop() const;  // the last component was a link that may not be followed
+
+private:
+    OsError(int code, std::string description) : code_(code), description_(std::move(description)) {}
+    int code_;
+    std::string description_;
+};
+
+struct Unit {};
+
+template <class T>
+class [[nodiscard]] OsResult {
+public:
+    OsResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
+    OsResult(OsError error) : state_(std::in_place_index<1>, std::move(error)) {}
+
+    bool ok() const { return state_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() & { return std::get<0>(state_); }
+    const T& value() const& { return std::get<0>(state_); }
+    T&& value() && { return std::get<0>(std::move(state_)); }
+    T* operator->() { return &value(); }
+    T& operator*() & { return value(); }
+    const OsError& error() const { return std::get<1>(state_); }
+
+private:
+    std::variant<T, OsError> state_;
+};
+
+using OsStatus = OsResult<Unit>;
+inline OsStatus os_ok() { return Unit{}; }
+
+// An open file, closed when the value goes away.
+class File {
+public:
+    File() = default;
+    File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File() { close(); }
+
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+private:
+    explicit File(int fd) : fd_(fd) {}
+    int fd_ = -1;
+    friend struct FileAccess;
+};
+
+enum class EntryKind { Regular, Directory, Symlink, Other };
+
+struct FileStatus {
+    EntryKind kind = EntryKind::Other;
+    unsigned permissions = 0;          // the rwx bits for owner, group and others
+    bool owned_by_current_user = false;  // owner is the effective user of this process
+};
+
+struct DirectoryEntry {
+    std::string name;  // raw bytes, as the system stores them
+    EntryKind kind = EntryKind::Other;  // of the entry itself: links are not followed
+};
+
+// The absolute path with every link, "." and ".." resolved (realpath). A
+// relative path counts from the current working folder.
+OsResult<std::string> canonical_path(const std::string& path);
+
+// Opens an existing entry for writing only: never created, never truncated,
+// a link as the last component refused (symlink_loop), never blocking.
+OsResult<File> open_existing_for_writing(const std::string& path);
+
+// Creates a new file for reading and writing, failing with already_exists when
+// any entry (a dangling link included) has that name.
+OsResult<File> create_new_file(const std::string& path);
+
+OsResult<FileStatus> status_of(const File& file);
+OsResult<FileStatus> status_of(const std::string& path, bool follow_links);
+
+// Writes every byte, resuming after short writes and interruptions.
+OsStatus write_all(File& file, std::string_view bytes);
+// Flushes the file's data and metadata to the disk.
+OsStatus sync(File& file);
+OsStatus set_permissions(File& file, unsigned permissions);
+
+// Renames, replacing whatever file has the target name.
+OsStatus rename_replacing(const std::string& from, const std::string& to);
+// Renames only when nothing has the target name (already_exists otherwise).
+// Falls back to link_then_unlink where the file system lacks the atomic form.
+OsStatus rename_no_replace(const std::string& from, const std::string& to);
+// The fallback of rename_no_replace: a hard link at the target, then the
+// source name removed.
+OsStatus link_then_unlink(const std::string& from, const std::string& to);
+
+OsStatus remove_file(const std::string& path);
+// Flushes a folder's entries (the result of a rename) to the disk.
+OsStatus sync_directory(const std::string& path);
+
+// Every entry of a folder but "." and "..", in the system's order.
+OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path);
+
+// Reads a whole regular file without ever blocking on a pipe or a device: any
+// entry that is not a regular file is refused. The returned text has at least
+// `spare_capacity` bytes of capacity past its end.
+OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity = 0);
+
+// Bytes from the system's cryptographic random source.
+void fill_random(void* buffer, size_t size);
+
+std::uint32_t process_id();
+
+}  // namespace vellicor::platform

@@ -1,0 +1,272 @@
+#include "platform/files.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <random>
+
+namespace vellicor::platform {
+
+struct FileAccess {
+    static File adopt(int fd) { return File(fd); }
+    static int fd(const File& file) { return file.fd_; }
+};
+
+namespace {
+
+OsError last_error() { return OsError::system(errno); }
+
+EntryKind kind_of(mode_t mode) {
+    if (S_ISREG(mode)) return EntryKind::Regular;
+    if (S_ISDIR(mode)) return EntryKind::Directory;
+    if (S_ISLNK(mode)) return EntryKind::Symlink;
+    return EntryKind::Other;
+}
+
+FileStatus status_from(const struct stat& info) {
+    FileStatus status;
+    status.kind = kind_of(info.st_mode);
+    status.permissions = info.st_mode & 0777;
+    status.owned_by_current_user = info.st_uid == geteuid();
+    return status;
+}
+
+int open_retrying(const char* path, int flags, mode_t mode = 0) {
+    int fd;
+    do fd = ::open(path, flags, mode);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+std::string OsError::text() const {
+    if (code_ == 0) return description_;
+    char buffer[256];
+    const char* message = strerror_r(code_, buffer, sizeof buffer);
+    return std::string(message) + " (os error " + std::to_string(code_) + ")";
+}
+
+bool OsError::not_found() const { return code_ == ENOENT; }
+bool OsError::already_exists() const { return code_ == EEXIST; }
+bool OsError::symlink_loop() const { return code_ == ELOOP; }
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        close();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+}
+
+void File::close() {
+    if (fd_ >= 0) ::close(fd_);  // a failed close of a synced file loses nothing
+    fd_ = -1;
+}
+
+OsResult<std::string> canonical_path(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), &std::free);
+    if (!resolved) return last_error();
+    return std::string(resolved.get());
+}
+
+OsResult<File> open_existing_for_writing(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return FileAccess::adopt(fd);
+}
+
+OsResult<File> create_new_file(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    return FileAccess::adopt(fd);
+}
+
+OsResult<FileStatus> status_of(const File& file) {
+    struct stat info;
+    if (::fstat(FileAccess::fd(file), &info) != 0) return last_error();
+    return status_from(info);
+}
+
+OsResult<FileStatus> status_of(const std::string& path, bool follow_links) {
+    struct stat info;
+    int result = follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
+    if (result != 0) return last_error();
+    return status_from(info);
+}
+
+OsStatus write_all(File& file, std::string_view bytes) {
+    const char* next = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        // Linux writes at most about 2 GiB per call; larger requests come back short.
+        ssize_t written = ::write(FileAccess::fd(file), next, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        if (written == 0) return OsError::system(EIO);
+        next += written;
+        left -= static_cast<size_t>(written);
+    }
+    return os_ok();
+}
+
+OsStatus sync(File& file) {
+    if (::fsync(FileAccess::fd(file)) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus set_permissions(File& file, unsigned permissions) {
+    if (::fchmod(FileAccess::fd(file), permissions & 0777) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus rename_replacing(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus link_then_unlink(const std::string& from, const std::string& to) {
+    if (::link(from.c_str(), to.c_str()) != 0) return last_error();
+    // The file now has both names; dropping the temporary one cannot lose it.
+    ::unlink(from.c_str());
+    return os_ok();
+}
+
+OsStatus rename_no_replace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return os_ok();
+    const int code = errno;
+    if (code != EINVAL && code != ENOSYS) return OsError::system(code);
+
+    // The file system has no atomic no-replace rename: a hard link is just as
+    // exclusive. Where links are unsupported too (FAT), claim the name with an
+    // exclusively created placeholder and rename over that.
+    auto linked = link_then_unlink(from, to);
+    if (linked) return linked;
+    const int link_code = linked.error().code();
+    if (link_code != EPERM && link_code != EOPNOTSUPP && link_code != ENOSYS) return linked;
+    int placeholder = open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (placeholder < 0) return last_error();
+    ::close(placeholder);
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int rename_code = errno;
+        ::unlink(to.c_str());
+        return OsError::system(rename_code);
+    }
+    return os_ok();
+}
+
+OsStatus remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus sync_directory(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    const int result = ::fsync(fd);
+    const int code = errno;
+    ::close(fd);
+    if (result != 0) return OsError::system(code);
+    return os_ok();
+}
+
+OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder) return last_error();
+    struct CloseFolder {
+        void operator()(DIR* open) const { ::closedir(open); }
+    };
+    std::unique_ptr<DIR, CloseFolder> guard(folder);
+    std::vector<DirectoryEntry> entries;
+    for (;;) {
+        errno = 0;
+        const struct dirent* entry = ::readdir(folder);
+        if (!entry) {
+            if (errno != 0) return last_error();
+            break;
+        }
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        EntryKind kind;
+        switch (entry->d_type) {
+        case DT_REG: kind = EntryKind::Regular; break;
+        case DT_DIR: kind = EntryKind::Directory; break;
+        case DT_LNK: kind = EntryKind::Symlink; break;
+        case DT_UNKNOWN: {
+            struct stat info;
+            if (::fstatat(::dirfd(folder), name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno == ENOENT) continue;  // removed while listing
+                return last_error();
+            }
+            kind = kind_of(info.st_mode);
+            break;
+        }
+        default: kind = EntryKind::Other; break;
+        }
+        entries.push_back({name, kind});
+    }
+    return entries;
+}
+
+OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity) {
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    File file = FileAccess::adopt(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return last_error();
+    if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
+    if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
+
+    std::string text;
+    size_t expected = static_cast<size_t>(info.st_size);
+    size_t used = 0;
+    text.reserve(expected + 1 + spare_capacity);
+    text.resize(expected + 1);  // one spare byte shows whether the file grew
+    for (;;) {
+        if (used == text.size()) {
+            text.reserve(text.size() * 2 + spare_capacity);
+            text.resize(text.size() * 2);
+        }
+        ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
+    }
+    text.resize(used);
+    if (text.capacity() < used + spare_capacity) text.reserve(used + spare_capacity);
+    return text;
+}
+
+void fill_random(void* buffer, size_t size) {
+    auto* next = static_cast<unsigned char*>(buffer);
+    while (size > 0) {
+        ssize_t got = ::getrandom(next, size, 0);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;  // no getrandom: fall back below
+        }
+        next += got;
+        size -= static_cast<size_t>(got);
+    }
+    if (size > 0) {
+        std::random_device device;
+        for (; size > 0; --size) *next++ = static_cast<unsigned char>(device());
+    }
+}
+
+std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
+
+}  // namespace vellicor::platform
