@@ -1,0 +1,84 @@
+// Reading documents: a project from text or a parsed value, a node definition
+// from a node file. Every refusal is one thrown message, from the first
+// failing rule; nothing of a refused document survives.
+import { validateDefinition, validateGraph, type GraphCheck } from "./graphRules";
+import { isRecord, schemaIssueMessage } from "./issues";
+import {
+  duplicateCanvasOrGroupIdsMessage,
+  duplicateTemplateIdsMessage,
+  invalidJsonMessage,
+  invalidNodeFileMessage,
+  invalidProjectMessage,
+  missingLibraryGroupMessage,
+  notAProjectMessage,
+  versionErrorMessage,
+} from "./messages";
+import { formatTags } from "./formatTags";
+import { hasUniqueIds } from "./graphRules";
+import { parseProjectValue, parseTemplateValue } from "./parse";
+import { assignTemplateIds } from "./templates";
+import type { Project, Template } from "./types";
+
+export interface ProjectLoadOptions {
+  /** Every `templateId` must name a template of the project (default true). */
+  requireEmbeddedTemplates?: boolean;
+  /** Called once after a successful load with the number of surplus wires into one input that were dropped. */
+  onRemovedInputEdges?: (count: number) => void;
+}
+
+// Any leading white space, byte-order marks included, is skipped.
+const leadingWhiteSpace = /^[\s\uFEFF]+/u;
+
+/** Reads a project from its text: leading white space skipped, then `loadProject`. */
+export function parseProjectText(text: string, options: ProjectLoadOptions = {}): Project {
+  let value: unknown;
+  try {
+    value = JSON.parse(text.replace(leadingWhiteSpace, ""));
+  } catch {
+    throw new Error(invalidJsonMessage);
+  }
+  return loadProject(value, options);
+}
+
+/**
+ * Checks and normalises a parsed project: header, version, schema, the main
+ * canvas, template, canvas and group ids, templates, canvases; then links
+ * nodes to templates. Templates are not normalised here.
+ */
+export function loadProject(value: unknown, options: ProjectLoadOptions = {}): Project {
+  const { projectFormat } = formatTags;
+  if (!isRecord(value) || value.format !== projectFormat.format || !Object.hasOwn(value, "version")) {
+    throw new Error(notAProjectMessage);
+  }
+  if (value.version !== projectFormat.version) throw new Error(versionErrorMessage("project", value.version));
+  const parsed = parseProjectValue(value);
+  if (!parsed.success) throw new Error(schemaIssueMessage(parsed.issues, value) ?? invalidProjectMessage);
+  const check: GraphCheck = { removedInputEdges: 0 };
+  if (options.requireEmbeddedTemplates !== false) {
+    check.embeddedTemplates = new Set(parsed.data.templates.map((template) => template.id));
+  }
+  let project = validateGraph(parsed.data, false, check);
+  if (!hasUniqueIds(project.templates)) throw new Error(duplicateTemplateIdsMessage);
+  if (!hasUniqueIds(project.canvases) || !hasUniqueIds(project.libraryGroups)) {
+    throw new Error(duplicateCanvasOrGroupIdsMessage);
+  }
+  const groupIds = new Set(project.libraryGroups.map((group) => group.id));
+  if (project.templates.some((template) => template.groupId !== undefined && !groupIds.has(template.groupId))) {
+    throw new Error(missingLibraryGroupMessage);
+  }
+  const templates = project.templates.map((template) => validateDefinition(template, check));
+  const canvases = project.canvases.map((canvas) => {
+    const graph = validateGraph(canvas.graph, false, check);
+    return graph === canvas.graph ? canvas : { ...canvas, graph };
+  });
+  project = assignTemplateIds({ ...project, templates, canvases });
+  if (check.removedInputEdges > 0) options.onRemovedInputEdges?.(check.removedInputEdges);
+  return project;
+}
+
+/** Reads a node file (a template without `groupId` is a node file too); throws one message. */
+export function parseNodeDefinition(value: unknown): Template {
+  const parsed = parseTemplateValue(value);
+  if (!parsed.success) throw new Error(schemaIssueMessage(parsed.issues, value) ?? invalidNodeFileMessage);
+  return validateDefinition(parsed.data);
+}
