@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "main/json_reader.hpp"
 #include "main/json_text.hpp"
+#include "main/json_writer.hpp"
 
 using namespace vellicor;
 using namespace std::string_literals;
@@ -193,4 +195,19 @@ TEST(JsonText, PaddedTextIsReadInPlace) {
     auto document = JsonDocument::read(text, BomPolicy::Reject, true);
     ASSERT_TRUE(document.element());
     EXPECT_EQ(document.to_json()["k"], "v");
+}
+
+TEST(JsonWriter, MatchesNlohmannDump) {
+    // Escapes at every offset within and across eight-byte blocks.
+    const std::vector<std::string> pieces = {"a", "\"", "\\", "\n", "\x01", "\x1f", " ", "\x7f", "\xC3\xA9", "项", "\t", "/"};
+    std::mt19937 generator(7);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        const int length = round % 40;
+        for (int i = 0; i < length; ++i) text += pieces[generator() % pieces.size()];
+        ASSERT_EQ(json_string(text), json(text).dump()) << testing::PrintToString(text);
+    }
+    std::string out = "[";
+    append_json_string(out, "x");
+    EXPECT_EQ(out, "[\"x\"");
 }

@@ -1,0 +1,192 @@
+#include "project_commands.hpp"
+
+#include "args.hpp"
+#include "json_writer.hpp"
+#include "path_text.hpp"
+#include "platform/files.hpp"
+#include "project_files.hpp"
+
+namespace vellicor {
+
+namespace {
+
+bool exists(const std::string& path) { return platform::status_of(path, true).ok(); }
+
+Result<std::string> canonical_text(const std::string& path) {
+    auto canonical = platform::canonical_path(path);
+    if (!canonical) return fail(locate_project_error(canonical.error().text()));
+    // A path that is not UTF-8 cannot travel to the page and back unchanged.
+    if (!is_valid_utf8(*canonical)) return fail(kPathNotUtf8);
+    return std::move(canonical).value();
+}
+
+// Before a new file is created: its canonical folder must be UTF-8 too, or
+// the saved file's path could not be handed back.
+Status check_new_file_folder(const std::string& path) {
+    auto folder = parent_folder(path);
+    if (!folder) return done();
+    auto canonical = platform::canonical_path(folder->empty() ? "." : *folder);
+    if (canonical && !is_valid_utf8(*canonical)) return fail(kPathNotUtf8);
+    return done();
+}
+
+CommandOutcome reply_of(Result<ProjectFileReply> opened) {
+    if (!opened) return opened.failure();
+    return CommandReply::json_text(project_file_reply_text(*opened));
+}
+
+}  // namespace
+
+std::string project_file_reply_text(const ProjectFileReply& reply) {
+    std::string text;
+    text.reserve(reply.contents.size() + reply.path.size() + 32);
+    text += "{\"contents\":";
+    append_json_string(text, reply.contents);
+    text += ",\"path\":";
+    append_json_string(text, reply.path);
+    text += '}';
+    return text;
+}
+
+std::string locate_project_error(const std::string& system_error) { return "无法定位项目文件：" + system_error; }
+
+FileDialogRequest open_project_dialog(const std::optional<std::string>& language) {
+    const bool chinese = is_chinese(language);
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Open;
+    request.title = chinese ? "打开项目" : "Open project";
+    request.filter_name = chinese ? "Vellicor 项目" : "Vellicor projects";
+    request.extensions = {"vellicor", "json"};
+    return request;
+}
+
+FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language) {
+    const bool chinese = is_chinese(language);
+    FileDialogRequest request;
+    request.kind = FileDialogRequest::Kind::Save;
+    request.title = chinese ? "另存为本地项目" : "Save as local project";
+    request.filter_name = chinese ? "Vellicor 项目" : "Vellicor projects";
+    request.extensions = {"vellicor"};
+    request.proposed_name = filename;
+    return request;
+}
+
+Result<ProjectFileReply> open_project_file(const std::string& path) {
+    auto canonical = canonical_text(path);
+    if (!canonical) return canonical.failure();
+    auto text = read_project_file(*canonical);
+    if (!text) return text.failure();
+    return ProjectFileReply{std::move(text).value(), std::move(canonical).value()};
+}
+
+Result<std::optional<ProjectFileReply>> pick_and_load_project(DialogProvider* dialogs,
+                                                              const std::optional<std::string>& language) {
+    if (!dialogs) return fail(kNoDialogWindow);
+    auto chosen = dialogs->show(open_project_dialog(language));
+    if (!chosen) return chosen.failure();
+    if (!*chosen) return std::optional<ProjectFileReply>();
+    auto opened = open_project_file(**chosen);
+    if (!opened) return opened.failure();
+    return std::optional<ProjectFileReply>(std::move(opened).value());
+}
+
+Result<ProjectFileReply> open_project_at(const std::string& path) {
+    if (path.empty() || path.front() != '/') return fail("项目路径必须为绝对路径。");
+    return open_project_file(path);
+}
+
+Status save_project_to_path(const std::string& path, const std::string& contents) {
+    return save_existing_project(path, contents);
+}
+
+Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
+                                                     const std::string& filename,
+                                                     const std::optional<std::string>& language) {
+    if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
+    if (!dialogs) return fail(kNoDialogWindow);
+    auto chosen = dialogs->show(save_project_dialog(filename, language));
+    if (!chosen) return chosen.failure();
+    if (!*chosen) return std::optional<std::string>();
+
+    std::string path = std::move(**chosen);
+    if (!is_valid_utf8(path)) return fail(kPathNotUtf8);
+    if (!has_extension(path)) {
+        path += ".vellicor";
+        // The user picked a name without the extension: never replace a file
+        // that the dialog did not show as chosen.
+        if (exists(path)) return fail("同名项目已存在，请在保存对话框中明确选择该文件。");
+    }
+
+    std::string canonical;
+    if (!exists(path)) {
+        if (auto folder = check_new_file_folder(path); !folder) return folder.failure();
+        if (auto created = create_file_atomic(path, contents); !created) return created.failure();
+        auto located = canonical_text(path);
+        if (!located) return located.failure();
+        canonical = std::move(located).value();
+    } else {
+        auto located = canonical_text(path);
+        if (!located) return located.failure();
+        canonical = std::move(located).value();
+        if (auto saved = save_existing_project(canonical, contents); !saved) return saved.failure();
+    }
+    return std::optional<std::string>(std::move(canonical));
+}
+
+Result<CommandPlan> prepare_open_project(const Invocation& invocation, const CommandServices& services) {
+    auto args = CommandArgs::parse("open_project", invocation.body);
+    if (!args) return args.failure();
+    auto language = args->optional_text("language");
+    if (!language) return language.failure();
+    DialogProvider* dialogs = services.dialogs;
+    return CommandPlan::blocking([dialogs, language = std::move(*language)]() -> CommandOutcome {
+        auto picked = pick_and_load_project(dialogs, language);
+        if (!picked) return picked.failure();
+        if (!*picked) return CommandReply::null();
+        return CommandReply::json_text(project_file_reply_text(**picked));
+    });
+}
+
+Result<CommandPlan> prepare_open_recent_project(const Invocation& invocation, const CommandServices&) {
+    auto args = CommandArgs::parse("open_recent_project", invocation.body);
+    if (!args) return args.failure();
+    auto path = args->text("path");
+    if (!path) return path.failure();
+    return CommandPlan::blocking([path = std::move(*path)]() { return reply_of(open_project_at(path)); });
+}
+
+Result<CommandPlan> prepare_save_project(const Invocation& invocation, const CommandServices&) {
+    auto args = CommandArgs::parse("save_project", invocation.body);
+    if (!args) return args.failure();
+    auto path = args->text("path");
+    if (!path) return path.failure();
+    auto contents = args->text("contents");
+    if (!contents) return contents.failure();
+    return CommandPlan::blocking(
+        [path = std::move(*path), contents = std::move(*contents)]() -> CommandOutcome {
+            auto saved = save_project_to_path(path, contents);
+            if (!saved) return saved.failure();
+            return CommandReply::null();
+        });
+}
+
+Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const CommandServices& services) {
+    auto args = CommandArgs::parse("save_project_as", invocation.body);
+    if (!args) return args.failure();
+    auto contents = args->text("contents");
+    if (!contents) return contents.failure();
+    auto filename = args->text("filename");
+    if (!filename) return filename.failure();
+    auto language = args->optional_text("language");
+    if (!language) return language.failure();
+    DialogProvider* dialogs = services.dialogs;
+    return CommandPlan::blocking([dialogs, contents = std::move(*contents), filename = std::move(*filename),
+                                  language = std::move(*language)]() -> CommandOutcome {
+        auto saved = save_project_copy(dialogs, contents, filename, language);
+        if (!saved) return saved.failure();
+        if (!*saved) return CommandReply::null();
+        return CommandReply::json_text(json_string(**saved));
+    });
+}
+
+}  // namespace vellicor

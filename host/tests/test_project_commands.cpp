@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+
+#include <string>
+#include <vector>
+
+#include "file_test_support.hpp"
+#include "main/json_text.hpp"
+#include "main/project_commands.hpp"
+
+using namespace vellicor;
+using namespace vellicor::testing_support;
+
+namespace {
+
+const std::string kProject = R"({"format":"vellicor","version":1,"name":"p","nodes":[],"edges":[],"templates":[]})";
+const std::string kOther = R"({"format":"vellicor","version":1,"name":"other"})";
+const std::string kNodeFile = R"({"format":"vellicor-node","version":1,"title":"n"})";
+const std::string kBom = "\xEF\xBB\xBF";
+
+struct Outcome {
+    bool ok = false;
+    std::string text;  // the reply body, or the failure text
+};
+
+// Runs a command as its task would: decode, then the blocking job.
+Outcome run(CommandPrepare prepare, const std::string& body, DialogProvider* dialogs = nullptr) {
+    CommandServices services;
+    services.dialogs = dialogs;
+    Invocation invocation{"", body, false};
+    auto plan = prepare(invocation, services);
+    if (!plan) return {false, plan.error()};
+    EXPECT_EQ(plan->where, CommandPlan::Where::BlockingPool);
+    auto outcome = plan->job();
+    if (!outcome) return {false, outcome.error()};
+    return {true, outcome->body};
+}
+
+std::string args(const json& object) { return object.dump(); }
+
+std::string reply_text(const std::string& contents, const std::string& path) {
+    return json{{"contents", contents}, {"path", path}}.dump();
+}
+
+std::string canonical(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    std::string text = resolved ? resolved : "";
+    ::free(resolved);
+    return text;
+}
+
+}  // namespace
+
+TEST(ProjectCommands, ArgumentErrors) {
+    struct Case {
+        CommandPrepare prepare;
+        std::string body;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {prepare_save_project, R"({"path":"/x"})",
+         "invalid args `contents` for command `save_project`: command save_project missing required key contents"},
+        {prepare_save_project, R"({"contents":"{}"})",
+         "invalid args `path` for command `save_project`: command save_project missing required key path"},
+        {prepare_save_project, R"({"path":5,"contents":5})",
+         "invalid args `path` for command `save_project`: invalid type: integer `5`, expected a string"},
+        {prepare_open_recent_project, R"({"path":5})",
+         "invalid args `path` for command `open_recent_project`: invalid type: integer `5`, expected a string"},
+        {prepare_open_project, R"({"language":5})",
+         "invalid args `language` for command `open_project`: invalid type: integer `5`, expected a string"},
+        {prepare_save_project_as, R"({"contents":"{}","language":"en"})",
+         "invalid args `filename` for command `save_project_as`: command save_project_as missing required key filename"},
+        {prepare_save_project_as, R"({"filename":1,"language":2})",
+         "invalid args `contents` for command `save_project_as`: command save_project_as missing required key contents"},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = run(c.prepare, c.body);
+        EXPECT_FALSE(outcome.ok) << c.body;
+        EXPECT_EQ(outcome.text, c.expected);
+    }
+}
+
+TEST(ProjectCommands, OpenDialogFollowsTheLanguage) {
+    struct Case {
+        std::string body;
+        std::string title;
+        std::string filter;
+    };
+    const std::vector<Case> cases = {
+        {R"({"language":"zh-CN"})", "打开项目", "Vellicor 项目"},
+        {R"({"language":"zh-cn"})", "Open project", "Vellicor projects"},
+        {R"({"language":"en"})", "Open project", "Vellicor projects"},
+        {R"({"language":null})", "Open project", "Vellicor projects"},
+        {R"({})", "Open project", "Vellicor projects"},
+    };
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;  // answers nothing: cancelled
+        Outcome outcome = run(prepare_open_project, c.body, &dialogs);
+        EXPECT_TRUE(outcome.ok);
+        EXPECT_EQ(outcome.text, "null");
+        ASSERT_EQ(dialogs.requests.size(), 1u);
+        const auto& request = dialogs.requests[0];
+        EXPECT_EQ(request.kind, FileDialogRequest::Kind::Open);
+        EXPECT_EQ(request.title, c.title) << c.body;
+        EXPECT_EQ(request.filter_name, c.filter);
+        EXPECT_EQ(request.extensions, (std::vector<std::string>{"vellicor", "json"}));
+        EXPECT_EQ(request.proposed_name, "");
+    }
+}
+
+TEST(ProjectCommands, OpenProjectReadsTheChosenFile) {
+    TempFolder folder;
+    const std::string text = kBom + kBom + " \n" + kProject;
+    write_file(folder / "plan.json", text);
+    ::symlink((folder / "plan.json").c_str(), (folder / "link.vellicor").c_str());
+    ScriptedDialogs dialogs;
+    dialogs.answer(folder / "link.vellicor");
+    Outcome outcome = run(prepare_open_project, "{}", &dialogs);
+    ASSERT_TRUE(outcome.ok) << outcome.text;
+    // contents first, the marks kept, the link's target named.
+    EXPECT_EQ(outcome.text, reply_text(text, canonical(folder / "plan.json")));
+    EXPECT_EQ(outcome.text.rfind("{\"contents\":\"\xEF\xBB\xBF\xEF\xBB\xBF \\n{", 0), 0u);
+
+    dialogs.refuse("the dialog failed");
+    EXPECT_EQ(run(prepare_open_project, "{}", &dialogs).text, "the dialog failed");
+    EXPECT_EQ(run(prepare_open_project, "{}", nullptr).text, kNoDialogWindow);
+}
+
+TEST(ProjectCommands, OpenRecentProject) {
+    TempFolder folder;
+    write_file(folder / "ok.vellicor", kBom + kBom + "  " + kProject);
+    write_file(folder / "blank-bom.vellicor", " " + kBom + kProject);
+    write_file(folder / "latin1.vellicor", "{\"name\":\"caf\xE9\"}");
+    write_file(folder / "node.vellicor", kNodeFile);
+    write_file(folder / "\xFF.vellicor", kProject);
+    struct Case {
+        std::string path;
+        bool ok;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {folder / "ok.vellicor", true, reply_text(kBom + kBom + "  " + kProject, canonical(folder / "ok.vellicor"))},
+        {folder / "blank-bom.vellicor", false, "项目文件不是有效的 JSON。"},
+        {folder / "latin1.vellicor", false, "无法读取项目：stream did not contain valid UTF-8"},
+        {folder / "node.vellicor", false, "文件不是 Vellicor 项目。"},
+        {folder / "gone.vellicor", false, "无法定位项目文件：No such file or directory (os error 2)"},
+        {"plan.vellicor", false, "项目路径必须为绝对路径。"},
+        {"C:\\plan.vellicor", false, "项目路径必须为绝对路径。"},
+        {"\\plan.vellicor", false, "项目路径必须为绝对路径。"},
+        {"", false, "项目路径必须为绝对路径。"},
+    };
+    for (const auto& c : cases) {
+        Outcome outcome = run(prepare_open_recent_project, args({{"path", c.path}}));
+        EXPECT_EQ(outcome.ok, c.ok) << c.path;
+        EXPECT_EQ(outcome.text, c.text) << c.path;
+    }
+    // Such a path cannot come from the page, but a link can lead to it.
+    ::symlink((folder / "\xFF.vellicor").c_str(), (folder / "to-latin1-name.vellicor").c_str());
+    Outcome outcome = run(prepare_open_recent_project, args({{"path", folder / "to-latin1-name.vellicor"}}));
+    EXPECT_EQ(outcome.text, kPathNotUtf8);
+}
+
+TEST(ProjectCommands, SaveProject) {
+    TempFolder folder;
+    const std::string path = folder / "plan.vellicor";
+    write_file(path, kProject);
+    Outcome saved = run(prepare_save_project, args({{"path", path}, {"contents", kOther}}));
+    EXPECT_TRUE(saved.ok) << saved.text;
+    EXPECT_EQ(saved.text, "null");
+    EXPECT_EQ(read_file(path), kOther);
+
+    Outcome gone = run(prepare_save_project, args({{"path", folder / "gone.vellicor"}, {"contents", kProject}}));
+    EXPECT_EQ(gone.text, "无法写入原项目文件：No such file or directory (os error 2)");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"plan.vellicor"});
+}
+
+TEST(ProjectCommands, SaveProjectRefusesANodeFileAndTouchesNothing) {
+    TempFolder folder;
+    const std::string path = folder / "plan.vellicor";
+    write_file(path, kProject);
+    const auto before = identity_of(path);
+    int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ::inotify_add_watch(watch, folder.path().c_str(), IN_CREATE | IN_MOVED_TO | IN_MODIFY | IN_DELETE | IN_OPEN);
+    Outcome outcome = run(prepare_save_project, args({{"path", path}, {"contents", kNodeFile}}));
+    char buffer[4096];
+    const ssize_t events = ::read(watch, buffer, sizeof buffer);
+    ::close(watch);
+    EXPECT_EQ(outcome.text, "文件不是 Vellicor 项目。");
+    EXPECT_EQ(read_file(path), kProject);
+    EXPECT_EQ(identity_of(path), before);
+    EXPECT_LE(events, 0) << "the folder saw file activity";
+}
+
+TEST(ProjectCommands, SaveAsDialogAndInvalidText) {
+    ScriptedDialogs dialogs;
+    Outcome invalid = run(prepare_save_project_as, args({{"contents", kNodeFile}, {"filename", "plan"}}), &dialogs);
+    EXPECT_EQ(invalid.text, "文件不是 Vellicor 项目。");
+    EXPECT_TRUE(dialogs.requests.empty());  // checked before any dialog
+
+    Outcome cancelled = run(prepare_save_project_as,
+                            args({{"contents", kProject}, {"filename", "计划 1"}, {"language", "zh-CN"}}), &dialogs);
+    EXPECT_TRUE(cancelled.ok);
+    EXPECT_EQ(cancelled.text, "null");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(dialogs.requests[0].title, "另存为本地项目");
+    EXPECT_EQ(dialogs.requests[0].filter_name, "Vellicor 项目");
+    EXPECT_EQ(dialogs.requests[0].extensions, std::vector<std::string>{"vellicor"});
+    EXPECT_EQ(dialogs.requests[0].proposed_name, "计划 1");
+
+    (void)run(prepare_save_project_as, args({{"contents", kProject}, {"filename", "x"}}), &dialogs);
+    EXPECT_EQ(dialogs.requests[1].title, "Save as local project");
+    EXPECT_EQ(dialogs.requests[1].filter_name, "Vellicor projects");
+
+    EXPECT_EQ(run(prepare_save_project_as, args({{"contents", kProject}, {"filename", "x"}}), nullptr).text,
+              kNoDialogWindow);
+}
+
+TEST(ProjectCommands, SaveAsChosenNames) {
+    TempFolder folder;
+    write_file(folder / "taken.vellicor", kProject);
+    write_file(folder / "existing.json", kProject);
+    write_file(folder / "target.vellicor", kProject);
+    ::symlink((folder / "target.vellicor").c_str(), (folder / "link.vellicor").c_str());
+    ::mkdir((folder / "dir.vellicor").c_str(), 0700);
+    struct Case {
+        std::string chosen;
+        bool ok;
+        std::string reply;    // the path replied (as JSON), or the failure text
+        std::string written;  // the file that holds the new text afterwards, if any
+    };
+    const auto quoted = [](const std::string& path) { return json(path).dump(); };
+    const std::vector<Case> cases = {
+        {folder / "plan", true, quoted(folder.path() + "/plan.vellicor"), folder / "plan.vellicor"},
+        {folder / ".hidden", true, quoted(folder.path() + "/.hidden.vellicor"), folder / ".hidden.vellicor"},
+        {folder / "dotted.", true, quoted(folder.path() + "/dotted."), folder / "dotted."},
+        {folder / "taken", false, "同名项目已存在，请在保存对话框中明确选择该文件。", ""},
+        {folder / "dir", false, "同名项目已存在，请在保存对话框中明确选择该文件。", ""},
+        {folder / "existing.json", true, quoted(folder.path() + "/existing.json"), folder / "existing.json"},
+        {folder / "link.vellicor", true, quoted(folder.path() + "/target.vellicor"), folder / "target.vellicor"},
+        {folder / "dir.vellicor", false, "无法写入原项目文件：Is a directory (os error 21)", ""},
+        {folder / "missing/plan.vellicor", false, "", ""},
+        {folder / "bad\xFF", false, kPathNotUtf8, ""},
+    };
+    const std::string canonical_folder = canonical(folder.path());
+    ASSERT_EQ(canonical_folder, folder.path());
+    for (const auto& c : cases) {
+        ScriptedDialogs dialogs;
+        dialogs.answer(c.chosen);
+        Outcome outcome = run(prepare_save_project_as, args({{"contents", kOther}, {"filename", "ignored"}}), &dialogs);
+        EXPECT_EQ(outcome.ok, c.ok) << c.chosen << ": " << outcome.text;
+        if (!c.reply.empty()) {
+            EXPECT_EQ(outcome.text, c.reply) << c.chosen;
+        }
+        if (!c.written.empty()) {
+            EXPECT_EQ(read_file(c.written), kOther) << c.chosen;
+        }
+    }
+    EXPECT_EQ(read_file(folder / "taken.vellicor"), kProject);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.vellicor"));
+    for (const auto& name : folder.names()) EXPECT_NE(name.rfind(".tmp", 0), 0u) << name;
+}
+
+TEST(ProjectCommands, SaveAsRefusesAFolderThatIsNotUtf8BeforeWriting) {
+    TempFolder folder;
+    ::mkdir((folder / "\xFF").c_str(), 0700);
+    ::symlink((folder / "\xFF").c_str(), (folder / "plain").c_str());
+    ScriptedDialogs dialogs;
+    dialogs.answer(folder / "plain/plan.vellicor");
+    Outcome outcome = run(prepare_save_project_as, args({{"contents", kProject}, {"filename", "plan"}}), &dialogs);
+    EXPECT_EQ(outcome.text, kPathNotUtf8);
+    EXPECT_TRUE(fs::is_empty(folder / "\xFF"));
+}
+
+TEST(ProjectCommands, ReplyTextMatchesTheJsonWriter) {
+    std::string every_byte;
+    for (int c = 1; c < 128; ++c) every_byte += static_cast<char>(c);
+    for (const std::string& contents : {std::string(), every_byte, std::string("\0x", 2), std::string("项目 ü 😀\"\\")}) {
+        ProjectFileReply reply{contents, "/p/\"q\".vellicor"};
+        EXPECT_EQ(project_file_reply_text(reply), reply_text(contents, reply.path));
+        auto parsed = parse_json_text(project_file_reply_text(reply));
+        ASSERT_TRUE(parsed);
+        EXPECT_EQ((*parsed)["contents"], contents);
+    }
+}
