@@ -104,9 +104,9 @@ TEST(PathText, PiecesOfAPath) {
 }
 
 TEST(PathText, Utf8) {
-    EXPECT_TRUE(is_valid_utf8("plain 项目 \xF0\x9F\x98\x80"));
+    EXPECT_TRUE(is_utf8("plain 项目 \xF0\x9F\x98\x80"));
     for (const std::string bad : {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82", "\xFE"})
-        EXPECT_FALSE(is_valid_utf8("a" + bad)) << testing::PrintToString(bad);
+        EXPECT_FALSE(is_utf8("a" + bad)) << testing::PrintToString(bad);
 }
 
 TEST(SystemErrors, TextCarriesTheErrorNumber) {

@@ -58,7 +58,7 @@ void append_hex(std::string& out, unsigned value, bool upper) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
+bool is_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
 
 std::string debug_path(std::string_view path) {
     std::string out = "\"";

@@ -9,8 +9,8 @@
 namespace vellicor {
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates,
-// nothing above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
+// nothing above U+10FFFF). SIMD-fast: meant for whole files as well as paths.
+bool is_utf8(std::string_view bytes);
 
 // The path in double quotes with backslashes and quotes escaped, \t \r \n \0
 // for those characters, \u{..} for other control characters and \xNN for

@@ -16,7 +16,7 @@ Result<std::string> canonical_text(const std::string& path) {
     auto canonical = platform::canonical_path(path);
     if (!canonical) return fail(locate_project_error(canonical.error().text()));
     // A path that is not UTF-8 cannot travel to the page and back unchanged.
-    if (!is_valid_utf8(*canonical)) return fail(kPathNotUtf8);
+    if (!is_utf8(*canonical)) return fail(kPathNotUtf8);
     return std::move(canonical).value();
 }
 
@@ -26,7 +26,7 @@ Status check_new_file_folder(const std::string& path) {
     auto folder = parent_folder(path);
     if (!folder) return done();
     auto canonical = platform::canonical_path(folder->empty() ? "." : *folder);
-    if (canonical && !is_valid_utf8(*canonical)) return fail(kPathNotUtf8);
+    if (canonical && !is_utf8(*canonical)) return fail(kPathNotUtf8);
     return done();
 }
 
@@ -109,7 +109,7 @@ Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, co
     if (!*chosen) return std::optional<std::string>();
 
     std::string path = std::move(**chosen);
-    if (!is_valid_utf8(path)) return fail(kPathNotUtf8);
+    if (!is_utf8(path)) return fail(kPathNotUtf8);
     if (!has_extension(path)) {
         path += ".vellicor";
         // The user picked a name without the extension: never replace a file

@@ -50,7 +50,7 @@ Status validate_project_text(std::string_view text, bool padded) {
 Result<std::string> read_project_file(const std::string& path) {
     auto text = platform::read_regular_file(path, simdjson::SIMDJSON_PADDING);
     if (!text) return fail("无法读取项目：" + text.error().text());
-    if (!is_valid_utf8(*text)) return fail("无法读取项目：stream did not contain valid UTF-8");
+    if (!is_utf8(*text)) return fail("无法读取项目：stream did not contain valid UTF-8");
     if (auto checked = validate_project_text(*text, has_json_padding(*text)); !checked) return checked.failure();
     return std::move(text).value();
 }
