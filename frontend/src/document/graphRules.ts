@@ -81,10 +81,20 @@ export function findBoundaryNodes(graph: Pick<Graph, "nodes">): BoundaryNodes {
 }
 
 export function assertUniquePortIds(ports: PortLists): void {
-  const ids = new Set<string>();
-  for (const port of ports.inputs) ids.add(port.id);
-  for (const port of ports.outputs) ids.add(port.id);
-  if (ids.size !== ports.inputs.length + ports.outputs.length) throw new Error(duplicatePortIdsMessage);
+  const { inputs, outputs } = ports;
+  const count = inputs.length + outputs.length;
+  const idAt = (index: number) => (index < inputs.length ? inputs[index].id : outputs[index - inputs.length].id);
+  if (count > 16) {
+    const ids = new Set<string>();
+    for (let index = 0; index < count; index += 1) ids.add(idAt(index));
+    if (ids.size !== count) throw new Error(duplicatePortIdsMessage);
+    return;
+  }
+  // Short lists (the usual case) are compared pairwise, without a set per node.
+  for (let left = 1; left < count; left += 1) {
+    const id = idAt(left);
+    for (let right = 0; right < left; right += 1) if (idAt(right) === id) throw new Error(duplicatePortIdsMessage);
+  }
 }
 
 export function samePorts(a: readonly Port[], b: readonly Port[]): boolean {
@@ -163,9 +173,9 @@ export function validateDefinition<T extends NodeDefinition>(definition: T, chec
  */
 export function validateGraph<G extends Graph>(graph: G, inner: boolean, check: GraphCheck = { removedInputEdges: 0 }): G {
   const nodes = graph.nodes;
-  if (!hasUniqueIds(nodes) || !hasUniqueIds(graph.edges)) fail(duplicateIdsMessage);
   const byId = new Map<string, GraphNode>();
   for (const node of nodes) byId.set(node.id, node);
+  if (byId.size !== nodes.length || !hasUniqueIds(graph.edges)) fail(duplicateIdsMessage);
   const validated = new Array<GraphNode>(nodes.length);
   let inlets = 0;
   let outlets = 0;
@@ -193,7 +203,9 @@ export function validateGraph<G extends Graph>(graph: G, inner: boolean, check: 
   }
   if (inner ? inlets !== 1 || outlets !== 1 : inlets > 0 || outlets > 0) fail(interfaceCountMessage);
   const inputWires = new Map<string, Wire>();
-  const keys = new Set<string>();
+  // The sources seen so far of each input that more than one wire enters; two
+  // wires with the same `wireKey` always enter the same input.
+  let sharedInputs: Map<string, Set<string>> | undefined;
   for (const wire of graph.edges) {
     const source = byId.get(wire.source);
     const target = byId.get(wire.target);
@@ -206,10 +218,18 @@ export function validateGraph<G extends Graph>(graph: G, inner: boolean, check: 
     ) {
       fail(invalidWireMessage);
     }
-    const key = wireKey(wire);
-    if (keys.has(key)) fail(invalidWireMessage);
-    keys.add(key);
-    putInputWire(inputWires, wire);
+    const input = portKey(wire.target, wire.targetHandle);
+    const earlier = inputWires.get(input);
+    if (earlier) {
+      sharedInputs ??= new Map();
+      let sources = sharedInputs.get(input);
+      if (!sources) sharedInputs.set(input, (sources = new Set([portKey(earlier.source, earlier.sourceHandle)])));
+      const source = portKey(wire.source, wire.sourceHandle);
+      if (sources.has(source)) fail(invalidWireMessage);
+      sources.add(source);
+      inputWires.delete(input);
+    }
+    inputWires.set(input, wire);
   }
   check.removedInputEdges += graph.edges.length - inputWires.size;
   const edges = inputWires.size === graph.edges.length ? graph.edges : [...inputWires.values()];
@@ -265,12 +285,10 @@ export function orderNodes<N extends GraphNode>(nodes: readonly N[]): N[] {
 export function propagateDotTypes<G extends Graph>(graph: G): G {
   if (graph.edges.length === 0) return graph;
   const dots: TaskNode[] = [];
-  const byId = new Map<string, GraphNode>();
-  for (const node of graph.nodes) {
-    byId.set(node.id, node);
-    if (isDot(node)) dots.push(node);
-  }
+  for (const node of graph.nodes) if (isDot(node)) dots.push(node);
   if (dots.length === 0) return graph;
+  const byId = new Map<string, GraphNode>();
+  for (const node of graph.nodes) byId.set(node.id, node);
   const inputs = wiresByInput(graph.edges);
   const followers = new Map<string, TaskNode[]>();
   const queue: { dot: TaskNode; type: PortType | undefined }[] = [];

@@ -19,18 +19,9 @@ export function nextFreeName(taken: ReadonlySet<string>, base: string, start: nu
  * the same list when all names differ. Ids and types never change.
  */
 export function uniquePortNames(ports: Port[]): Port[] {
-  const seen = new Set<string>();
-  let repeated = false;
-  for (const port of ports) {
-    if (seen.has(port.name)) {
-      repeated = true;
-      break;
-    }
-    seen.add(port.name);
-  }
-  if (!repeated) return ports;
+  if (!hasRepeatedName(ports)) return ports;
   const taken = new Set(ports.map((port) => port.name));
-  seen.clear();
+  const seen = new Set<string>();
   return ports.map((port) => {
     if (!seen.has(port.name)) {
       seen.add(port.name);
@@ -40,6 +31,19 @@ export function uniquePortNames(ports: Port[]): Port[] {
     taken.add(name);
     return { ...port, name };
   });
+}
+
+// Port lists are short: comparing pairs avoids a set per list on every load.
+const pairwiseLimit = 16;
+
+function hasRepeatedName(ports: readonly Port[]): boolean {
+  const count = ports.length;
+  if (count > pairwiseLimit) return new Set(ports.map((port) => port.name)).size !== count;
+  for (let left = 1; left < count; left += 1) {
+    const name = ports[left].name;
+    for (let right = 0; right < left; right += 1) if (ports[right].name === name) return true;
+  }
+  return false;
 }
 
 /** The fixed port pair of comments and dots; none for other kinds. */

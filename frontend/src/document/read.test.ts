@@ -63,6 +63,7 @@ describe("loadProject refuses with the first failing rule", () => {
     ["a wire from a node to itself", withNodes([io("a", ["i"], ["o"])], [wire("w", "a", "o", "a", "i")]), "项目中存在重复的连接或失效的端口引用。"],
     ["a wire to a missing port", withNodes([io("a", [], ["o"]), io("b", ["i"])], [wire("w", "a", "o", "b", "nope")]), "项目中存在重复的连接或失效的端口引用。"],
     ["the same connection twice", withNodes([io("a", [], ["o"]), io("b", ["i"])], [wire("w1", "a", "o", "b", "i"), wire("w2", "a", "o", "b", "i")]), "项目中存在重复的连接或失效的端口引用。"],
+    ["the same connection again after another into that input", withNodes([io("a", [], ["o"]), io("c", [], ["o"]), io("b", ["i"])], [wire("w1", "a", "o", "b", "i"), wire("w2", "c", "o", "b", "i"), wire("w3", "a", "o", "b", "i")]), "项目中存在重复的连接或失效的端口引用。"],
     ["a frame cycle", withNodes([frame("f1", { parentId: "f2" }), frame("f2", { parentId: "f1" })]), "项目中的分组存在循环嵌套。"],
     ["a frame that is its own parent", withNodes([frame("f1", { parentId: "f1" })]), "项目中的分组存在循环嵌套。"],
     ["duplicate template ids", project({ templates: [{ ...task("t").data as object, id: "t" }, { ...task("t").data as object, id: "t" }] }), "项目中存在重复的模板标识。"],

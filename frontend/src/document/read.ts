@@ -31,13 +31,17 @@ const leadingWhiteSpace = /^[\s\uFEFF]+/u;
 
 /** Reads a project from its text: leading white space skipped, then `loadProject`. */
 export function parseProjectText(text: string, options: ProjectLoadOptions = {}): Project {
-  let value: unknown;
+  // The parsed value is handed on without a name here, so that nothing keeps
+  // it alive once the reader has built the project from it.
+  return loadProject(parseJson(text.replace(leadingWhiteSpace, "")), options);
+}
+
+function parseJson(text: string): unknown {
   try {
-    value = JSON.parse(text.replace(leadingWhiteSpace, ""));
+    return JSON.parse(text);
   } catch {
     throw new Error(invalidJsonMessage);
   }
-  return loadProject(value, options);
 }
 
 /**
@@ -53,6 +57,8 @@ export function loadProject(value: unknown, options: ProjectLoadOptions = {}): P
   if (value.version !== projectFormat.version) throw new Error(versionErrorMessage("project", value.version));
   const parsed = parseProjectValue(value);
   if (!parsed.success) throw new Error(schemaIssueMessage(parsed.issues, value) ?? invalidProjectMessage);
+  // The input is not needed any more; a large document should not stay reachable from here.
+  value = undefined;
   const check: GraphCheck = { removedInputEdges: 0 };
   if (options.requireEmbeddedTemplates !== false) {
     check.embeddedTemplates = new Set(parsed.data.templates.map((template) => template.id));

@@ -8,14 +8,15 @@ import { arrowStyles, defaultArrowStyle, glyphs, maxZoom, minZoom, portTypes, ta
 import { formatTags } from "./formatTags";
 import { notANodeMessage, unknownNodeTypePrefix, unsupportedKindPrefix, versionErrorMessage } from "./messages";
 import { normalizeCustomColors, normalizeDefinition, normalizeGraph } from "./normalize";
+import { colorPattern, idPattern } from "./patterns";
 import type { Graph, NodeKind, PortType, Project, Template } from "./types";
 
 const { projectFormat, nodeFormat } = formatTags;
 
 export const nodeKinds = Object.keys(nodeFormat.kinds) as [NodeKind, ...NodeKind[]];
 
-export const idSchema = z.string().regex(/^[A-Za-z0-9_-]+$/);
-export const colorSchema = z.string().regex(/^#[0-9a-fA-F]{6}$/);
+export const idSchema = z.string().regex(idPattern);
+export const colorSchema = z.string().regex(colorPattern);
 export const opacitySchema = z.number().min(0).max(1).default(1);
 export const pointSchema = z.object({ x: z.number(), y: z.number() });
 export const viewportSchema = z.object({ x: z.number(), y: z.number(), zoom: z.number().min(minZoom).max(maxZoom) });
@@ -76,18 +77,19 @@ const definitionFieldsShape = {
 
 export const definitionFieldsSchema = z.object(definitionFieldsShape);
 
+// The inner canvas of a packed node is a graph again. A lazy schema keeps the
+// key a plain member of the shape: an accessor after a spread would be listed
+// last by the engine and so change the saved key order.
+const lazyGraph: z.ZodType<Graph> = z.lazy(() => graphSchema);
+
 export const nodeDefinitionSchema = z.object({
   ...definitionFieldsShape,
-  get subgraph(): z.ZodOptional<z.ZodType<Graph>> {
-    return graphSchema.optional();
-  },
+  subgraph: lazyGraph.optional(),
 });
 
 export const taskNodeDataSchema = z.object({
   ...definitionFieldsShape,
-  get subgraph(): z.ZodOptional<z.ZodType<Graph>> {
-    return graphSchema.optional();
-  },
+  subgraph: lazyGraph.optional(),
   collapsed: z.boolean(),
   boundary: boundarySchema.optional(),
   templateId: idSchema.optional(),
@@ -96,9 +98,7 @@ export const taskNodeDataSchema = z.object({
 export const templateSchema = z
   .object({
     ...definitionFieldsShape,
-    get subgraph(): z.ZodOptional<z.ZodType<Graph>> {
-      return graphSchema.optional();
-    },
+    subgraph: lazyGraph.optional(),
     id: idSchema,
     groupId: idSchema.optional(),
   })

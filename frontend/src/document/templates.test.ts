@@ -12,7 +12,7 @@ import {
 import type { NodeDefinition, Project, TaskNode, Template } from "./types";
 
 const def = (extra: Record<string, unknown> = {}) =>
-  ({ title: "T", kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs: [port("a", "A", "int")], outputs: [port("b", "B", "list")], ...extra }) as NodeDefinition;
+  ({ title: "T", kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs: [port("a", "A", "int")], outputs: [port("b", "B", "list")], ...extra }) as unknown as NodeDefinition;
 const template = (id: string, extra: Record<string, unknown> = {}) => ({ ...task("x", extra).data as object, id }) as Template;
 const dataOf = (graph: { nodes: unknown[] }, id: string) => (graph.nodes as TaskNode[]).find((node) => node.id === id)!.data;
 const sig = definitionSignature;

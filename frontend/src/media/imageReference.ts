@@ -21,7 +21,8 @@ export const imageMimeTypes: ReadonlyMap<string, string> = new Map([
   ["ico", "image/x-icon"],
 ]);
 
-const acceptedMimeTypes = [...new Set(imageMimeTypes.values())] as [string, ...string[]];
+/** The MIME types accepted for embedded images (eight distinct types). */
+export const acceptedMimeTypes = [...new Set(imageMimeTypes.values())] as [string, ...string[]];
 
 /** The MIME type of a file: the declared one when accepted, else by its last extension. */
 export function imageMimeType(fileName: string, declaredType?: string): string | undefined {
@@ -64,7 +65,8 @@ export function classifyLinkTarget(text: string): LinkTarget | undefined {
 
 export const imagePathMessage = "请输入本地图片路径、共享路径或 HTTP/HTTPS 图片地址。";
 
-function isImagePath(path: string): boolean {
+/** Whether a trimmed, non-empty text may be an image path: a file, or an http(s) address. */
+export function isImagePath(path: string): boolean {
   const target = classifyLinkTarget(path);
   if (!target) return false;
   return target.kind === "file" || target.value.startsWith("http:") || target.value.startsWith("https:");
@@ -80,6 +82,11 @@ export const imagePathSchema = z
 
 const base64 = /^[A-Za-z0-9+/]+={0,2}$/;
 
+/** Standard base64 without white space: alphabet characters, at most two "=", a length that is a multiple of 4. */
+export function isBase64(data: string): boolean {
+  return data.length % 4 === 0 && base64.test(data);
+}
+
 export const linkedImageSchema = z.strictObject({
   mode: z.literal("link"),
   path: imagePathSchema,
@@ -89,7 +96,7 @@ export const embeddedImageSchema = z.strictObject({
   mode: z.literal("embedded"),
   name: z.string(),
   mimeType: z.enum(acceptedMimeTypes),
-  data: z.string().refine((data) => data.length % 4 === 0 && base64.test(data)),
+  data: z.string().refine(isBase64),
   path: imagePathSchema.optional(),
 });
 
