@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/memory.hpp"
+
 namespace vellicor {
 
 namespace {
@@ -142,7 +144,14 @@ json to_json(simdjson::dom::element element) {
         for (auto item : elements) items.push_back(to_json(item));
         return array;
     }
-    case element_type::STRING: return json(std::string(element.get_string().value_unsafe()));
+    case element_type::STRING: {
+        const std::string_view text = element.get_string().value_unsafe();
+        std::string copy;
+        copy.reserve(text.size());
+        platform::advise_huge_pages(copy.data(), text.size());  // a whole project as an argument
+        copy.append(text);
+        return json(std::move(copy));
+    }
     case element_type::INT64: {
         // nlohmann reads a number without a sign as unsigned: keep that type.
         const int64_t value = element.get_int64().value_unsafe();

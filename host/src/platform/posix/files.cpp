@@ -1,5 +1,7 @@
 #include "platform/files.hpp"
 
+#include "platform/memory.hpp"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -231,6 +233,7 @@ OsResult<std::string> read_regular_file(const std::string& path, size_t spare_ca
     size_t expected = static_cast<size_t>(info.st_size);
     size_t used = 0;
     text.reserve(expected + 1 + spare_capacity);
+    advise_huge_pages(text.data(), text.capacity());
     text.resize(expected + 1);  // one spare byte shows whether the file grew
     for (;;) {
         if (used == text.size()) {
