@@ -49,6 +49,8 @@ describe("loadProject refuses with the first failing rule", () => {
     ["node version null", withNodes([task("a", { version: null })]), "节点文件版本号无效。"],
     ["an unknown type", withNodes([{ id: "a1", type: "group", title: "A" }]), "未知节点类型 \"group\" · A (a1)"],
     ["a node that is no record", withNodes(["x"]), "未知节点类型 ?"],
+    ["a node without a type", withNodes([{ id: "x1", title: "X" }]), "未知节点类型 ? · X (x1)"],
+    ["a foreign format inside a template", project({ templates: [{ ...(task("t").data as object), id: "t", format: "vellicor" }] }), "文件不是 Vellicor 节点。"],
     ["a bad colour, then an unknown kind", withNodes([task("n1", { color: "red" }), task("n2", { kind: "shape", title: "" })]), "不支持的节点类型 \"shape\" · n2"],
     ["an unknown kind inside a template", project({ templates: [{ id: "t1", title: "T", kind: 5, glyph: "box", color: "#123456", inputs: [], outputs: [] }] }), "不支持的节点类型 5 · T (t1)"],
     ["duplicate node ids", withNodes([task("a"), task("a")]), "项目中存在重复的标识。"],
