@@ -306,8 +306,12 @@ TEST(AtomicWriters, FolderThatRefusesNewFiles) {
     const std::string locked = folder / "locked";
     ::mkdir(locked.c_str(), 0755);
     ::chmod(folder.path().c_str(), 0755);
+    // As root the child drops to another user; otherwise the folder's own
+    // permission bits refuse.
+    if (::geteuid() != 0) ::chmod(locked.c_str(), 0555);
     std::string why;
     auto out = run_in_child(become_unprivileged, [&] { return error_of(create_file_atomic(locked + "/p", "x")); }, why);
+    ::chmod(locked.c_str(), 0755);
     if (!out) GTEST_SKIP() << why;
     const std::regex expected("无法创建文件：Permission denied \\(os error 13\\) at path \"" + locked +
                               "/\\.tmp[A-Za-z0-9]{6}\"");
