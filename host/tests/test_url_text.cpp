@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "main/path_text.hpp"
 #include "main/url_text.hpp"
 
 using namespace vellicor;
@@ -28,7 +29,7 @@ TEST(UrlText, Utf8ValidityAndRepair) {
         {"\xE4\xBD", false, "\xEF\xBF\xBD\xEF\xBF\xBD"},           // cut short
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(is_valid_utf8(c.bytes), c.valid) << c.repaired;
+        EXPECT_EQ(is_utf8(c.bytes), c.valid) << c.repaired;
         EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired);
     }
 }

@@ -59,6 +59,15 @@ Result<std::string> CommandArgs::text(const char* key) const {
     return found->get<std::string>();
 }
 
+Result<std::string> CommandArgs::take_text(const char* key) {
+    auto it = object_.find(key);
+    if (it == object_.end()) return missing(key);
+    if (!it->is_string()) return mistyped(key, *it, "a string");
+    std::string value = std::move(it->get_ref<std::string&>());
+    *it = nullptr;
+    return value;
+}
+
 Result<std::optional<std::string>> CommandArgs::optional_text(const char* key) const {
     const json* found = find(key);
     if (!found || found->is_null()) return std::optional<std::string>();

@@ -23,6 +23,9 @@ public:
     CommandArgs(std::string command, json object);
 
     Result<std::string> text(const char* key) const;
+    // Like text(), but moves the value out instead of copying it (for large
+    // texts such as a project's contents); the key reads as null afterwards.
+    Result<std::string> take_text(const char* key);
     Result<std::optional<std::string>> optional_text(const char* key) const;
     Result<bool> optional_flag(const char* key) const;  // absent or null = false
     Result<json> value(const char* key) const;          // any JSON value, null included

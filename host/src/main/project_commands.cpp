@@ -160,7 +160,7 @@ Result<CommandPlan> prepare_save_project(const Invocation& invocation, const Com
     if (!args) return args.failure();
     auto path = args->text("path");
     if (!path) return path.failure();
-    auto contents = args->text("contents");
+    auto contents = args->take_text("contents");
     if (!contents) return contents.failure();
     return CommandPlan::blocking(
         [path = std::move(*path), contents = std::move(*contents)]() -> CommandOutcome {
@@ -173,7 +173,7 @@ Result<CommandPlan> prepare_save_project(const Invocation& invocation, const Com
 Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const CommandServices& services) {
     auto args = CommandArgs::parse("save_project_as", invocation.body);
     if (!args) return args.failure();
-    auto contents = args->text("contents");
+    auto contents = args->take_text("contents");
     if (!contents) return contents.failure();
     auto filename = args->text("filename");
     if (!filename) return filename.failure();

@@ -75,18 +75,4 @@ std::string to_valid_utf8(std::string_view bytes) {
     return out;
 }
 
-bool is_valid_utf8(std::string_view bytes) {
-    while (!bytes.empty()) {
-        // Fast path over ASCII runs.
-        size_t ascii = 0;
-        while (ascii < bytes.size() && static_cast<unsigned char>(bytes[ascii]) < 0x80) ++ascii;
-        bytes.remove_prefix(ascii);
-        if (bytes.empty()) break;
-        const size_t length = utf8_sequence_length(bytes);
-        if (length == 0) return false;
-        bytes.remove_prefix(length);
-    }
-    return true;
-}
-
 }  // namespace vellicor

@@ -13,8 +13,4 @@ std::string percent_decode_bytes(std::string_view text);
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
-// True when the bytes are valid UTF-8 (no overlongs, surrogates or code points
-// above U+10FFFF).
-bool is_valid_utf8(std::string_view bytes);
-
 }  // namespace vellicor

@@ -26,6 +26,7 @@ constexpr const char* kAppScheme = "vellicor";
 constexpr const char* kAppPageUri = "vellicor://localhost/index.html";
 constexpr const char* kAppUriPrefix = "vellicor://localhost/";
 constexpr const char* kIpcUriPrefix = "ipc://localhost/";
+constexpr const char* kClosingPageUri = "vellicor://localhost/closing";
 
 struct Shell {
     const AppContext* context = nullptr;
@@ -33,7 +34,8 @@ struct Shell {
     ShellHooks hooks;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
-    bool closing = false;
+    bool closing = false;    // the user asked to close the window
+    bool unloading = false;  // the page agreed; its document is being unloaded
 };
 
 Shell g_shell;
@@ -51,6 +53,7 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", content_type);
     if (starts_with(webkit_uri_scheme_request_get_uri(request), kIpcUriPrefix)) {
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
         soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
@@ -268,17 +271,26 @@ gboolean force_destroy(gpointer) {
 }
 
 gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer) {
-    // Let the page run its "pagehide" work (the draft), then close; nothing asks.
+    // Nothing asks: the page gets its "pagehide" (it keeps its draft there),
+    // then the window goes. A page that does not finish in time is not waited for.
     if (!g_shell.closing) {
         g_shell.closing = true;
         webkit_web_view_try_close(g_shell.view);
-        g_timeout_add(1000, force_destroy, nullptr);
+        g_timeout_add(1500, force_destroy, nullptr);
     }
     return TRUE;
 }
 
-void on_view_close(WebKitWebView*, gpointer) {
-    if (g_shell.window) gtk_widget_destroy(g_shell.window);
+void on_view_close(WebKitWebView* view, gpointer) {
+    // Unload the document the way a navigation does, so that its "pagehide"
+    // work (storage writes) is done before the web view is torn down.
+    if (g_shell.unloading) return;
+    g_shell.unloading = true;
+    webkit_web_view_load_html(view, "<!doctype html><title>Vellicor</title>", kClosingPageUri);
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+    if (g_shell.unloading && event == WEBKIT_LOAD_FINISHED && g_shell.window) gtk_widget_destroy(g_shell.window);
 }
 
 void on_window_destroy(GtkWidget*, gpointer) {
@@ -348,6 +360,7 @@ bool create_window(const AppContext& context) {
     g_signal_connect(g_shell.view, "print", G_CALLBACK(on_print), nullptr);
     g_signal_connect(g_shell.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(g_shell.view, "close", G_CALLBACK(on_view_close), nullptr);
+    g_signal_connect(g_shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
 
     set_window_icon(context);
     g_shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -389,6 +402,13 @@ void run_shell(const AppContext& context, NativeDialogs& dialogs, ShellHooks hoo
         exit_process(101);
     }
     gtk_main();
+    // A moment for the web view's processes to store what the page wrote last.
+    const gint64 until = g_get_monotonic_time() + 200000;
+    while (g_get_monotonic_time() < until) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        g_usleep(10000);
+    }
     if (g_shell.hooks.on_exit) g_shell.hooks.on_exit();
     exit_process(0);
 }

@@ -1,10 +1,11 @@
 #include "platform/process.hpp"
 
+#include "platform/files.hpp"
+
 #include <pthread.h>
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace vellicor::platform {
@@ -16,9 +17,7 @@ void* thread_main(void* arg) {
     return nullptr;
 }
 
-std::string error_text(int code) {
-    return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
-}
+std::string error_text(int code) { return OsError::system(code).text(); }
 
 }  // namespace
 
