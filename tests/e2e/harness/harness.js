@@ -39,7 +39,8 @@ function projectText(bytes) {
         outputs: [{ id: "out-" + i, name: "result", type: "dictionary" }],
       },
     };
-    size += JSON.stringify(node, null, 2).length + 2;
+    // Nested two levels deep in the saved text, each line carries 4 more blanks.
+    size += JSON.stringify(node, null, 2).length * 1.25;
     nodes.push(node);
   }
   const project = { nodes, edges: [], format: "vellicor", version: 1, name: "Big", templates: [], libraryGroups: [], customColors: [], canvases: [] };

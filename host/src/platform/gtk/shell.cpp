@@ -9,7 +9,9 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "bridge_script.hpp"
@@ -152,11 +154,14 @@ void run_shell_command(const std::string& name, const std::string& body, ReplyHa
     reply.send(CommandReply::null());
 }
 
+// A command whose body is still being read from the web view.
 struct CommandRequest {
     WebKitURISchemeRequest* request;
     std::string name;
     bool raw_body;
-    GOutputStream* sink;
+    GInputStream* body;
+    std::string data;
+    size_t filled = 0;
 };
 
 void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::string body, bool raw_body) {
@@ -170,24 +175,38 @@ void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::st
         reply.send(fail("Command " + to_valid_utf8(name) + " not found"));
 }
 
-void on_body_read(GObject* source, GAsyncResult* result, gpointer data) {
+void read_body_chunk(CommandRequest* pending);
+
+void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     auto* pending = static_cast<CommandRequest*>(data);
     GError* error = nullptr;
-    g_output_stream_splice_finish(G_OUTPUT_STREAM(pending->sink), result, &error);
-    (void)source;
+    const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+    if (count > 0) {
+        pending->filled += static_cast<size_t>(count);
+        read_body_chunk(pending);
+        return;
+    }
     if (error) {
         finish(pending->request, 400, "Bad Request", std::string("the command's body could not be read: ") + error->message,
                "text/plain; charset=utf-8");
         g_error_free(error);
     } else {
-        auto* memory = G_MEMORY_OUTPUT_STREAM(pending->sink);
-        const gsize size = g_memory_output_stream_get_data_size(memory);
-        const char* bytes = static_cast<const char*>(g_memory_output_stream_get_data(memory));
-        dispatch_request(pending->request, pending->name, std::string(bytes ? bytes : "", size), pending->raw_body);
+        pending->data.resize(pending->filled);
+        dispatch_request(pending->request, std::move(pending->name), std::move(pending->data), pending->raw_body);
     }
-    g_object_unref(pending->sink);
+    g_input_stream_close(pending->body, nullptr, nullptr);
+    g_object_unref(pending->body);
     g_object_unref(pending->request);
     delete pending;
+}
+
+// Reads the body in large steps: a project's text can be tens of megabytes.
+void read_body_chunk(CommandRequest* pending) {
+    constexpr size_t kStep = 4 << 20;
+    if (pending->data.size() - pending->filled < kStep / 2)
+        pending->data.resize(std::max(pending->data.size() * 2, pending->filled + kStep));
+    g_input_stream_read_async(pending->body, pending->data.data() + pending->filled, pending->data.size() - pending->filled,
+                              G_PRIORITY_DEFAULT, nullptr, on_body_chunk, pending);
 }
 
 void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
@@ -219,13 +238,8 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
         dispatch_request(request, std::move(name), raw_body ? "" : "{}", raw_body);
         return;
     }
-    auto* pending = new CommandRequest{request, std::move(name), raw_body, g_memory_output_stream_new_resizable()};
     g_object_ref(request);
-    g_output_stream_splice_async(pending->sink, body,
-                                 static_cast<GOutputStreamSpliceFlags>(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE |
-                                                                       G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
-                                 G_PRIORITY_DEFAULT, nullptr, on_body_read, pending);
-    g_object_unref(body);
+    read_body_chunk(new CommandRequest{request, std::move(name), raw_body, body, {}, 0});
 }
 
 // ---- Web view policy -----------------------------------------------------
