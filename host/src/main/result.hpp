@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -13,11 +14,13 @@ struct Failure {
 
 inline Failure fail(std::string message) { return Failure{std::move(message)}; }
 
-template <class T>
+// A value of type T, or an error of type E. With the default error type the
+// error is one failure text, and error() gives that text.
+template <class T, class E = Failure>
 class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    Result(Failure failure) : state_(std::in_place_index<1>, std::move(failure)) {}
+    Result(E error) : state_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return state_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -30,11 +33,16 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const std::string& error() const { return std::get<1>(state_).message; }
-    Failure failure() const { return std::get<1>(state_); }
+    const E& failure() const { return std::get<1>(state_); }
+    decltype(auto) error() const {
+        if constexpr (std::is_same_v<E, Failure>)
+            return (std::get<1>(state_).message);
+        else
+            return (std::get<1>(state_));
+    }
 
 private:
-    std::variant<T, Failure> state_;
+    std::variant<T, E> state_;
 };
 
 // Success without a value.

@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "main/result.hpp"
+
 namespace vellicor::platform {
 
 // An error of a file operation: a system error number, or a short description
@@ -33,26 +35,10 @@ private:
     std::string description_;
 };
 
-struct Unit {};
+using Unit = Done;
 
 template <class T>
-class [[nodiscard]] OsResult {
-public:
-    OsResult(T value) : state_(std::in_place_index<0>, std::move(value)) {}
-    OsResult(OsError error) : state_(std::in_place_index<1>, std::move(error)) {}
-
-    bool ok() const { return state_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(state_); }
-    const T& value() const& { return std::get<0>(state_); }
-    T&& value() && { return std::get<0>(std::move(state_)); }
-    T* operator->() { return &value(); }
-    T& operator*() & { return value(); }
-    const OsError& error() const { return std::get<1>(state_); }
-
-private:
-    std::variant<T, OsError> state_;
-};
+using OsResult = Result<T, OsError>;
 
 using OsStatus = OsResult<Unit>;
 inline OsStatus os_ok() { return Unit{}; }
