@@ -20,6 +20,14 @@ test("the editor boots, announces itself, and removes the marker when its window
   await sleep(500); // let the page paint
   await screenshot("editor-start");
 
+  // One window, and a right click opens no menu of the web view.
+  const visible = async () => (await xdotool("search", "--onlyvisible", "--pid", String(editor.pid))).split("\n").length;
+  assert.equal(await visible(), 1);
+  await xdotool("mousemove", "--window", window, "300", "300");
+  await xdotool("click", "3");
+  await sleep(500);
+  assert.equal(await visible(), 1);
+
   // The content cannot be made smaller than 480 x 440.
   await xdotool("windowsize", window, "100", "100");
   await waitFor(async () => (await windowGeometry(window)).width === 480, { what: "the minimum width" });
