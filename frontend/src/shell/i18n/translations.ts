@@ -1,5 +1,6 @@
 // The one dictionary from Chinese source text to English. Each area of the
 // front end keeps its entries in a file of its own under ./entries.
+import { canvasEntries } from "./entries/canvas";
 import { documentEntries } from "./entries/document";
 import { mediaEntries } from "./entries/media";
 import { shellEntries } from "./entries/shell";
@@ -8,6 +9,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...shellEntries,
   ...documentEntries,
   ...mediaEntries,
+  ...canvasEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
