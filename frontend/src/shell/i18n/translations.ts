@@ -2,12 +2,14 @@
 // front end keeps its entries in a file of its own under ./entries.
 import { canvasEntries } from "./entries/canvas";
 import { documentEntries } from "./entries/document";
+import { hostEntries } from "./entries/host";
 import { mediaEntries } from "./entries/media";
 import { shellEntries } from "./entries/shell";
 
 export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...shellEntries,
   ...documentEntries,
+  ...hostEntries,
   ...mediaEntries,
   ...canvasEntries,
 ];

@@ -1,0 +1,13 @@
+// Messages of the desktop host's file and project commands, shown through
+// translateMessage when a command fails.
+export const hostEntries: ReadonlyArray<readonly [string, string]> = [
+  ["原项目路径不是可写文件。", "The original project file is not writable."],
+  ["无法确定项目所在的文件夹。", "Unable to locate the project folder."],
+  ["项目路径必须为绝对路径。", "The project path must be absolute."],
+  [
+    "同名项目已存在，请在保存对话框中明确选择该文件。",
+    "A project with this name exists. Select it in the Save dialog to replace it.",
+  ],
+  ["项目路径不是有效的 UTF-8 文本。", "The project path is not valid UTF-8 text."],
+  ["无法显示文件对话框：没有可用的窗口。", "Unable to show the file dialog: no window is available."],
+];
