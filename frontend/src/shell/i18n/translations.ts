@@ -2,6 +2,7 @@
 // front end keeps its entries in a file of its own under ./entries.
 import { canvasEntries } from "./entries/canvas";
 import { documentEntries } from "./entries/document";
+import { editingEntries } from "./entries/editing";
 import { hostEntries } from "./entries/host";
 import { mediaEntries } from "./entries/media";
 import { shellEntries } from "./entries/shell";
@@ -9,6 +10,7 @@ import { shellEntries } from "./entries/shell";
 export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...shellEntries,
   ...documentEntries,
+  ...editingEntries,
   ...hostEntries,
   ...mediaEntries,
   ...canvasEntries,
