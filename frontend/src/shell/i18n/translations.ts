@@ -4,6 +4,7 @@ import { canvasEntries } from "./entries/canvas";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
 import { hostEntries } from "./entries/host";
+import { inspectorEntries } from "./entries/inspector";
 import { mediaEntries } from "./entries/media";
 import { shellEntries } from "./entries/shell";
 
@@ -14,6 +15,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...hostEntries,
   ...mediaEntries,
   ...canvasEntries,
+  ...inspectorEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
