@@ -6,6 +6,7 @@ import { editingEntries } from "./entries/editing";
 import { hostEntries } from "./entries/host";
 import { inspectorEntries } from "./entries/inspector";
 import { mediaEntries } from "./entries/media";
+import { projectFileEntries } from "./entries/projectFiles";
 import { shellEntries } from "./entries/shell";
 
 export const translationEntries: ReadonlyArray<readonly [string, string]> = [
@@ -15,6 +16,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...hostEntries,
   ...mediaEntries,
   ...canvasEntries,
+  ...projectFileEntries,
   ...inspectorEntries,
 ];
 

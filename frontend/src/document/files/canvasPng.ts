@@ -1,0 +1,35 @@
+// Handing an exported canvas picture to the host's save dialog, or in a
+// browser to a download.
+import { invokeCommand, isDesktop } from "../../host/bridge";
+import { getLanguage, type Language } from "../../shell/i18n/language";
+import { downloadBlob } from "./browserFiles";
+import { pngFileName } from "./fileNames";
+
+/** The header line in front of the picture's bytes, keys in this order. */
+export interface PngExportHeader {
+  filename: string;
+  language: Language;
+}
+
+/** The raw body of `save_canvas_png`: the compact header JSON, a line feed, then the PNG bytes. */
+export function pngExportBody(header: PngExportHeader, png: Uint8Array): Uint8Array {
+  const head = new TextEncoder().encode(JSON.stringify({ filename: header.filename, language: header.language }) + "\n");
+  const body = new Uint8Array(head.length + png.length);
+  body.set(head, 0);
+  body.set(png, head.length);
+  return body;
+}
+
+/**
+ * Saves an exported canvas picture named after the title. True when it was
+ * saved or its download started; false when the user cancelled the save dialog.
+ */
+export async function saveCanvasPng(png: Blob, title: string): Promise<boolean> {
+  const filename = pngFileName(title);
+  if (!isDesktop) {
+    downloadBlob(png, filename);
+    return true;
+  }
+  const body = pngExportBody({ filename, language: getLanguage() }, new Uint8Array(await png.arrayBuffer()));
+  return (await invokeCommand<boolean>("save_canvas_png", body)) === true;
+}

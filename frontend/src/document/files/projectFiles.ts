@@ -1,0 +1,113 @@
+// Opening and saving project files. On the desktop the host's project
+// commands show the native dialogs and do the disk work; in a browser the
+// File System Access pickers do, with a file input for opening and a
+// download for saving as where the browser has no picker or refuses it.
+import { invokeCommand, isDesktop } from "../../host/bridge";
+import { getLanguage, translate } from "../../shell/i18n/language";
+import { checkProjectBeforeSave } from "../saveCheck";
+import type { Project } from "../types";
+import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
+import { projectFileName } from "./fileNames";
+
+/** Where a local project is saved. */
+export type ProjectTarget =
+  /** A file on disk, by the path the host returned when it was opened or saved as. */
+  | { kind: "desktop"; path: string }
+  /** A file chosen in a browser picker. */
+  | { kind: "browser"; handle: FileSystemFileHandle }
+  /** Only a name: a file read through the file input, or a download; it cannot be written back. */
+  | { kind: "read-only"; name: string };
+
+/** A project file as read, with where it can be saved back. */
+export interface OpenedProjectFile {
+  contents: string;
+  target: ProjectTarget;
+}
+
+/** The host's reply for an opened project file. */
+export interface ProjectFileReply {
+  contents: string;
+  path: string;
+}
+
+/** The answer of `pickProjectFile` that asks the caller to let the user choose through a file input. */
+export const fileInputFallback = "file-input";
+export type PickedProjectFile = OpenedProjectFile | null | typeof fileInputFallback;
+
+export const readOnlyTargetMessage = "当前浏览器无法直接写回「{0}」，请使用「另存为」。";
+
+/** The opened file of a host reply: its contents, saved back to the path the host gave. */
+export function toOpenedFile(reply: ProjectFileReply): OpenedProjectFile {
+  return { contents: reply.contents, target: { kind: "desktop", path: reply.path } };
+}
+
+/**
+ * Lets the user choose a project file. Null when the user cancelled;
+ * "file-input" when a browser cannot show its picker here, so the caller
+ * must offer a file input instead.
+ */
+export async function pickProjectFile(): Promise<PickedProjectFile> {
+  if (isDesktop) {
+    const reply = await invokeCommand<ProjectFileReply | null>("open_project", { language: getLanguage() });
+    return reply ? toOpenedFile(reply) : null;
+  }
+  const { showOpenFilePicker } = filePickers();
+  if (!showOpenFilePicker) return fileInputFallback;
+  let handles: FileSystemFileHandle[];
+  try {
+    handles = await showOpenFilePicker({ multiple: false, types: [projectFileType()] });
+  } catch (error) {
+    if (isAbortError(error)) return null;
+    if (isSecurityError(error)) return fileInputFallback;
+    throw error;
+  }
+  const handle = handles[0];
+  if (!handle) return null;
+  const file = await handle.getFile();
+  return { contents: await file.text(), target: { kind: "browser", handle } };
+}
+
+/**
+ * Writes the project back to where it came from. The text is checked first:
+ * a project that would not open again is not written, and the message that
+ * opening it would give is thrown instead.
+ */
+export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
+  const contents = checkProjectBeforeSave(project);
+  if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
+  if (target.kind === "desktop") {
+    await invokeCommand("save_project", { path: target.path, contents });
+    return;
+  }
+  await writeFileHandle(target.handle, contents);
+}
+
+/**
+ * Lets the user choose a new file for the project and writes it there; in a
+ * browser without a usable save picker the project is downloaded. Returns the
+ * new target, or null when the user cancelled.
+ */
+export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
+  const contents = checkProjectBeforeSave(project);
+  const filename = projectFileName(project);
+  if (isDesktop) {
+    const path = await invokeCommand<string | null>("save_project_as", { contents, filename, language: getLanguage() });
+    return typeof path === "string" ? { kind: "desktop", path } : null;
+  }
+  const { showSaveFilePicker } = filePickers();
+  if (showSaveFilePicker) {
+    let handle: FileSystemFileHandle | undefined;
+    try {
+      handle = await showSaveFilePicker({ suggestedName: filename, types: [projectFileType()] });
+    } catch (error) {
+      if (isAbortError(error)) return null;
+      if (!isSecurityError(error)) throw error;
+    }
+    if (handle) {
+      await writeFileHandle(handle, contents);
+      return { kind: "browser", handle };
+    }
+  }
+  downloadBlob(new Blob([contents], { type: "application/json;charset=utf-8" }), filename);
+  return { kind: "read-only", name: filename };
+}
