@@ -13,7 +13,7 @@ for script in "$ROOT"/bench/*.mjs; do
   echo "=== $(basename "$script")"
   case "$script" in
     *desktop*) xvfb-run -a -s "-screen 0 1920x1080x24" node "$script" || status=1 ;;
-    *) node "$script" || status=1 ;;
+    *) node --expose-gc "$script" || status=1 ;;
   esac
 done
 exit $status
