@@ -34,6 +34,8 @@ function editFrom<G extends Graph>(graph: G, path: readonly string[], depth: num
   const ports = packedPorts(subgraph);
   const nodes: GraphNode[] = graph.nodes.slice();
   nodes[index] = { ...node, data: { ...node.data, subgraph, inputs: ports.inputs, outputs: ports.outputs } };
-  const edges = pruneNodeWires(graph.edges, id, ports);
+  const pruned = pruneNodeWires(graph.edges, id, ports);
+  // When no wire went, the old list is kept, so that history snapshots share it.
+  const edges = pruned.length === graph.edges.length ? graph.edges : pruned;
   return propagateDotTypes({ ...graph, nodes: fitFrames(nodes), edges });
 }
