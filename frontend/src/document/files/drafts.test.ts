@@ -136,6 +136,16 @@ describe("writing the draft", () => {
     expect(JSON.parse(storage.items.get(draftKey)!).dirty).toBe(false);
     writeWorkspaceDraft({ ...project, name: "Renamed" }, false);
     expect(storage.writes).toBe(3);
+    // A new project object with the same text (a new selection) stores nothing.
+    const selected = { ...project, name: "Renamed", nodes: project.nodes.map((node) => ({ ...node, selected: true })) };
+    writeWorkspaceDraft(selected, false);
+    expect(storage.writes).toBe(3);
+    // A failed write is not tried again for the same project and flag.
+    storage.quota = 10;
+    writeWorkspaceDraft(project, true);
+    storage.quota = Infinity;
+    writeWorkspaceDraft(project, true);
+    expect(storage.items.has(draftKey)).toBe(false);
   });
 
   it("removes the older draft when a write fails, never throws, and reports once per page", async () => {

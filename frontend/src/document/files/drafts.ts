@@ -118,14 +118,16 @@ function keepUnreadableText(raw: string): boolean {
 
 /**
  * Stores the draft of the project: {dirty, contents} with the compact project
- * text. Nothing is written when neither the project object nor the dirty flag
- * changed since the last write. When the draft cannot be written (storage
+ * text. Nothing is done when neither the project object nor the dirty flag
+ * changed since the last call, and nothing is stored when the stored text is
+ * already the same. When the draft cannot be written (storage
  * full or missing, a project that cannot be serialised) the older draft is
  * removed and, once per page, a draft problem is reported. Never throws.
  */
 export function writeWorkspaceDraft(project: Project, dirty: boolean): void {
   const unsaved = dirty === true;
   if (lastWrite !== null && lastWrite.project === project && lastWrite.dirty === unsaved) return;
+  lastWrite = { project, dirty: unsaved };
   // A draft left by an earlier run is looked at once before it is overwritten.
   if (!storedDraftExamined) readWorkspaceDraft();
   let text: string | null = null;
@@ -135,11 +137,9 @@ export function writeWorkspaceDraft(project: Project, dirty: boolean): void {
   } catch {
     text = null;
   }
-  if (text !== null && writeStored(workspaceDraftKey, text)) {
-    lastWrite = { project, dirty: unsaved };
-    return;
-  }
-  lastWrite = null;
+  // Storing is by far the dearest step; a change that leaves the text as it is
+  // (a new selection) stores nothing.
+  if (text !== null && (readStored(workspaceDraftKey) === text || writeStored(workspaceDraftKey, text))) return;
   removeStored(workspaceDraftKey);
   if (!writeFailureReported) {
     writeFailureReported = true;
