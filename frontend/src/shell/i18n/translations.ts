@@ -1,6 +1,7 @@
 // The one dictionary from Chinese source text to English. Each area of the
 // front end keeps its entries in a file of its own under ./entries.
 import { canvasEntries } from "./entries/canvas";
+import { chromeEntries } from "./entries/chrome";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
 import { hostEntries } from "./entries/host";
@@ -18,6 +19,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...canvasEntries,
   ...projectFileEntries,
   ...inspectorEntries,
+  ...chromeEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);

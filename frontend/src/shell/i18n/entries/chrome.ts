@@ -1,0 +1,101 @@
+// Dictionary entries of the editor's chrome: the header's project field and
+// language select, the empty stage, notices and drawers, the status bar, the
+// help dialog with its shortcut table, the canvas tabs and the file dialogs.
+export const chromeEntries: ReadonlyArray<readonly [string, string]> = [
+  // Header.
+  ["项目名称", "Project name"],
+  ["未保存", "Unsaved"],
+  ["有未保存的更改", "Unsaved changes"],
+  ["界面语言", "Language"],
+
+  // Where the document came from (the project-state label).
+  ["新项目", "New project"],
+  ["已打开", "Opened"],
+  ["已保存", "Saved"],
+  ["已下载", "Downloaded"],
+  ["已云端保存", "Saved to cloud"],
+  ["已打开云端项目", "Cloud project opened"],
+  ["云端项目已删除", "Cloud project deleted"],
+
+  // Empty stage, notices and drawers.
+  ["没有打开的画布", "No canvas open"],
+  ["从标签栏打开或新建画布", "Open or create a canvas from the tabs"],
+  ["从文件菜单新建或打开项目", "Create or open a project from the File menu"],
+  ["关闭提示", "Dismiss notification"],
+  ["关闭侧栏", "Close sidebar"],
+
+  // Status bar ("{0} 个节点" is among the shell entries).
+  ["{0} 条连线", "{0} connections"],
+  ["{0} 个分组", "{0} groups"],
+  ["连线", "Connections"],
+  ["已选择 {0}", "Selected {0}"],
+  ["0 项", "0 items"],
+  ["{0} 项", "{0} items"],
+  ["{0} 项（{1} 个节点）", "{0} items ({1} nodes)"],
+
+  // Help dialog and its shortcut table ("聚焦选中对象" is among the canvas entries).
+  ["快捷键与画布操作", "Keyboard shortcuts and canvas controls"],
+  ["关闭帮助", "Close help"],
+  ["左键拖动画布空白处", "Left-drag on empty canvas"],
+  ["框选节点，或框选穿过选框的多条连线", "Select nodes or any connections intersecting the selection box"],
+  ["Ctrl / Shift + 单击", "Ctrl / Shift + click"],
+  ["追加选中节点或连线", "Add nodes or connections to the selection"],
+  ["左键拖动节点标题或正文", "Left-drag a node's header or body"],
+  ["移动节点或整个选区，分组边界跟随成员更新", "Move a node or selection and update its group bounds"],
+  ["Alt + 左键拖动", "Alt + left-drag"],
+  ["移动节点或分组时固定边界，松开鼠标更新归属", "Keep group bounds fixed while dragging and update membership on release"],
+  ["将所选节点按左 / 右 / 顶部 / 底部边缘对齐", "Align selected nodes left, right, top, or bottom"],
+  ["方向键", "Arrow keys"],
+  ["微调所选节点或分组，每次移动 1 个画布单位", "Nudge nodes or groups by 1 canvas unit"],
+  ["Shift + 方向键", "Shift + arrow keys"],
+  ["每次移动 4 个画布单位", "Move by 4 canvas units"],
+  ["双击节点名、属性名、组名或 Comment 正文", "Double-click a node name, property name, group name, or comment"],
+  ["直接在画布上编辑文字", "Edit text on the canvas"],
+  ["双击连线", "Double-click a connection"],
+  ["在点击处插入 Dot 转接点", "Insert a Dot at the clicked point"],
+  ["创建分组，可将所选节点或分组归入其中", "Create a group containing the selected objects"],
+  ["将选区内的至少两个节点打包为一个节点", "Pack two or more selected nodes into a single node"],
+  ["拖动分组右下角", "Drag the bottom-right corner of a group"],
+  ["选中分组后调整宽度和高度", "Resize a selected group"],
+  ["删除选中的节点或连线", "Delete selected nodes or connections"],
+  ["撤销上一步项目编辑", "Undo the last project edit"],
+  ["重做已撤销的项目编辑", "Redo the last undone edit"],
+  ["复制 / 剪切 / 粘贴节点及节点间的连线", "Copy, cut, or paste nodes and their connections"],
+  ["保存 / 打开项目", "Save or open a project"],
+  ["另存为本地或云端项目", "Save as a local or cloud project"],
+  ["搜索项目中的节点、属性名称或 Comment", "Search node names, property names, or comments"],
+  ["跳转到下一个 / 上一个匹配", "Go to the next or previous match"],
+  ["聚焦端口或属性名称后调整顺序", "Reorder a focused port or property"],
+  ["中键拖动 / 滚轮", "Middle-drag / scroll wheel"],
+  ["平移 / 缩放画布", "Pan / zoom the canvas"],
+  ["取消连线或剪切，关闭面板或退出全屏", "Cancel connecting or cutting, close a panel, or leave full screen"],
+
+  // Canvas tabs and the tab menu ("关闭标签页：" is a prefix key among the shell entries).
+  ["画布标签页", "Canvas tabs"],
+  ["重命名画布", "Rename canvas"],
+  ["新建画布", "New canvas"],
+  ["新建画布（也可双击标签栏）", "New canvas (or double-click the empty tab bar)"],
+  ["打开已关闭的画布", "Reopen a closed canvas"],
+  ["画布菜单", "Canvas menu"],
+  ["关闭", "Close"],
+  ["删除", "Delete"],
+
+  // File dialogs.
+  ["关闭文件窗口", "Close file dialog"],
+  ["打开项目", "Open project"],
+  ["另存为", "Save as"],
+  ["打开本地项目", "Open local project"],
+  ["另存为本地项目", "Save as local project"],
+  ["打开云端项目", "Open cloud project"],
+  ["另存为云端项目", "Save as cloud project"],
+  ["预定义节点冲突", "Preset conflicts"],
+  ["以下节点在项目文件和当前节点库中的定义不同。", "These presets differ between the project file and the node library."],
+  ["节点库中的名称：{0}", "Library name: {0}"],
+  [
+    "使用节点库定义会替换对应的节点及其内部画布，并保留能匹配端口的连线。",
+    "Library definitions replace the affected nodes and their inner canvases. Connections with matching ports are kept.",
+  ],
+  ["取消", "Cancel"],
+  ["保留项目定义", "Keep project definitions"],
+  ["使用节点库定义替换", "Replace with library definitions"],
+];
