@@ -1,0 +1,29 @@
+import { readdirSync } from "node:fs";
+import { fileURLToPath } from "node:url";
+import { defineConfig } from "vite";
+import react from "@vitejs/plugin-react";
+
+// Test pages: each frontend/test-pages/*.html with its own entry module,
+// built into frontend/dist-test/ for the browser tests. They are fixtures
+// only and never part of the application bundle.
+const pages = fileURLToPath(new URL("./test-pages/", import.meta.url));
+const input = Object.fromEntries(
+  readdirSync(pages)
+    .filter((name) => name.endsWith(".html"))
+    .map((name) => [name.slice(0, -".html".length), pages + name]),
+);
+
+export default defineConfig({
+  root: pages,
+  base: "./",
+  publicDir: false,
+  plugins: [react()],
+  build: {
+    outDir: fileURLToPath(new URL("./dist-test/", import.meta.url)),
+    emptyOutDir: true,
+    modulePreload: false,
+    assetsInlineLimit: 0,
+    chunkSizeWarningLimit: 4096,
+    rolldownOptions: { input },
+  },
+});
