@@ -20,6 +20,7 @@ mkdir -p "$ROOT/artifacts"
 run "host unit tests" ctest --test-dir "$ROOT/build" --output-on-failure -j"$(nproc)"
 run "front-end type check" bash -c "cd '$ROOT/frontend' && npx tsc --noEmit -p ."
 run "front-end unit tests" bash -c "cd '$ROOT/frontend' && npx vitest run"
+run "test pages build" bash -c "cd '$ROOT/frontend' && npm run --silent build:test-pages >/dev/null"
 run "browser tests" node --test --test-concurrency=1 "$ROOT"/tests/browser/*.test.mjs
 run "desktop end-to-end tests" xvfb-run -a -s "-screen 0 1920x1080x24" bash "$ROOT/tests/e2e/run.sh"
 
