@@ -239,10 +239,11 @@ test("the panel in English and Chinese: an io node, a table node, a group and a 
       await select(page, nodes, wires);
       if (name === "io-node") assert.equal(await aside.locator(".port-editor input").first().getAttribute("aria-label"), expected[lang]["io-node"]);
       await aside.screenshot({ path: join(ARTIFACTS, `inspector-${lang}-${name}.png`) });
+      // No text of the panel is left untranslated in English.
+      if (lang === "en") assert.doesNotMatch(await aside.innerText(), /[\u4e00-\u9fff]/, name);
     }
     await select(page, ["alpha"], ["w-types"]);
     assert.equal(await aside.locator(".multi-inspector strong").textContent(), expected[lang].summary);
-    // No text of the panel is left untranslated in English.
     if (lang === "en") assert.doesNotMatch(await aside.innerText(), /[\u4e00-\u9fff]/);
     assert.deepEqual(problems, []);
     await context.close();

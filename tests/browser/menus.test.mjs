@@ -308,3 +308,20 @@ test("popup list: click focuses the initial entry, ArrowUp the last, arrows wrap
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("scrolling a panel closes the submenus below it", async () => {
+  const { page, context, problems } = await menuPage({ width: 800, height: 260 });
+  await page.mouse.click(100, 100, { button: "right" });
+  const root = page.locator("#test-menu");
+  assert.ok(await root.evaluate((panel) => panel.scrollHeight > panel.clientHeight), "the menu scrolls in a low window");
+  await root.locator('[data-context-item="lazy"]').hover();
+  assert.equal((await panels(page)).length, 2);
+  await page.mouse.move(5, 5);
+  await root.evaluate((panel) => {
+    panel.scrollTop = 40;
+  });
+  await page.waitForFunction(() => document.querySelectorAll(".context-menu").length === 1);
+  assertInside((await panels(page))[0], await windowSize(page), "low window");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
