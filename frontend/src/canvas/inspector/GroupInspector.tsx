@@ -33,7 +33,7 @@ export function GroupInspector({ frame, nodes, onFrameUpdate, onFrameMember, onR
     <>
       <div className="selection-heading">
         <Group size={21} aria-hidden="true" />
-        <strong title={title}>{title}</strong>
+        <strong>{title}</strong>
       </div>
       <section className="inspector-section details-section">
         <label className="field">
