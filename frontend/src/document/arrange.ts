@@ -1,7 +1,7 @@
 // Removing, moving, nudging and aligning nodes on one canvas.
 import { fitFrames } from "./frameFit";
 import { dropIntoFrames } from "./membership";
-import { absolutePosition, addPoints, hasAncestorIn, nodesById, reparentNode } from "./positions";
+import { absolutePosition, addPoints, framesById, hasAncestorIn, reparentNode } from "./positions";
 import { nodeSize } from "./sizes";
 import type { Graph, GraphNode, Point } from "./types";
 
@@ -13,7 +13,7 @@ import type { Graph, GraphNode, Point } from "./types";
  */
 export function removeNodes<G extends Graph>(graph: G, ids: Iterable<string>): G {
   const removed = ids instanceof Set ? (ids as ReadonlySet<string>) : new Set(ids);
-  const byId = nodesById(graph.nodes);
+  const byId = framesById(graph.nodes);
   const nodes: GraphNode[] = [];
   for (const node of graph.nodes) {
     if (removed.has(node.id)) continue;
@@ -46,7 +46,7 @@ export function removeSelection<G extends Graph>(graph: G): G {
  */
 export function moveNodes<G extends Graph>(graph: G, ids: Iterable<string>, delta: Point, reparent = false): G {
   const moved = new Set(ids);
-  const byId = nodesById(graph.nodes);
+  const byId = framesById(graph.nodes);
   const shifted = graph.nodes.map((node) =>
     moved.has(node.id) && !hasAncestorIn(node, byId, moved) ? { ...node, position: addPoints(node.position, delta) } : node,
   );
@@ -70,7 +70,7 @@ export type AlignSide = "left" | "right" | "top" | "bottom";
 export function alignSelection<G extends Graph>(graph: G, side: AlignSide): G {
   const selected = graph.nodes.filter((node) => node.selected && node.type === "task");
   if (selected.length < 2) return graph;
-  const byId = nodesById(graph.nodes);
+  const byId = framesById(graph.nodes);
   const horizontal = side === "left" || side === "right";
   const far = side === "right" || side === "bottom";
   const edges = new Map<string, number>();

@@ -8,7 +8,7 @@ import { newId } from "./ids";
 import { graphAtLocation, locationKey, updateAtLocation, type CanvasLocation } from "./locations";
 import { selectedWithMembers } from "./membership";
 import { parseGraph } from "./parse";
-import { absolutePosition, addPoints, deselected, nodesById } from "./positions";
+import { absolutePosition, addPoints, deselected, framesById } from "./positions";
 import { collectUsedTemplates, definitionSignature, mergeTemplates } from "./templates";
 import type { Graph, GraphNode, LibraryGroup, Point, Project, Template, Wire } from "./types";
 import { fragmentBounds } from "./viewFit";
@@ -41,7 +41,7 @@ export function clipboardSelection(graph: Graph): Set<string> {
  * taken stands at the top level at its absolute position. Frames refit.
  */
 export function extractFragment(graph: Graph, ids: ReadonlySet<string>): Graph {
-  const byId = nodesById(graph.nodes);
+  const byId = framesById(graph.nodes);
   const nodes: GraphNode[] = [];
   for (const node of graph.nodes) {
     if (!ids.has(node.id)) continue;
@@ -109,8 +109,8 @@ export function insertFragment<G extends Graph>(graph: G, fragment: Graph, displ
   );
   return {
     ...graph,
-    nodes: orderNodes([...graph.nodes.map((node) => deselected(node)), ...added]),
-    edges: [...graph.edges.map((wire) => deselected(wire)), ...wires],
+    nodes: orderNodes(graph.nodes.map((node) => deselected(node)).concat(added)),
+    edges: graph.edges.map((wire) => deselected(wire)).concat(wires),
   };
 }
 

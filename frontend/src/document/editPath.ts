@@ -3,7 +3,7 @@
 import { fitFrames } from "./frameFit";
 import { propagateDotTypes } from "./graphRules";
 import { packedPorts, pruneNodeWires } from "./packing";
-import type { Graph, GraphNode } from "./types";
+import type { Graph, GraphNode, PortLists, Wire } from "./types";
 
 /** An edit of one canvas: the new graph, the fields it changes, or its argument itself for no change. */
 export type GraphEdit = (graph: Graph) => Graph | Partial<Graph>;
@@ -34,8 +34,16 @@ function editFrom<G extends Graph>(graph: G, path: readonly string[], depth: num
   const ports = packedPorts(subgraph);
   const nodes: GraphNode[] = graph.nodes.slice();
   nodes[index] = { ...node, data: { ...node.data, subgraph, inputs: ports.inputs, outputs: ports.outputs } };
-  const pruned = pruneNodeWires(graph.edges, id, ports);
-  // When no wire went, the old list is kept, so that history snapshots share it.
-  const edges = pruned.length === graph.edges.length ? graph.edges : pruned;
+  // Usually no wire loses its port: the old list is kept then, so that
+  // history snapshots share it and large canvases copy nothing.
+  const edges = losesWires(graph.edges, id, ports) ? pruneNodeWires(graph.edges, id, ports) : graph.edges;
   return propagateDotTypes({ ...graph, nodes: fitFrames(nodes), edges });
+}
+
+/** Whether a wire enters or leaves the node at a port that the lists lack. */
+function losesWires(wires: readonly Wire[], nodeId: string, ports: PortLists): boolean {
+  const has = (list: readonly { id: string }[], id: string) => list.some((port) => port.id === id);
+  return wires.some(
+    (wire) => (wire.target === nodeId && !has(ports.inputs, wire.targetHandle)) || (wire.source === nodeId && !has(ports.outputs, wire.sourceHandle)),
+  );
 }

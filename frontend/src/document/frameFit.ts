@@ -34,10 +34,18 @@ interface Box {
  */
 export function fitFrames<N extends GraphNode>(nodes: readonly N[], preview: boolean | { preview?: boolean } = false): N[] {
   const isPreview = typeof preview === "object" && preview !== null ? preview.preview === true : preview === true;
-  const children = childrenByParent(nodes);
+  // Members by the positions they have in the list; a list without frames has nothing to fit.
+  const children = new Map<string, number[]>();
+  let frames = 0;
+  nodes.forEach((node, index) => {
+    if (node.type === "frame") frames += 1;
+    if (node.parentId === undefined) return;
+    const list = children.get(node.parentId);
+    if (list) list.push(index);
+    else children.set(node.parentId, [index]);
+  });
+  if (frames === 0) return nodes as N[];
   const boxes = new Map<string, Box>();
-  const indexById = new Map<string, number>();
-  nodes.forEach((node, index) => indexById.set(node.id, index));
   let result: N[] | undefined;
   const latest = (index: number): N => (result ?? nodes)[index];
   const replace = (index: number, node: N): void => {
@@ -58,7 +66,8 @@ export function fitFrames<N extends GraphNode>(nodes: readonly N[], preview: boo
       let top = Infinity;
       let right = -Infinity;
       let bottom = -Infinity;
-      for (const member of members) {
+      for (const memberIndex of members) {
+        const member = nodes[memberIndex];
         let x = member.position.x;
         let y = member.position.y;
         let { width, height } = nodeSize(member);
@@ -116,8 +125,7 @@ export function fitFrames<N extends GraphNode>(nodes: readonly N[], preview: boo
       height: box.height,
     } as N);
     if (box.dx === 0 && box.dy === 0) continue;
-    for (const member of members) {
-      const memberIndex = indexById.get(member.id)!;
+    for (const memberIndex of members) {
       const current = latest(memberIndex);
       replace(memberIndex, { ...current, position: { x: current.position.x - box.dx, y: current.position.y - box.dy } });
     }

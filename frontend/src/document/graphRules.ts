@@ -242,6 +242,7 @@ export function validateGraph<G extends Graph>(graph: G, inner: boolean, check: 
  * given list when it is already in this order.
  */
 export function orderNodes<N extends GraphNode>(nodes: readonly N[]): N[] {
+  if (isOrdered(nodes)) return nodes as N[];
   const frames = new Map<string, FrameNode & N>();
   const frameList: (FrameNode & N)[] = [];
   const tasks: N[] = [];
@@ -276,6 +277,31 @@ export function orderNodes<N extends GraphNode>(nodes: readonly N[]): N[] {
   for (const task of tasks) ordered.push(task);
   if (ordered.length === nodes.length && ordered.every((node, index) => node === nodes[index])) return nodes as N[];
   return ordered;
+}
+
+/**
+ * Whether the list is in the order `orderNodes` makes: frames before task
+ * nodes, each frame after its parent frame, no frame id twice. Allocates only
+ * a set of the frame ids, so the usual, ordered case stays cheap.
+ */
+function isOrdered(nodes: readonly GraphNode[]): boolean {
+  const frameIds = new Set<string>();
+  let tasks = false;
+  for (const node of nodes) {
+    if (node.type !== "frame") {
+      tasks = true;
+      continue;
+    }
+    if (tasks || frameIds.has(node.id)) return false;
+    frameIds.add(node.id);
+  }
+  const seen = new Set<string>();
+  for (const node of nodes) {
+    if (node.type !== "frame") break;
+    if (node.parentId !== undefined && frameIds.has(node.parentId) && !seen.has(node.parentId)) return false;
+    seen.add(node.id);
+  }
+  return true;
 }
 
 /**

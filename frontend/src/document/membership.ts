@@ -5,7 +5,7 @@ import { createFrame } from "./construction";
 import { fitFrames } from "./frameFit";
 import { orderNodes } from "./graphRules";
 import { newId } from "./ids";
-import { absolutePosition, deselected, hasAncestorIn, nodesById, reparentNode, subtractPoints } from "./positions";
+import { absolutePosition, deselected, framesById, hasAncestorIn, reparentNode, subtractPoints } from "./positions";
 import { nodeSize } from "./sizes";
 import type { GraphNode, Point } from "./types";
 
@@ -55,7 +55,7 @@ export function inheritedFrameState(nodes: readonly GraphNode[]): Map<string, In
  * top level at the given position. Always a new list.
  */
 export function groupSelectedNodes(nodes: readonly GraphNode[], position: Point, id: string = newId("group")): GraphNode[] {
-  const byId = nodesById(nodes);
+  const byId = framesById(nodes);
   const selected = new Set<string>();
   for (const node of nodes) if (node.selected) selected.add(node.id);
   const roots = nodes.filter((node) => node.selected && !hasAncestorIn(node, byId, selected));
@@ -80,9 +80,9 @@ export function groupSelectedNodes(nodes: readonly GraphNode[], position: Point,
  * when the parent does not change.
  */
 export function setFrameMember<N extends GraphNode>(nodes: readonly N[], frameId: string, memberId: string, add: boolean): N[] {
-  const byId = nodesById<GraphNode>(nodes);
+  const byId = framesById(nodes);
   const frame = byId.get(frameId);
-  const member = byId.get(memberId);
+  const member = nodes.find((node) => node.id === memberId);
   const same = nodes as N[];
   if (frame?.type !== "frame" || !member || frameId === memberId) return same;
   if (add && (member.id === frame.id || hasAncestorIn(frame, byId, new Set([member.id])))) return same;
@@ -111,7 +111,7 @@ const contains = (outer: Rect, inner: Rect): boolean =>
  * collapsed frame. Frames are refitted, previews cleared. Always a new list.
  */
 export function dropIntoFrames<N extends GraphNode>(nodes: readonly N[], movedIds: Iterable<string>): N[] {
-  const byId = nodesById<GraphNode>(nodes);
+  const byId = framesById(nodes);
   const moved = new Set(movedIds);
   const excluded = new Set(moved);
   for (const node of nodes) if (node.type === "frame" && node.data.collapsed) excluded.add(node.id);

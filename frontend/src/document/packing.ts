@@ -6,7 +6,7 @@ import { childrenByParent, fitFrames } from "./frameFit";
 import { findBoundaryNodes, orderNodes, portKey } from "./graphRules";
 import { newId } from "./ids";
 import { selectedWithMembers } from "./membership";
-import { absolutePosition, addPoints, deselected, nodesById, subtractPoints } from "./positions";
+import { absolutePosition, addPoints, deselected, framesById, subtractPoints } from "./positions";
 import { uniquePortNames } from "./ports";
 import { nodeSize } from "./sizes";
 import { translate } from "../shell/i18n/language";
@@ -58,7 +58,16 @@ export function packSelectedNodes<G extends Graph>(graph: G, id: string = newId(
     if (inside) frames.add(frame.id);
   }
 
-  const byId = nodesById(nodes);
+  const byId = framesById(nodes);
+  // The nodes at both ends of the wires that cross the border, for resolving them.
+  const crossingEnds = new Set<string>();
+  for (const wire of graph.edges) {
+    if (tasks.has(wire.source) === tasks.has(wire.target)) continue;
+    crossingEnds.add(wire.source);
+    crossingEnds.add(wire.target);
+  }
+  const endsById = new Map<string, GraphNode>();
+  for (const node of nodes) if (crossingEnds.has(node.id)) endsById.set(node.id, node);
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -112,7 +121,7 @@ export function packSelectedNodes<G extends Graph>(graph: G, id: string = newId(
       (sourceIn ? innerWires : outerWires).push(plain);
       continue;
     }
-    const ends = resolveWire(byId, wire);
+    const ends = resolveWire(endsById, wire);
     if (!ends) continue;
     if (targetIn) {
       const key = portKey(wire.target, wire.targetHandle);

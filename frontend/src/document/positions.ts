@@ -17,6 +17,16 @@ export function nodesById<N extends GraphNode>(nodes: readonly N[]): Map<string,
   return byId;
 }
 
+/**
+ * The frames of a list by id: all that position lookups need, since only
+ * frames are parents. Much smaller than a map of every node on large canvases.
+ */
+export function framesById(nodes: readonly GraphNode[]): Map<string, GraphNode> {
+  const byId = new Map<string, GraphNode>();
+  for (const node of nodes) if (node.type === "frame") byId.set(node.id, node);
+  return byId;
+}
+
 /** The node's position plus that of every frame above it; the walk stops at a parent missing from the map. */
 export function absolutePosition(node: GraphNode, byId: ReadonlyMap<string, GraphNode>): Point {
   let x = node.position.x;

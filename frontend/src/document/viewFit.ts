@@ -2,7 +2,7 @@
 // a graph, a selection or one node.
 import { minZoom } from "./constants";
 import { inheritedFrameState } from "./membership";
-import { absolutePosition, nodesById } from "./positions";
+import { absolutePosition, framesById } from "./positions";
 import { nodeSize } from "./sizes";
 import type { Graph, GraphNode, Size, Viewport } from "./types";
 
@@ -31,7 +31,7 @@ function boundsOf(nodes: Iterable<GraphNode>, byId: ReadonlyMap<string, GraphNod
 
 /** The box around all nodes of a graph at their absolute positions: frames with their width and height, task nodes with `nodeSize`. */
 export function fragmentBounds(graph: Graph): Bounds {
-  return boundsOf(graph.nodes, nodesById(graph.nodes), (node) => (node.type === "frame" ? { width: node.width, height: node.height } : nodeSize(node)));
+  return boundsOf(graph.nodes, framesById(graph.nodes), (node) => (node.type === "frame" ? { width: node.width, height: node.height } : nodeSize(node)));
 }
 
 /**
@@ -56,7 +56,7 @@ export function fitViewport(graph: Graph, size: Size, selectionOnly = false): Vi
   }
   const counted = graph.nodes.filter((node) => states.get(node.id)?.collapsedAncestor === undefined && (!wanted || wanted.has(node.id)));
   if (counted.length === 0) return undefined;
-  const box = boundsOf(counted, nodesById(graph.nodes), nodeSize);
+  const box = boundsOf(counted, framesById(graph.nodes), nodeSize);
   const zoom = Math.max(minZoom, Math.min(size.width / (box.width * 1.32), size.height / (box.height * 1.32), 1.04));
   return { x: size.width / 2 - (box.x + box.width / 2) * zoom, y: size.height / 2 - (box.y + box.height / 2) * zoom, zoom };
 }
@@ -65,7 +65,7 @@ export function fitViewport(graph: Graph, size: Size, selectionOnly = false): Vi
 export function viewportForNode(graph: Graph, nodeId: string, size: Size): Viewport | undefined {
   const node = graph.nodes.find((candidate) => candidate.id === nodeId);
   if (!node || size.width === 0 || size.height === 0) return undefined;
-  const { x, y } = absolutePosition(node, nodesById(graph.nodes));
+  const { x, y } = absolutePosition(node, framesById(graph.nodes));
   const { width, height } = nodeSize(node);
   const zoom = Math.max(minZoom, Math.min(1, size.width / (width + 72), size.height / (height + 72)));
   return { x: size.width / 2 - (x + width / 2) * zoom, y: size.height / 2 - (y + height / 2) * zoom, zoom };

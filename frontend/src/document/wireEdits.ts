@@ -1,7 +1,6 @@
 // Wire edits: the connection rule, connecting, splicing a Dot into a wire and
 // arrow styles.
-import { portKey, wiresByInput } from "./graphRules";
-import { nodesById } from "./positions";
+import { portKey, putInputWire } from "./graphRules";
 import { isDot } from "./sizes";
 import type { ArrowStyle, Graph, GraphNode, Port, Wire } from "./types";
 import { resolveWire, type Connection } from "./wireEnds";
@@ -35,7 +34,16 @@ export function canConnect(byId: ReadonlyMap<string, GraphNode>, inputWires: Rea
  */
 export function connectWire<G extends Graph>(graph: G, wire: Wire): G {
   if (graph.edges.some((existing) => existing.id === wire.id)) return graph;
-  if (!canConnect(nodesById(graph.nodes), wiresByInput(graph.edges), wire)) return graph;
+  // The rule looks only at the two ends, at Dots and at the wires into Dots
+  // and into the target input: lookups of those alone decide the same.
+  const byId = new Map<string, GraphNode>();
+  for (const node of graph.nodes) if (node.id === wire.source || node.id === wire.target || isDot(node)) byId.set(node.id, node);
+  const inputWires = new Map<string, Wire>();
+  for (const existing of graph.edges) {
+    const target = byId.get(existing.target);
+    if (existing.target === wire.target || (target !== undefined && isDot(target))) putInputWire(inputWires, existing);
+  }
+  if (!canConnect(byId, inputWires, wire)) return graph;
   const edges = graph.edges.filter((existing) => existing.target !== wire.target || existing.targetHandle !== wire.targetHandle);
   edges.push(wire);
   return { ...graph, edges };

@@ -1,0 +1,90 @@
+// The generated projects of the benchmarks: frames of twelve nodes (io
+// nodes, some linked to presets, tables, and packed nodes three levels deep)
+// joined by one chain of wires, about `target` nodes in all.
+const palette = ["#6edec4", "#7faaf5", "#ae96f7", "#ee8ba4", "#eeb76b", "#9ba9bf"];
+const port = (id, name, type) => ({ id, name, type });
+
+function templateDefinition(index) {
+  return {
+    format: "vellicor-node",
+    version: 1,
+    title: `Preset ${index}`,
+    kind: "io",
+    color: palette[index % palette.length],
+    opacity: 1,
+    glyph: "filter",
+    inputs: [port("rows", "Records", "list"), port("limit", "Limit", "int")],
+    outputs: [port("result", "Result", "list")],
+  };
+}
+
+/** A generated project with about `target` nodes in all (inner canvases included). */
+export function generateProject(target) {
+  let count = 0;
+  const templates = Array.from({ length: 20 }, (_, index) => ({ ...templateDefinition(index), id: `template-${index}`, groupId: "library-1" }));
+
+  const ioNode = (id, position, parentId, index) => {
+    count += 1;
+    const preset = index % 3 === 0 ? templates[index % templates.length] : undefined;
+    const data = preset
+      ? { ...templateDefinition(index % templates.length), collapsed: false, templateId: preset.id }
+      : { ...templateDefinition(index), title: `Step ${index}`, note: `Node ${index} of the generated project`, collapsed: index % 7 === 0 };
+    return { id, type: "task", position, ...(parentId ? { parentId } : {}), data };
+  };
+  const tableNode = (id, position, parentId) => {
+    count += 1;
+    const cells = [["name", "value", "unit"], ["a", "1", "m"], ["b", "2", "s"]];
+    return {
+      id, type: "task", position, ...(parentId ? { parentId } : {}),
+      data: { format: "vellicor-node", version: 1, title: "Table", kind: "table", table: { showTitle: true, rows: 3, columns: 3, rowHeights: [], columnWidths: [120], cells }, tableSize: { width: 344, height: 212 }, color: "#6edec4", opacity: 1, glyph: "table", inputs: [port("table-in", "Records", "list")], outputs: [port("table-out", "Records", "list")], collapsed: false },
+    };
+  };
+  const interfaceNode = (id, boundary, ports) => {
+    count += 1;
+    return { id, type: "task", position: { x: boundary === "input" ? 0 : 900, y: 150 }, data: { format: "vellicor-node", version: 1, title: boundary === "input" ? "Input" : "Output", kind: "io", color: boundary === "input" ? palette[1] : palette[3], opacity: 1, glyph: boundary === "input" ? "inlet" : "outlet", inputs: boundary === "input" ? [] : ports, outputs: boundary === "input" ? ports : [], collapsed: false, boundary } };
+  };
+  const wire = (id, source, sourceHandle, target, targetHandle) => ({ id, source, target, sourceHandle, targetHandle, arrow: "forward" });
+
+  /** A packed node whose inside holds three steps and, above the last level, another packed node. */
+  const packedNode = (id, position, parentId, depth) => {
+    count += 1;
+    const inputs = [port("in", "Records", "list")];
+    const outputs = [port("out", "Result", "list")];
+    const nodes = [interfaceNode("inlet", "input", inputs), interfaceNode("outlet", "output", outputs)];
+    for (let step = 0; step < 3; step += 1) nodes.push(ioNode(`step-${step}`, { x: 200 + step * 250, y: 100 }, undefined, step + 1));
+    const edges = [wire("w-in", "inlet", "in", "step-0", "rows"), wire("w-0", "step-0", "result", "step-1", "rows"), wire("w-1", "step-1", "result", "step-2", "rows"), wire("w-out", "step-2", "result", "outlet", "out")];
+    if (depth > 1) nodes.push(packedNode("inner", { x: 400, y: 300 }, undefined, depth - 1));
+    return {
+      id, type: "task", position, ...(parentId ? { parentId } : {}),
+      data: { format: "vellicor-node", version: 1, title: `Packed ${id}`, kind: "io", color: palette[2], opacity: 1, glyph: "package", inputs, outputs, subgraph: { title: `Inside ${id}`, nodes, edges }, collapsed: false },
+    };
+  };
+
+  const nodes = [];
+  const edges = [];
+  let previous;
+  let index = 0;
+  for (let block = 0; count < target; block += 1) {
+    const frameId = `group-${block}`;
+    nodes.push({ id: frameId, type: "frame", position: { x: (block % 20) * 1400, y: Math.floor(block / 20) * 900 }, width: 1300, height: 800, data: { title: `Group ${block}`, color: palette[block % palette.length], opacity: 1, collapsed: false, manualSize: false } });
+    count += 1;
+    for (let slot = 0; slot < 12 && count < target; slot += 1, index += 1) {
+      const id = `node-${index}`;
+      const position = { x: 24 + (slot % 4) * 300, y: 46 + Math.floor(slot / 4) * 220 };
+      let node;
+      if (slot === 5 && block % 2 === 0) node = packedNode(id, position, frameId, 3);
+      else if (slot === 9) node = tableNode(id, position, frameId);
+      else node = ioNode(id, position, frameId, index);
+      nodes.push(node);
+      const inputPort = node.data.kind === "table" ? "table-in" : node.data.subgraph ? "in" : "rows";
+      const outputPort = node.data.kind === "table" ? "table-out" : node.data.subgraph ? "out" : "result";
+      if (previous) edges.push(wire(`link-${index}`, previous.id, previous.output, id, inputPort));
+      previous = { id, output: outputPort };
+    }
+  }
+  const project = {
+    format: "vellicor", version: 1, name: `Generated ${target}`, nodes, edges, viewport: { x: 0, y: 0, zoom: 0.5 },
+    templates, libraryGroups: [{ id: "library-1", title: "Presets", path: "Presets" }], customColors: ["#123456"], canvases: [],
+  };
+  return { text: JSON.stringify(project, null, 2), nodes: count };
+}
