@@ -48,7 +48,7 @@ export {
 export { blankDefinition, createFrame, createTaskNode, createWire, instantiateDefinition, templateFromNode } from "./construction";
 export { childrenByParent, fitFrames } from "./frameFit";
 export { createSampleProject } from "./sampleProject";
-export { absolutePosition, addPoints, deselected, hasAncestorIn, nodesById, reparentNode, subtractPoints } from "./positions";
+export { absolutePosition, addPoints, deselected, framesById, hasAncestorIn, nodesById, reparentNode, subtractPoints } from "./positions";
 export {
   dropIntoFrames,
   groupSelectedNodes,

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { setLanguage } from "../shell/i18n/language";
 import { alignSelection, moveNodes, nudgeSelection, removeNodes, removeSelection } from "./arrange";
+import { orderNodes } from "./graphRules";
 import { dropIntoFrames, groupSelectedNodes, inheritedFrameState, selectedWithMembers, setFrameMember } from "./membership";
 import { absolutePosition, hasAncestorIn, nodesById, reparentNode } from "./positions";
 import type { FrameNode, Graph, GraphNode, Port, TaskNode, Wire } from "./types";
@@ -203,5 +204,21 @@ describe("resolveWire", () => {
     const ends = resolveWire(nodes, wire);
     expect(ends !== undefined).toBe(resolves);
     if (ends) expect(ends).toMatchObject({ output: { id: "o" }, input: { id: "i" }, matches: false });
+  });
+});
+
+describe("node order", () => {
+  it.each<[string, GraphNode[], string[]]>([
+    ["a task before a frame", [node("a", 0, 0), frame("f", 0, 0)], ["f", "a"]],
+    ["a member frame before its parent", [frame("inner", 0, 0, { parentId: "outer" }), frame("outer", 0, 0), node("a", 0, 0)], ["outer", "inner", "a"]],
+    ["a frame whose parent is missing", [frame("f", 0, 0, { parentId: "gone" }), node("a", 0, 0)], ["f", "a"]],
+  ])("puts frames first, each after its parent: %s", (_, nodes, expected) => {
+    expect(orderNodes(nodes).map((entry) => entry.id)).toEqual(expected);
+  });
+
+  it("returns an ordered list itself and refuses a cycle of frames", () => {
+    const ordered: GraphNode[] = [frame("outer", 0, 0), frame("inner", 0, 0, { parentId: "outer" }), node("a", 0, 0, { parentId: "inner" })];
+    expect(orderNodes(ordered)).toBe(ordered);
+    expect(() => orderNodes([frame("x", 0, 0, { parentId: "y" }), frame("y", 0, 0, { parentId: "x" })])).toThrow("项目中的分组存在循环嵌套。");
   });
 });
