@@ -1,0 +1,4 @@
+export { PresetConflictDialog, type PresetConflictChoice, type PresetConflictDialogProps, type PresetConflictEntry } from "./PresetConflictDialog";
+export { ProjectDialog, type ProjectDialogProps } from "./ProjectDialog";
+export { StorageChoiceDialog, type StorageChoiceDialogProps, type StorageChoiceView } from "./StorageChoiceDialog";
+export { isBackdropClick, useModalDialog, type ModalDialogHandlers } from "./useModalDialog";
