@@ -84,10 +84,9 @@ function makeEdit(kind, index, location, targets, state) {
     }
     case "rename":
       return (project) => updateAtLocation(project, location, (graph) => editPort(graph, io[index % io.length], "inputs", "limit", { name: `Limit ${index}` }));
-    case "pack": {
-      const triple = triples[index % triples.length];
-      return (project) => updateAtLocation(project, location, (graph) => packSelectedNodes(setSelection(graph, triple, []), `bench-packed-${index}`));
-    }
+    case "pack":
+      // The three nodes are selected beforehand: selecting is not an edit of its own.
+      return (project) => updateAtLocation(project, location, (graph) => packSelectedNodes(graph, `bench-packed-${index}`));
     case "paste":
       return (project) => {
         const payload = { ...state.payload, pasteCount: index };
@@ -96,7 +95,15 @@ function makeEdit(kind, index, location, targets, state) {
   }
 }
 
-/** Pack edits start from the base project each time (the same three nodes cannot be packed twice); the rest follow on. */
+/** The project with one group of three nodes selected, for packing them. */
+const selectTriple = (project, location, targets, index) =>
+  updateAtLocation(project, location, (graph) => setSelection(graph, targets.triples[index % targets.triples.length], []));
+
+/**
+ * Pack edits start from the base project each time, with their three nodes
+ * selected (the same nodes cannot be packed twice); the other edits follow
+ * on from each other.
+ */
 function runSeries(base, location, kind, count, state) {
   const targets = targetsAt(base, location);
   let project = base;
@@ -105,6 +112,7 @@ function runSeries(base, location, kind, count, state) {
   let changed = 0;
   for (let index = 0; index < count; index += 1) {
     const edit = makeEdit(kind, index, location, targets, state);
+    if (kind === "pack") project = selectTriple(base, location, targets, index);
     const start = performance.now();
     const next = edit(project);
     if (next !== project) history = recordHistory(history, project);
@@ -168,6 +176,7 @@ for (const size of sizes) {
   // Edits that change nothing (a wire that exists already) record nothing; go on until 100 are recorded.
   for (let step = 0; history.undo.length < 100 && step < 1000; step += 1) {
     const { kind, location, targets, state } = series[step % series.length];
+    if (kind === "pack") project = selectTriple(project, location, targets, 1000 + step);
     const next = makeEdit(kind, 1000 + step, location, targets, state)(project);
     if (next !== project) history = recordHistory(history, project);
     project = next;

@@ -6,7 +6,7 @@ import { childrenByParent, fitFrames } from "./frameFit";
 import { findBoundaryNodes, orderNodes, portKey } from "./graphRules";
 import { newId } from "./ids";
 import { selectedWithMembers } from "./membership";
-import { absolutePosition, addPoints, deselected, framesById, subtractPoints } from "./positions";
+import { absolutePosition, addPoints, deselected, subtractPoints } from "./positions";
 import { uniquePortNames } from "./ports";
 import { nodeSize } from "./sizes";
 import { translate } from "../shell/i18n/language";
@@ -42,8 +42,28 @@ function interfaceNode(boundary: Boundary, position: { x: number; y: number }): 
 export function packSelectedNodes<G extends Graph>(graph: G, id: string = newId("node")): G {
   const nodes = graph.nodes;
   const selection = selectedWithMembers(nodes);
+  // One walk: the packed tasks, their box in absolute positions, and the
+  // frames by id (parents come before members, so each lookup finds them).
+  const byId = new Map<string, GraphNode>();
   const tasks = new Set<string>();
-  for (const node of nodes) if (node.type === "task" && selection.has(node.id)) tasks.add(node.id);
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  for (const node of nodes) {
+    if (node.type === "frame") {
+      byId.set(node.id, node);
+      continue;
+    }
+    if (!selection.has(node.id)) continue;
+    tasks.add(node.id);
+    const { x, y } = absolutePosition(node, byId);
+    const { width, height } = nodeSize(node);
+    minX = Math.min(minX, x);
+    minY = Math.min(minY, y);
+    maxX = Math.max(maxX, x + width);
+    maxY = Math.max(maxY, y + height);
+  }
   if (tasks.size < 2) return graph;
 
   const children = childrenByParent(nodes);
@@ -58,7 +78,12 @@ export function packSelectedNodes<G extends Graph>(graph: G, id: string = newId(
     if (inside) frames.add(frame.id);
   }
 
-  const byId = framesById(nodes);
+  const shift = { x: innerOrigin.x - minX, y: innerOrigin.y - minY };
+  const rowY = innerOrigin.y - 24 + (maxY - minY) / 2;
+  const inlet = interfaceNode("input", { x: 0, y: rowY });
+  const outlet = interfaceNode("output", { x: maxX + shift.x + 102, y: rowY });
+  const packedAt = { x: (minX + maxX - nodeWidth) / 2, y: (minY + maxY) / 2 - 42 };
+
   // The nodes at both ends of the wires that cross the border, for resolving them.
   const crossingEnds = new Set<string>();
   for (const wire of graph.edges) {
@@ -67,35 +92,14 @@ export function packSelectedNodes<G extends Graph>(graph: G, id: string = newId(
     crossingEnds.add(wire.target);
   }
   const endsById = new Map<string, GraphNode>();
-  for (const node of nodes) if (crossingEnds.has(node.id)) endsById.set(node.id, node);
-  let minX = Infinity;
-  let minY = Infinity;
-  let maxX = -Infinity;
-  let maxY = -Infinity;
-  for (const node of nodes) {
-    if (!tasks.has(node.id)) continue;
-    const { x, y } = absolutePosition(node, byId);
-    const { width, height } = nodeSize(node);
-    minX = Math.min(minX, x);
-    minY = Math.min(minY, y);
-    maxX = Math.max(maxX, x + width);
-    maxY = Math.max(maxY, y + height);
-  }
-  const shift = { x: innerOrigin.x - minX, y: innerOrigin.y - minY };
-  const rowY = innerOrigin.y - 24 + (maxY - minY) / 2;
-  const inlet = interfaceNode("input", { x: 0, y: rowY });
-  const outlet = interfaceNode("output", { x: maxX + shift.x + 102, y: rowY });
-  const packedAt = { x: (minX + maxX - nodeWidth) / 2, y: (minY + maxY) / 2 - 42 };
-
-  const isMoved = (node: GraphNode) => tasks.has(node.id) || frames.has(node.id);
-  const tops = nodes.filter((node) => isMoved(node) && (node.parentId === undefined || !frames.has(node.parentId)));
-  const sharedParent = tops[0]?.parentId;
-  const parent = sharedParent !== undefined && tops.every((node) => node.parentId === sharedParent) ? byId.get(sharedParent) : undefined;
-
   const outerNodes: GraphNode[] = [];
   const innerNodes: GraphNode[] = [];
+  // The parent frame shared by the moved nodes whose own frame stays outside.
+  let firstTop = true;
+  let sharedParent: string | undefined;
   for (const node of nodes) {
-    if (!isMoved(node)) {
+    if (crossingEnds.has(node.id)) endsById.set(node.id, node);
+    if (!tasks.has(node.id) && !frames.has(node.id)) {
       outerNodes.push(deselected(node));
       continue;
     }
@@ -103,9 +107,13 @@ export function packSelectedNodes<G extends Graph>(graph: G, id: string = newId(
       innerNodes.push(deselected(node));
       continue;
     }
+    if (firstTop) sharedParent = node.parentId;
+    else if (sharedParent !== node.parentId) sharedParent = undefined;
+    firstTop = false;
     const { parentId: _old, selected: _selected, ...rest } = node;
     innerNodes.push({ ...rest, position: addPoints(absolutePosition(node, byId), shift) } as GraphNode);
   }
+  const parent = sharedParent === undefined ? undefined : byId.get(sharedParent);
 
   const inletPorts: Port[] = [];
   const outletPorts: Port[] = [];
