@@ -35,6 +35,10 @@ export async function serve(folder) {
       return;
     }
     if (!existsSync(file) || statSync(file).isDirectory()) file = join(folder, "index.html");
+    if (!existsSync(file)) {
+      response.writeHead(404, { "Content-Type": "text/plain" }).end("not found");
+      return;
+    }
     const type = TYPES[extname(file)] ?? "application/octet-stream";
     const headers = { "Content-Type": type, "Cache-Control": "no-store" };
     if (type === "text/html") headers["Content-Security-Policy"] = PAGE_POLICY;
