@@ -38,9 +38,10 @@ export function CanvasTabStrip(props: CanvasTabStripProps) {
   useLanguage();
   const [renamingKey, setRenamingKey] = useState<string | null>(null);
   const keys = tabs.map((tab) => locationKey(tab.location));
-  const renaming = renamingKey !== null && keys.includes(renamingKey) ? renamingKey : null;
-  const activeIndex = activeKey == null ? -1 : keys.indexOf(activeKey);
-  const activeTab = activeIndex < 0 ? undefined : tabs[activeIndex];
+  const byKey = new Map(keys.map((key, index) => [key, tabs[index]]));
+  // A tab that went away while being renamed ends the renaming.
+  const renaming = renamingKey !== null && byKey.has(renamingKey) ? renamingKey : null;
+  const activeTab = activeKey == null ? undefined : byKey.get(activeKey);
 
   const noClosedTabs = closedTabs.length === 0;
   const reopen = usePopupMenu(noClosedTabs);
