@@ -1,5 +1,6 @@
 // The one dictionary from Chinese source text to English. Each area of the
 // front end keeps its entries in a file of its own under ./entries.
+import { appEntries } from "./entries/app";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
 import { documentEntries } from "./entries/document";
@@ -20,6 +21,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...projectFileEntries,
   ...inspectorEntries,
   ...chromeEntries,
+  ...appEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);

@@ -1,0 +1,29 @@
+// The draft of the open local project in browser storage: written 300 ms
+// after the last change of the project or of its unsaved state, and at once
+// when the page goes away. Nothing is written without a project or while a
+// cloud project is open.
+import { useEffect, useRef } from "react";
+import type { Project } from "../../document";
+import { writeWorkspaceDraft } from "../../document/files";
+
+export const draftDelay = 300;
+
+export function useDraftAutosave(project: Project, dirty: boolean, enabled: boolean): void {
+  const latest = useRef({ project, dirty, enabled });
+  latest.current = { project, dirty, enabled };
+
+  useEffect(() => {
+    if (!enabled) return;
+    const timer = window.setTimeout(() => writeWorkspaceDraft(project, dirty), draftDelay);
+    return () => window.clearTimeout(timer);
+  }, [project, dirty, enabled]);
+
+  useEffect(() => {
+    const onPageHide = () => {
+      const { project: current, dirty: unsaved, enabled: on } = latest.current;
+      if (on) writeWorkspaceDraft(current, unsaved);
+    };
+    window.addEventListener("pagehide", onPageHide);
+    return () => window.removeEventListener("pagehide", onPageHide);
+  }, []);
+}
