@@ -1,0 +1,98 @@
+// The canvas against plain React Flow in headless Chromium, both on the same
+// generated graph (2,000 io nodes, 1,500 wires and 40 frames, then 5,000
+// nodes): mount time to the first painted frame with every node measured,
+// and a drag of one node over 60 pointer steps (time per step, steps per
+// second, the longest step, and card renders per step on the canvas).
+//
+//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…]
+//
+// Each drag step is one pointer move followed by the next animation frame, so
+// a step's time is what the user waits for the node to follow the pointer.
+// Targets: at most 2 card renders per step, every ratio to plain React Flow at
+// most 1.0, and 50 steps per second at 2,000 nodes as the aim.
+import { existsSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
+const pages = join(root, "frontend/dist-test");
+if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
+  console.error("Build the test pages first: cd frontend && npm run build:test-pages");
+  process.exit(1);
+}
+
+const sizes = process.argv.slice(2).map(Number).filter((value) => value > 0);
+const counts = sizes.length > 0 ? sizes : [2000, 5000];
+const wires = 1500;
+const frames = 40;
+const steps = 60;
+
+const server = await serve(pages);
+const browser = await launch();
+
+const allMeasured = (expected) =>
+  `(() => { const nodes = document.querySelectorAll(".react-flow__node"); return nodes.length === ${expected} && [...nodes].every((node) => node.style.visibility !== "hidden"); })()`;
+const nextFrame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+
+async function measure(kind, count) {
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const page = await context.newPage();
+  const query = `nodes=${count}&wires=${wires}&frames=${frames}`;
+  const url = kind === "canvas" ? `${server.url}/canvas.html?fixture=generated&${query}` : `${server.url}/bare-flow.html?${query}`;
+  const expected = kind === "canvas" ? count + frames : count;
+  await page.goto(url);
+  await page.waitForFunction(allMeasured(expected), undefined, { timeout: 300000, polling: 50 });
+  await page.evaluate(nextFrame);
+  const mount = await page.evaluate(() => performance.now());
+
+  // Grab node n1 (a frame member on the canvas) by its title, or by its label.
+  const selector = kind === "canvas" ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]';
+  const found = await page.locator(selector).first().boundingBox();
+  const start = { x: found.x + found.width / 2, y: found.y + found.height / 2 };
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(start.x + 4, start.y);
+  await page.evaluate(nextFrame);
+  await page.evaluate(() => {
+    window.__vellicorCardRenders = 0;
+  });
+  const times = [];
+  for (let i = 1; i <= steps; i += 1) {
+    const before = performance.now();
+    await page.mouse.move(start.x + 4 + i * 3, start.y + i * 2);
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => done())));
+    times.push(performance.now() - before);
+  }
+  const renders = await page.evaluate(() => window.__vellicorCardRenders ?? 0);
+  await page.mouse.up();
+  await context.close();
+  const total = times.reduce((sum, time) => sum + time, 0);
+  return {
+    mount,
+    step: total / steps,
+    fps: (steps * 1000) / total,
+    longest: Math.max(...times),
+    renders: kind === "canvas" ? renders / steps : undefined,
+  };
+}
+
+const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
+console.log(`Canvas against plain React Flow, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames on the canvas)`);
+for (const count of counts) {
+  const canvas = await measure("canvas", count);
+  const bare = await measure("bare", count);
+  console.log(`\n${count} nodes            canvas      plain   ratio`);
+  const row = (label, a, b, digits = 0, better = "lower") => {
+    const ratio = better === "lower" ? a / b : b / a;
+    console.log(`${label.padEnd(20)}${format(a, digits).padStart(8)} ${format(b, digits).padStart(10)} ${ratio.toFixed(2).padStart(7)}`);
+  };
+  row("mount (ms)", canvas.mount, bare.mount);
+  row("drag step (ms)", canvas.step, bare.step, 1);
+  row("steps per second", canvas.fps, bare.fps, 1, "higher");
+  row("longest step (ms)", canvas.longest, bare.longest);
+  console.log(`${"card renders/step".padEnd(20)}${format(canvas.renders, 2).padStart(8)}`);
+}
+
+await browser.close();
+await server.close();

@@ -1,0 +1,561 @@
+// The canvas of one graph: draws its nodes, frames and wires on a React Flow
+// surface and turns every gesture into a callback. It never changes the
+// document; what it keeps is transient (viewport while moving, hover card,
+// click connection, snapping guides, the wire under a dragged Dot).
+import {
+  useCallback,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type MouseEvent as ReactMouseEvent,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
+import {
+  ReactFlow,
+  ReactFlowProvider,
+  useNodesInitialized,
+  useStoreApi,
+  type Connection,
+  type ConnectionLineComponent,
+  type Edge,
+  type EdgeChange,
+  type IsValidConnection,
+  type Node,
+  type NodeChange,
+  type ReactFlowInstance,
+  type Viewport as FlowViewport,
+} from "@xyflow/react";
+import {
+  absolutePosition,
+  canConnect,
+  dotSize,
+  hasWires,
+  isDot,
+  maxZoom,
+  minZoom,
+  type ArrowStyle,
+  type Graph,
+  type GraphNode,
+  type TableModel,
+  type TaskNodeData,
+  type Viewport,
+} from "../document";
+import "@xyflow/react/dist/base.css";
+import "./canvas.css";
+import { translate, useLanguage } from "../shell/i18n";
+import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./cardData";
+import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
+import { CanvasBackground, CanvasEmptyHint, CanvasMinimap, ConnectHint, WireLegend } from "./CanvasOverlays";
+import { createDisplayCache, deriveDisplay } from "./display";
+import { DragGuidesOverlay } from "./DragGuidesOverlay";
+import {
+  clearClickConnection,
+  flowRoot,
+  flowToClient,
+  flowZoom,
+  hasClickConnection,
+  isNodesSelectionActive,
+  marqueeStart,
+  nodeLookup,
+  showNodesSelection,
+  type FlowStore,
+} from "./flowInternals";
+import { FrameCard } from "./FrameCard";
+import { wireAtPoint, wiresInMarquee } from "./hitTesting";
+import { usePlainId } from "./plainId";
+import { adjustNodeChanges, startSnapRecord, type SnapRecord } from "./snapRecord";
+import type { DragGuides } from "./snapping";
+import { TaskCard } from "./TaskCard";
+import { ViewControls, fitViewOptions } from "./ViewControls";
+import { createWireConnectionLine } from "./WireConnectionLine";
+import { WireEdge } from "./WireEdge";
+import { WireMarkerDefs } from "./WireMarkers";
+import { WireTooltip, placeWireTooltip, type WireTooltipState } from "./WireTooltip";
+
+export type { CanvasTool, CanvasPanelName };
+
+export const canvasNodeTypes = { task: TaskCard, frame: FrameCard };
+export const canvasEdgeTypes = { wire: WireEdge };
+export const multiSelectionKeys = ["Control", "Meta", "Shift"];
+export const connectionLineStyle = { stroke: "#82e6cc", strokeWidth: 2 } as const;
+
+export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
+
+export interface DotDrop {
+  dotId: string;
+  wireId: string;
+}
+
+export interface NodeCanvasProps {
+  graph: Graph;
+  unsavedTemplates: ReadonlySet<string>;
+  cutNodes?: ReadonlySet<string>;
+  stageRef?: RefObject<HTMLElement | null>;
+  compact: boolean;
+  focus: boolean;
+  searchOpen: boolean;
+  onSearch: () => void;
+  tool: CanvasTool;
+  onTool: (tool: CanvasTool) => void;
+  onOpenPanel: (panel: CanvasPanelName) => void;
+  inspectorVisible: boolean;
+  onToggleInspector: () => void;
+  onFocus: () => void;
+  canFocusSelection: boolean;
+  onFocusSelection: () => void;
+  onContextMenu: (event: ReactMouseEvent<HTMLElement>) => void;
+  canUndo: boolean;
+  canRedo: boolean;
+  onUndo: () => void;
+  onRedo: () => void;
+  wireArrow: ArrowStyle;
+  onWireArrow: (arrow: ArrowStyle) => void;
+}
+
+export interface NodeCanvasEditCallbacks {
+  onAddGroup: () => void;
+  onPack: () => void;
+  canPack: boolean;
+  onRemove: () => void;
+  hasSelection: boolean;
+  onCollapse: (id: string) => void;
+  onPortReorder: (nodeId: string, direction: PortDirection, portId: string, toIndex: number) => void;
+  onTaskUpdate: (nodeId: string, patch: TaskUpdate) => void;
+  onPortRename: (nodeId: string, direction: PortDirection, portId: string, name: string) => void;
+  onFrameUpdate: (frameId: string, patch: { title: string }) => void;
+  onNodesChange: (changes: NodeChange<CanvasNode>[]) => void;
+  onEdgesChange: (changes: EdgeChange[]) => void;
+  onConnect: (connection: Connection) => void;
+}
+
+export interface NodeCanvasGestureCallbacks {
+  onDragStart: (altKey: boolean) => void;
+  onDrag: (altKey: boolean) => void;
+  onDragStop: (altKey: boolean, draggedIds: Set<string>, dotDrop: DotDrop | undefined) => void;
+  onSelectWires: (wireIds: Set<string>) => void;
+  onInsertDot: (wireId: string, point: { x: number; y: number }) => void;
+  onMobileSelect: (nodeId: string) => void;
+  onClearSelection: () => void;
+  onInspect: (id: string) => void;
+  onViewport: (viewport: Viewport) => void;
+  onReady: (instance: ReactFlowInstance<CanvasNode, Edge>) => void;
+}
+
+export type NodeCanvasAllProps = NodeCanvasProps & NodeCanvasEditCallbacks & NodeCanvasGestureCallbacks;
+
+const arrowKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
+
+/** A change function of a table as a task-data patch; a change that leaves the table as it is gives an empty patch. */
+export function tablePatch(change: (table: TableModel) => TableModel): (data: TaskNodeData) => Partial<TaskNodeData> {
+  return (data) => {
+    if (!data.table) return {};
+    const table = change(data.table);
+    return table === data.table ? {} : { table };
+  };
+}
+
+export function NodeCanvas(props: NodeCanvasAllProps) {
+  return (
+    <ReactFlowProvider>
+      <CanvasStage {...props} />
+    </ReactFlowProvider>
+  );
+}
+
+function CanvasStage(props: NodeCanvasAllProps) {
+  const { graph, compact, tool } = props;
+  const language = useLanguage();
+  const store = useStoreApi<CanvasNode, Edge>() as unknown as FlowStore;
+  const markerPrefix = usePlainId("canvas");
+  const latest = useRef(props);
+  latest.current = props;
+  const stage = useRef<HTMLElement | null>(null);
+
+  // Per-id callbacks of the node views: created once, calling the latest handlers.
+  const taskCallbacks = useRef(new Map<string, Omit<TaskCardData, "unsavedTemplate">>());
+  const frameCallbacks = useRef(new Map<string, Pick<FrameCardData, "toggleCollapsed" | "rename">>());
+  const taskCallbacksOf = useCallback((id: string) => {
+    let callbacks = taskCallbacks.current.get(id);
+    if (!callbacks) {
+      callbacks = {
+        toggleCollapsed: () => latest.current.onCollapse(id),
+        reorderPort: (direction, portId, toIndex) => latest.current.onPortReorder(id, direction, portId, toIndex),
+        renamePort: (direction, portId, name) => latest.current.onPortRename(id, direction, portId, name),
+        rename: (title) => latest.current.onTaskUpdate(id, { title }),
+        updateNote: (note) => latest.current.onTaskUpdate(id, { note }),
+        updateTable: (change) => latest.current.onTaskUpdate(id, tablePatch(change)),
+      };
+      taskCallbacks.current.set(id, callbacks);
+    }
+    return callbacks;
+  }, []);
+  const frameCallbacksOf = useCallback((id: string) => {
+    let callbacks = frameCallbacks.current.get(id);
+    if (!callbacks) {
+      callbacks = {
+        toggleCollapsed: () => latest.current.onCollapse(id),
+        rename: (title) => latest.current.onFrameUpdate(id, { title }),
+      };
+      frameCallbacks.current.set(id, callbacks);
+    }
+    return callbacks;
+  }, []);
+
+  const [dotTarget, setDotTarget] = useState<string | undefined>(undefined);
+  const [guides, setGuides] = useState<DragGuides | null>(null);
+  const [tooltip, setTooltip] = useState<WireTooltipState | null>(null);
+  const [pending, setPending] = useState<"inputs" | "outputs" | undefined>(undefined);
+  const snapRecord = useRef<SnapRecord | undefined>(undefined);
+  const marquee = useRef<{ x: number; y: number } | undefined>(undefined);
+  const pendingBoxNode = useRef<string | undefined>(undefined);
+  const touchOnSocket = useRef(false);
+  const dragging = useRef(false);
+
+  const cache = useRef(createDisplayCache());
+  const display = useMemo(
+    () =>
+      deriveDisplay(
+        {
+          nodes: graph.nodes,
+          edges: graph.edges,
+          cutNodes: props.cutNodes,
+          unsavedTemplates: props.unsavedTemplates,
+          dotTarget,
+          markerPrefix,
+          language,
+          taskCallbacks: taskCallbacksOf,
+          frameCallbacks: frameCallbacksOf,
+        },
+        cache.current,
+      ),
+    [graph.nodes, graph.edges, props.cutNodes, props.unsavedTemplates, dotTarget, markerPrefix, language, taskCallbacksOf, frameCallbacksOf],
+  );
+  const displayRef = useRef(display);
+  displayRef.current = display;
+
+  // Taken once at mount: the stored viewport, or a fit when there is none and the graph has nodes.
+  const [mount] = useState(() => ({
+    viewport: graph.viewport ?? { x: 0, y: 0, zoom: 1 },
+    fit: graph.viewport === undefined && graph.nodes.length > 0,
+  }));
+
+  const compactPointer = compact && tool === "pointer";
+  // Stays true once React Flow has measured the first set of nodes.
+  const initialised = useNodesInitialized();
+  const [measured, setMeasured] = useState(false);
+  useEffect(() => {
+    if (initialised) setMeasured(true);
+  }, [initialised]);
+  const connectionLine = useMemo(
+    () => createWireConnectionLine(props.wireArrow, markerPrefix) as unknown as ConnectionLineComponent<CanvasNode>,
+    [props.wireArrow, markerPrefix],
+  );
+  const isValidConnection = useCallback<IsValidConnection>(
+    (connection) =>
+      canConnect(displayRef.current.byId, displayRef.current.wiresByInput, {
+        source: connection.source,
+        target: connection.target,
+        sourceHandle: connection.sourceHandle ?? "",
+        targetHandle: connection.targetHandle ?? "",
+      }),
+    [],
+  );
+  const ariaLabelConfig = useMemo(
+    () => ({
+      "node.a11yDescription.default": translate("按 Enter 选择节点，按 Escape 取消选择。方向键微调位置，L、R、T、B 对齐所选节点。"),
+      "edge.a11yDescription.default": translate("按 Enter 选择连线，按 Escape 取消选择。"),
+      "controls.ariaLabel": translate("视图控制"),
+      "minimap.ariaLabel": translate("画布缩略图"),
+      "handle.ariaLabel": translate("端口"),
+    }),
+    // The texts follow the language.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+    [language],
+  );
+
+  // Escape cancels a pending click connection; losing the window clears the guides.
+  useEffect(() => {
+    const onKey = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Escape" || !hasClickConnection(store)) return;
+      event.preventDefault();
+      clearClickConnection(store);
+      setPending(undefined);
+    };
+    const onBlur = () => setGuides(null);
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("blur", onBlur);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("blur", onBlur);
+    };
+  }, [store]);
+
+  const setStage = useCallback((element: HTMLElement | null) => {
+    stage.current = element;
+    const outer = latest.current.stageRef;
+    if (outer) (outer as { current: HTMLElement | null }).current = element;
+  }, []);
+
+  const onPointerDownCapture = (event: ReactPointerEvent<HTMLElement>) => {
+    const target = event.target instanceof Element ? event.target : null;
+    touchOnSocket.current = event.pointerType === "touch" && target?.closest(".node-socket, .port-row") != null;
+    setTooltip(null);
+    setDotTarget(undefined);
+    if (event.button === 0) {
+      snapRecord.current = undefined;
+      setGuides(null);
+    }
+    pendingBoxNode.current = undefined;
+    if (event.button === 0 && !event.shiftKey && !event.ctrlKey && !event.metaKey && isNodesSelectionActive(store)) {
+      const node = target?.closest(".react-flow__node.selected");
+      if (node) pendingBoxNode.current = node.getAttribute("data-id") ?? undefined;
+    }
+  };
+
+  const onKeyDownCapture = (event: KeyboardEvent<HTMLElement>) => {
+    touchOnSocket.current = false;
+    // React Flow moves focused selected nodes on arrow keys; where the shell
+    // deliberately lets such a key pass (a modifier held, a drag running) nothing may move.
+    if (!arrowKeys.has(event.key)) return;
+    if (!(event.ctrlKey || event.altKey || event.metaKey || dragging.current)) return;
+    const target = event.target instanceof Element ? event.target : null;
+    if (!target?.closest(".react-flow__node, .react-flow__nodesselection-rect")) return;
+    if (target.closest(".port-label, input, textarea, [contenteditable]")) return;
+    event.stopPropagation();
+  };
+
+  const onContextMenu = (event: ReactMouseEvent<HTMLElement>) => {
+    if (touchOnSocket.current) {
+      event.preventDefault();
+      event.stopPropagation();
+      return;
+    }
+    latest.current.onContextMenu(event);
+  };
+
+  // Every handler given to React Flow keeps its identity for the canvas's
+  // lifetime and reads the latest properties and display through references.
+  const handlers = useMemo(() => {
+    /** The wire under a single dragged, wireless Dot. */
+    const dotTest = (nodes: Node[]): string | undefined => {
+      if (nodes.length !== 1) return undefined;
+      const moved = nodes[0];
+      const { byId } = displayRef.current;
+      const current = byId.get(moved.id);
+      if (!isDot(current) || hasWires(latest.current.graph, moved.id)) return undefined;
+      const root = flowRoot(store);
+      if (!root) return undefined;
+      const parent = current.parentId !== undefined ? byId.get(current.parentId) : undefined;
+      const base = parent ? absolutePosition(parent, byId) : { x: 0, y: 0 };
+      const centre = { x: base.x + moved.position.x + dotSize / 2, y: base.y + moved.position.y + dotSize / 2 };
+      const point = flowToClient(store, centre);
+      return point ? wireAtPoint(root, point, flowZoom(store), moved.id) : undefined;
+    };
+    const isCompactPointer = () => latest.current.compact && latest.current.tool === "pointer";
+    type DragEvent = MouseEvent | TouchEvent | ReactMouseEvent;
+
+    return {
+      onNodesChange: (changes: NodeChange<CanvasNode>[]) => {
+        const adjusted = adjustNodeChanges(snapRecord.current, changes, nodeLookup(store), flowZoom(store));
+        if (!adjusted.keep) snapRecord.current = undefined;
+        if (adjusted.guides !== undefined) setGuides(adjusted.guides);
+        let list = adjusted.changes;
+        if (isCompactPointer()) list = list.filter((change) => change.type !== "select");
+        if (list.length > 0) latest.current.onNodesChange(list);
+      },
+      onEdgesChange: (changes: EdgeChange[]) => latest.current.onEdgesChange(changes),
+      onConnect: (connection: Connection) => latest.current.onConnect(connection),
+      onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
+        dragging.current = true;
+        latest.current.onDragStart(event.altKey === true);
+        const record = startSnapRecord(
+          event.type,
+          nodes.map((item) => item.id),
+          nodeLookup(store),
+        );
+        if (record) snapRecord.current = record;
+        if (node.selected && pendingBoxNode.current === node.id) showNodesSelection(store);
+        pendingBoxNode.current = undefined;
+      },
+      onNodeDrag: (event: DragEvent, _node: Node, nodes: Node[]) => {
+        latest.current.onDrag(event.altKey === true);
+        setDotTarget(dotTest(nodes));
+      },
+      onNodeDragStop: (event: DragEvent, _node: Node, nodes: Node[]) => {
+        dragging.current = false;
+        const wireId = event.type === "touchcancel" ? undefined : dotTest(nodes);
+        setDotTarget(undefined);
+        snapRecord.current = undefined;
+        setGuides(null);
+        latest.current.onDragStop(
+          event.altKey === true,
+          new Set(nodes.map((item) => item.id)),
+          wireId !== undefined ? { dotId: nodes[0].id, wireId } : undefined,
+        );
+      },
+      onSelectionStart: () => {
+        marquee.current = marqueeStart(store);
+      },
+      onSelectionEnd: (event: ReactMouseEvent) => {
+        const start = marquee.current;
+        marquee.current = undefined;
+        const root = flowRoot(store);
+        if (!start || !root) return;
+        const corner = flowToClient(store, start);
+        if (!corner) return;
+        const wires = wiresInMarquee(root, corner, { x: event.clientX, y: event.clientY }, flowZoom(store));
+        if (wires.size > 0) latest.current.onSelectWires(wires);
+      },
+      onNodeClick: (_event: ReactMouseEvent, node: Node) => {
+        if (isCompactPointer()) latest.current.onMobileSelect(node.id);
+      },
+      onNodeDoubleClick: (_event: ReactMouseEvent, node: Node) => latest.current.onInspect(node.id),
+      onEdgeClick: (_event: ReactMouseEvent, edge: Edge) => {
+        if (isCompactPointer()) latest.current.onSelectWires(new Set([edge.id]));
+      },
+      onEdgeDoubleClick: (event: ReactMouseEvent, edge: Edge) => {
+        setTooltip(null);
+        latest.current.onInsertDot(edge.id, { x: event.clientX, y: event.clientY });
+      },
+      onPaneClick: () => {
+        setPending(undefined);
+        if (isCompactPointer()) latest.current.onClearSelection();
+      },
+      showTooltip: (event: ReactMouseEvent, edge: Edge) => {
+        const element = stage.current;
+        if (event.buttons !== 0 || !element) return;
+        const box = element.getBoundingClientRect();
+        const { width, left, top } = placeWireTooltip(box.width, event.clientX - box.left, event.clientY - box.top);
+        setTooltip((current) => {
+          let sourceOnLeft = true;
+          if (current && current.id === edge.id) sourceOnLeft = current.sourceOnLeft;
+          else {
+            const path = element.querySelector(`.react-flow__edge[data-id="${CSS.escape(edge.id)}"] .react-flow__edge-path`);
+            if (path instanceof SVGGeometryElement) {
+              sourceOnLeft = path.getPointAtLength(0).x <= path.getPointAtLength(path.getTotalLength()).x;
+            }
+          }
+          if (current && current.id === edge.id && current.width === width && current.left === left && current.top === top) {
+            return current;
+          }
+          return { id: edge.id, width, left, top, sourceOnLeft };
+        });
+      },
+      hideTooltip: () => setTooltip(null),
+      onClickConnectStart: (_event: unknown, { handleType }: { handleType: string | null }) =>
+        setPending(handleType === "target" ? "outputs" : "inputs"),
+      onClickConnectEnd: () => setPending(undefined),
+      onInit: (instance: ReactFlowInstance<CanvasNode, Edge>) => latest.current.onReady(instance),
+      onMoveEnd: (_event: unknown, viewport: FlowViewport) =>
+        latest.current.onViewport({ x: viewport.x, y: viewport.y, zoom: viewport.zoom }),
+      cancelConnection: () => {
+        clearClickConnection(store);
+        setPending(undefined);
+      },
+    };
+  }, [store]);
+
+  const tooltipWire = tooltip ? graph.edges.find((wire) => wire.id === tooltip.id) : undefined;
+  let stageClass = `stage tool-${tool}${display.legend.length > 0 ? " has-wire-legend" : ""}`;
+  if (measured) stageClass += " cards-measured";
+
+  return (
+    <section
+      className={stageClass}
+      aria-label={translate("节点画布")}
+      ref={setStage}
+      onPointerDownCapture={onPointerDownCapture}
+      onKeyDownCapture={onKeyDownCapture}
+      onContextMenu={onContextMenu}
+    >
+      <WireMarkerDefs prefix={markerPrefix} />
+      <ReactFlow<CanvasNode, Edge>
+        colorMode="dark"
+        nodes={display.nodes}
+        edges={display.edges as Edge[]}
+        nodeTypes={canvasNodeTypes}
+        edgeTypes={canvasEdgeTypes}
+        minZoom={minZoom}
+        maxZoom={maxZoom}
+        defaultViewport={mount.viewport}
+        fitView={mount.fit}
+        fitViewOptions={fitViewOptions}
+        selectionOnDrag={!compact && tool === "pointer"}
+        selectionMode={"partial" as never}
+        multiSelectionKeyCode={multiSelectionKeys}
+        panOnDrag={compact || tool === "hand" ? [0, 1] : [1]}
+        panActivationKeyCode={null}
+        selectNodesOnDrag={!compactPointer}
+        nodeDragThreshold={3}
+        connectionDragThreshold={4}
+        zoomOnScroll
+        zoomOnPinch
+        zoomOnDoubleClick={false}
+        deleteKeyCode={null}
+        elevateNodesOnSelect={false}
+        zIndexMode="manual"
+        connectOnClick
+        connectionLineComponent={connectionLine}
+        connectionLineStyle={connectionLineStyle}
+        isValidConnection={isValidConnection}
+        ariaLabelConfig={ariaLabelConfig}
+        onNodesChange={handlers.onNodesChange}
+        onEdgesChange={handlers.onEdgesChange}
+        onConnect={handlers.onConnect}
+        onNodeDragStart={handlers.onNodeDragStart}
+        onNodeDrag={handlers.onNodeDrag}
+        onNodeDragStop={handlers.onNodeDragStop}
+        onSelectionStart={handlers.onSelectionStart}
+        onSelectionEnd={handlers.onSelectionEnd}
+        onNodeClick={handlers.onNodeClick}
+        onNodeDoubleClick={handlers.onNodeDoubleClick}
+        onEdgeClick={handlers.onEdgeClick}
+        onEdgeDoubleClick={handlers.onEdgeDoubleClick}
+        onEdgeMouseEnter={handlers.showTooltip}
+        onEdgeMouseMove={handlers.showTooltip}
+        onEdgeMouseLeave={handlers.hideTooltip}
+        onPaneClick={handlers.onPaneClick}
+        onClickConnectStart={handlers.onClickConnectStart}
+        onClickConnectEnd={handlers.onClickConnectEnd}
+        onInit={handlers.onInit}
+        onMoveStart={handlers.hideTooltip}
+        onMoveEnd={handlers.onMoveEnd}
+      >
+        {guides && <DragGuidesOverlay guides={guides} />}
+        <CanvasBackground />
+        <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
+        {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
+        <CanvasMinimap compact={compact} />
+        {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
+        {!display.anyShown && <CanvasEmptyHint />}
+      </ReactFlow>
+      <CanvasToolbar
+        tool={tool}
+        compact={compact}
+        focus={props.focus}
+        searchOpen={props.searchOpen}
+        inspectorVisible={props.inspectorVisible}
+        canUndo={props.canUndo}
+        canRedo={props.canRedo}
+        wireArrow={props.wireArrow}
+        canPack={props.canPack}
+        hasSelection={props.hasSelection}
+        onOpenPanel={props.onOpenPanel}
+        onTool={props.onTool}
+        onUndo={props.onUndo}
+        onRedo={props.onRedo}
+        onWireArrow={props.onWireArrow}
+        onAddGroup={props.onAddGroup}
+        onPack={props.onPack}
+        onRemove={props.onRemove}
+        onSearch={props.onSearch}
+        onToggleInspector={props.onToggleInspector}
+        onFocus={props.onFocus}
+      />
+      {tooltip && <WireTooltip tooltip={tooltip} byId={display.byId} wire={tooltipWire} />}
+    </section>
+  );
+}

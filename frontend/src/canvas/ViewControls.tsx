@@ -1,0 +1,51 @@
+// The zoom controls at the bottom left: zoom out, the zoom value (reset to
+// 100 %), zoom in, focus selection and fit all.
+import { memo } from "react";
+import { Panel, useReactFlow, useStore } from "@xyflow/react";
+import { Crosshair, Focus, Minus, Plus } from "lucide-react";
+import { translate } from "../shell/i18n";
+import { IconButton } from "./widgets";
+
+export const fitViewOptions = { padding: 0.16, maxZoom: 1.04 } as const;
+
+const zoomOf = (state: { transform: [number, number, number] }): number => state.transform[2];
+
+function ViewControlsView({ canFocusSelection, onFocusSelection }: { canFocusSelection: boolean; onFocusSelection: () => void }) {
+  const zoom = useStore(zoomOf);
+  const flow = useReactFlow();
+  return (
+    <Panel position="bottom-left" className="view-controls" aria-label={translate("画布缩放")}>
+      <IconButton icon={Minus} label={translate("缩小画布")} onClick={() => void flow.zoomOut({ duration: 120 })} />
+      <button
+        type="button"
+        className="zoom-value"
+        aria-label={translate("重置为 100% 缩放")}
+        title={translate("重置为 100% 缩放")}
+        onClick={() => void flow.zoomTo(1, { duration: 120 })}
+      >
+        {`${Math.round(zoom * 100)}%`}
+      </button>
+      <IconButton icon={Plus} label={translate("放大画布")} onClick={() => void flow.zoomIn({ duration: 120 })} />
+      <IconButton
+        icon={Focus}
+        className="focus-selection"
+        label={translate("聚焦选中对象")}
+        title={translate("聚焦选中对象 (F)")}
+        aria-keyshortcuts="F"
+        disabled={!canFocusSelection}
+        onClick={onFocusSelection}
+      />
+      <IconButton
+        icon={Crosshair}
+        className="fit-view"
+        label={translate("查看全部节点")}
+        onClick={() => {
+          if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200 });
+          else void flow.setViewport({ x: 0, y: 0, zoom: 1 }, { duration: 200 });
+        }}
+      />
+    </Panel>
+  );
+}
+
+export const ViewControls = memo(ViewControlsView);

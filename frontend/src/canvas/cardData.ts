@@ -1,0 +1,34 @@
+// The data and callbacks the canvas adds to each task node and frame for
+// their views, and the React Flow node types built from them.
+import type { Node } from "@xyflow/react";
+import type { FrameData, FramePreview, Port, TableModel, TaskNodeData } from "../document";
+
+export type PortDirection = "inputs" | "outputs";
+
+export interface TaskCardData {
+  unsavedTemplate: boolean;
+  toggleCollapsed: () => void;
+  reorderPort: (direction: PortDirection, portId: string, toIndex: number) => void;
+  renamePort: (direction: PortDirection, portId: string, name: string) => void;
+  rename: (title: string) => void;
+  updateNote: (text: string) => void;
+  updateTable: (change: (table: TableModel) => TableModel) => void;
+}
+
+export interface FrameCardData {
+  memberCount: number;
+  hasGroups: boolean;
+  minWidth: number;
+  minHeight: number;
+  proxyInputs: Port[];
+  proxyOutputs: Port[];
+  preview?: FramePreview;
+  toggleCollapsed: () => void;
+  rename: (title: string) => void;
+}
+
+export type TaskCardNodeData = TaskNodeData & TaskCardData & Record<string, unknown>;
+export type FrameCardNodeData = FrameData & FrameCardData & Record<string, unknown>;
+export type TaskCardNode = Node<TaskCardNodeData, "task">;
+export type FrameCardNode = Node<FrameCardNodeData, "frame">;
+export type CanvasNode = TaskCardNode | FrameCardNode;
