@@ -22,7 +22,8 @@ before(async () => {
 after(async () => env?.close());
 
 test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 frames", async () => {
-  for (const id of ["n1", "n700"]) {
+  // n1 is a frame member (its frame shows a drop preview), n6 stands alone.
+  for (const id of ["n1", "n6"]) {
     const before = await nodeOf(page, id);
     const title = centre(await box(page, `.react-flow__node[data-id="${id}"] .task-title`));
     await page.mouse.move(title.x, title.y);
@@ -32,16 +33,12 @@ test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 
       window.__vellicorCardRenders = 0;
     });
     const steps = 30;
-    for (let i = 1; i <= steps; i += 1) await page.mouse.move(title.x + 4 + i * 3, title.y + i * 2);
+    for (let i = 1; i <= steps; i += 1) await page.mouse.move(title.x + 4 + (i * 75) / steps, title.y + (i * 20) / steps);
     const renders = await page.evaluate(() => window.__vellicorCardRenders);
     await page.mouse.up();
     const after = await nodeOf(page, id);
-    // The zoom is 0.5: 90 by 60 screen pixels are 180 by 120 units.
-    assert.deepEqual(
-      { x: after.position.x - before.position.x, y: after.position.y - before.position.y },
-      id === "n1" ? { x: 180, y: 120 } : { x: 180, y: 120 },
-      id,
-    );
+    // The zoom is 0.5: 75 by 20 screen pixels are 150 by 40 units, a place no neighbour's edge pulls at.
+    assert.deepEqual({ x: after.position.x - before.position.x, y: after.position.y - before.position.y }, { x: 150, y: 40 }, id);
     assert.ok(renders <= 2 * steps, `${id}: ${renders} card renders in ${steps} steps`);
   }
 });
