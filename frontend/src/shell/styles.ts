@@ -3,6 +3,7 @@
 import "@xyflow/react/dist/base.css";
 import "./app.css";
 import "../canvas/widgets/widgets.css";
+import "../canvas/canvas.css";
 import "../canvas/menus/menus.css";
 import "../canvas/inspector/inspector.css";
 import "../canvas/search/search.css";
