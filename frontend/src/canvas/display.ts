@@ -221,7 +221,7 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
       const frameStats = stats.get(node.id) ?? { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
       const { inputs: proxyInputs, outputs: proxyOutputs } = nextProxies.get(node.id) ?? noProxies;
       const before = cache.nodes.get(node.id)?.shown as FrameCardNode | undefined;
-      const sameProxies = before?.data.proxyInputs === proxyInputs && before?.data.proxyOutputs === proxyOutputs;
+      const sameProxies = before === undefined || (before.data.proxyInputs === proxyInputs && before.data.proxyOutputs === proxyOutputs);
       key = [
         opacity,
         hidden,

@@ -1,0 +1,119 @@
+import { describe, expect, it } from "vitest";
+import { createTaskNode, blankDefinition, type FrameNode, type GraphNode, type TaskNode, type Wire } from "../document";
+import type { FrameCardNode, TaskCardNode } from "./cardData";
+import { createDisplayCache, deriveDisplay, type DisplayInput } from "./display";
+
+const task = (id: string, x: number, y: number, parentId?: string, extra: Partial<TaskNode["data"]> = {}): TaskNode => {
+  const node = createTaskNode(id, {
+    ...blankDefinition,
+    title: id,
+    inputs: [{ id: `${id}-in`, name: "in", type: "int" }],
+    outputs: [{ id: `${id}-out`, name: "out", type: "int" }],
+  }, { x, y });
+  return { ...node, ...(parentId ? { parentId } : {}), data: { ...node.data, ...extra } };
+};
+const frame = (id: string, collapsed = false, parentId?: string, opacity = 1): FrameNode => ({
+  id,
+  type: "frame",
+  position: { x: 0, y: 0 },
+  width: 400,
+  height: 300,
+  ...(parentId ? { parentId } : {}),
+  data: { title: id, color: "#6edec4", opacity, collapsed, manualSize: false },
+});
+const wire = (id: string, source: string, target: string): Wire => ({
+  id,
+  source,
+  target,
+  sourceHandle: `${source}-out`,
+  targetHandle: `${target}-in`,
+  arrow: "forward",
+});
+
+function derive(nodes: GraphNode[], edges: Wire[], extra: Partial<DisplayInput> = {}, cache = createDisplayCache()) {
+  return deriveDisplay(
+    {
+      nodes,
+      edges,
+      cutNodes: undefined,
+      unsavedTemplates: new Set(),
+      dotTarget: undefined,
+      markerPrefix: "canvas-1",
+      language: "zh-CN",
+      taskCallbacks: () => ({
+        toggleCollapsed() {},
+        reorderPort() {},
+        renamePort() {},
+        rename() {},
+        updateNote() {},
+        updateTable() {},
+      }),
+      frameCallbacks: () => ({ toggleCollapsed() {}, rename() {} }),
+      ...extra,
+    },
+    cache,
+  );
+}
+
+describe("deriveDisplay", () => {
+  it("reroutes wires to the outermost collapsed frames and hides those inside one", () => {
+    const nodes = [frame("A", true), task("a", 24, 46, "A"), frame("inner", true, "A"), task("a2", 24, 46, "inner"), frame("B", true), task("b", 24, 46, "B")];
+    const edges = [wire("w1", "a", "b"), wire("w2", "a2", "b"), wire("w3", "a", "a2")];
+    const display = derive(nodes, edges);
+    const shown = display.edges.map((edge) => [edge.id, edge.hidden === true, edge.source, edge.sourceHandle, edge.target, edge.targetHandle]);
+    expect(shown).toEqual([
+      ["w1", false, "A", "outputs-w1", "B", "inputs-w1"],
+      ["w2", false, "A", "outputs-w2", "B", "inputs-w2"],
+      ["w3", true, "a", "a-out", "a2", "a2-in"],
+    ]);
+    const byId = new Map(display.nodes.map((node) => [node.id, node]));
+    expect((byId.get("A") as FrameCardNode).data.proxyOutputs.map((port) => port.id)).toEqual(["outputs-w1", "outputs-w2"]);
+    expect(byId.get("a2")?.hidden).toBe(true);
+    expect(byId.get("inner")?.hidden).toBe(true);
+    expect((byId.get("A") as FrameCardNode).data.memberCount).toBe(2);
+    expect((byId.get("A") as FrameCardNode).data.hasGroups).toBe(true);
+    expect(display.legend).toEqual(["int"]);
+  });
+
+  it("multiplies opacity down the frames and halves it for cut nodes; sizes, z-order and labels", () => {
+    const nodes = [frame("f", false, undefined, 0.5), task("m", 10, 40, "f", { opacity: 0.5 })];
+    const display = derive(nodes, [], { cutNodes: new Set(["m"]) });
+    const [shownFrame, member] = display.nodes;
+    expect(member.style?.opacity).toBe(0.125);
+    expect(shownFrame.style?.opacity).toBe(0.5);
+    expect([shownFrame.zIndex, member.zIndex, member.width, member.height]).toEqual([-1, 2, 224, undefined]);
+    expect([shownFrame.dragHandle, member.dragHandle]).toEqual([".frame-heading", ".task-card"]);
+    expect(member.ariaLabel).toBe("节点：m");
+    expect(shownFrame.ariaLabel).toBe("分组：f");
+    const data = (shownFrame as FrameCardNode).data;
+    expect([data.minWidth, data.minHeight]).toEqual([10 + 224 + 24, 40 + 88 + 24]);
+  });
+
+  it("classes wires by their port types, cut ends and the Dot target", () => {
+    const a = task("a", 0, 0);
+    const b = task("b", 300, 0, undefined, { inputs: [{ id: "b-in", name: "in", type: "float" }] });
+    const display = derive([a, b], [wire("w", "a", "b")], { cutNodes: new Set(["b"]), dotTarget: "w" });
+    const [edge] = display.edges as { className?: string; style?: { stroke?: string }; data?: unknown; zIndex?: number; interactionWidth?: number }[];
+    expect(edge.className).toBe("wire-different wire-dot-target wire-cut");
+    expect(edge.style?.stroke).toBe("#eeb76b");
+    expect([edge.zIndex, edge.interactionWidth]).toEqual([1, 23]);
+    expect(edge.data).toEqual({ arrow: "forward", marker: "canvas-1-int", dotSource: false, dotTarget: false });
+    expect(display.legend).toEqual([]);
+  });
+
+  it("reuses every unchanged object, and the wire list itself while no wire changes", () => {
+    const cache = createDisplayCache();
+    const nodes = [frame("f"), task("a", 24, 46, "f"), task("b", 400, 0)];
+    const edges = [wire("w", "a", "b")];
+    const first = derive(nodes, edges, {}, cache);
+    const moved = [nodes[0], nodes[1], { ...nodes[2], position: { x: 500, y: 0 } }];
+    const second = derive(moved, edges, {}, cache);
+    expect(second.nodes[0]).toBe(first.nodes[0]);
+    expect(second.nodes[1]).toBe(first.nodes[1]);
+    expect(second.nodes[2]).not.toBe(first.nodes[2]);
+    expect(second.edges).toBe(first.edges);
+    expect((second.nodes[1] as TaskCardNode).data.rename).toBe((first.nodes[1] as TaskCardNode).data.rename);
+    const english = derive(moved, edges, { language: "en" }, cache);
+    expect(english.nodes[1]).not.toBe(first.nodes[1]);
+  });
+});
