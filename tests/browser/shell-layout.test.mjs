@@ -223,10 +223,10 @@ test("start-up: the root is rendered, the page language is set, and the web view
     ["zh-cn", "en"],
   ]) {
     const { page, context, problems } = await openShellPage(browser, `${appServer.url}/`, { language: stored ?? undefined });
-    await page.getByRole("heading", { name: "Vellicor" }).waitFor();
+    await page.locator("#root > *").first().waitFor({ state: "attached" });
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang, String(stored));
     const prevented = await page.evaluate(() =>
-      [document.body, document.querySelector("h1")].map((target) => {
+      [document.body, document.querySelector("#root > *")].map((target) => {
         const event = new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2 });
         target.dispatchEvent(event);
         return event.defaultPrevented;
