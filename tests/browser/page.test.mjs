@@ -21,7 +21,7 @@ after(async () => {
 
 test("the page starts in browser mode under the page policy", async () => {
   const { page, problems, context } = await openPage(browser, server.url + "/");
-  await page.getByRole("heading", { name: "Vellicor" }).waitFor();
+  await page.locator('.brand[aria-label="Vellicor"]').waitFor();
   assert.equal(await page.evaluate(() => window.__VELLICOR_DESKTOP__ === true), false);
   await screenshot(page, "browser-start");
   assert.deepEqual(problems, []);
