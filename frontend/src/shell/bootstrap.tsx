@@ -4,7 +4,7 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 // Loading the language module reads the stored language and puts it on the page.
 import "./i18n";
-import { StartPlaceholder as App } from "./StartPlaceholder";
+import { App } from "./App";
 
 /** Suppresses the web view's own context menu everywhere; the editor's menus open from their own handlers. */
 export function suppressNativeContextMenu(): void {

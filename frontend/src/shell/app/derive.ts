@@ -2,6 +2,7 @@
 // tabs, the shown canvas and its graph, and what its selection allows. Each
 // part is computed again only when what it rests on has changed.
 import { graphAtLocation, type Graph } from "../../document";
+import { getLanguage } from "../i18n";
 import { hasProject, type AppState } from "./appState";
 import { selectionFacts, type SelectionFacts } from "./selection";
 import { tabView, type TabView } from "./tabs";
@@ -33,7 +34,8 @@ export function createDeriver(): Deriver {
   return (state) => {
     const open = hasProject(state);
     const project = state.document.project;
-    const input = [project, open, state.nestedTabs, state.closedTabs, state.chosenLocation];
+    // Tab titles of unnamed canvases follow the language.
+    const input = [project, open, state.nestedTabs, state.closedTabs, state.chosenLocation, getLanguage()];
     if (!tabs || !same(input, tabsInput)) {
       tabsInput = input;
       tabs = tabView({ project, hasProject: open, nestedTabs: state.nestedTabs, closedTabs: state.closedTabs, chosenLocation: state.chosenLocation });

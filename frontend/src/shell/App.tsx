@@ -1,0 +1,303 @@
+// The root component: owns the open document and every top-level command,
+// and lays out the editor around the canvas. Everything below it receives
+// data and callbacks and never changes the document itself.
+import { useMemo, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { locationKey, type CanvasLocation } from "../document";
+import { initialDocument, readWireArrowPreference } from "../document/files";
+import { NodeCanvas } from "../canvas/NodeCanvas";
+import { InspectorPanel } from "../canvas/inspector";
+import { SearchPanel } from "../canvas/search";
+import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, ProjectField, ToastNotice } from "./chrome";
+import { PresetConflictDialog } from "./dialogs";
+import { HelpDialog } from "./HelpDialog";
+import { translate, useLanguage } from "./i18n";
+import { useCommandKeys, useNudgeAlignKeys } from "./keyboard";
+import { StatusBar } from "./StatusBar";
+import { CanvasTabMenu, CanvasTabStrip } from "./tabs";
+import { initialAppState, isDirty, isModalOpen } from "./app/appState";
+import { createAppCommands } from "./app/commands";
+import type { AppContext, AppRefs } from "./app/context";
+import { createDeriver } from "./app/derive";
+import { AddNodeMenu } from "./app/seams/AddNodeMenu";
+import { buildPanelCatalog, useNodeLibrary } from "./app/seams/library";
+import { LibraryPanel } from "./app/seams/LibraryPanel";
+import { ImageContext, type ImageContextValue } from "./app/seams/media";
+import { createStore, useStore } from "./app/store";
+import { useAppEffects } from "./app/useAppEffects";
+import { isCompactLayout, useCompactLayout } from "./app/useCompactLayout";
+import { useDraftAutosave } from "./app/useDraftAutosave";
+import { startPointerGesture, usePointerGestureReset } from "./app/usePointerGesture";
+import { useToastTimer } from "./app/useToastTimer";
+
+function createApp() {
+  const refs: AppRefs = {
+    stage: { current: null },
+    searchInput: { current: null },
+    fileInput: { current: null },
+    accountButton: { current: null },
+    canvas: { current: null },
+    drag: { current: null },
+    gesture: { current: null },
+    reveal: { current: null },
+    remembered: { current: null },
+    fullScreenSwitching: { current: false },
+    compact: { current: isCompactLayout() },
+    catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, { folders: [], entries: [], errors: [] }) },
+  };
+  const start = initialDocument();
+  const store = createStore(initialAppState(start, refs.compact.current, readWireArrowPreference()));
+  const context: AppContext = { store, refs, derive: createDeriver() };
+  return { start, refs, context, commands: createAppCommands(context), sampleMerged: { current: false } };
+}
+
+export function App() {
+  useLanguage();
+  const compact = useCompactLayout();
+  const [app] = useState(createApp);
+  const { refs, context, commands } = app;
+  const state = useStore(context.store);
+  const view = context.derive(state);
+  const { tabs, activeGraph, selection } = view;
+  const active = tabs.active;
+  const project = state.document.project;
+  const dirty = isDirty(state);
+  const modalOpen = isModalOpen(state);
+  refs.compact.current = compact;
+
+  const localLibrary = useNodeLibrary(true);
+  const cloudLibrary = useNodeLibrary(false);
+  const activeLibrary = state.cloudProject ? cloudLibrary : localLibrary;
+  const { templates, libraryGroups } = project;
+  const panelCatalog = useMemo(
+    () => buildPanelCatalog({ templates, libraryGroups }, activeLibrary.catalog),
+    [templates, libraryGroups, activeLibrary.catalog],
+  );
+  refs.catalog.current = panelCatalog;
+
+  useAppEffects(state, commands, localLibrary, app.sampleMerged);
+  useDraftAutosave(project, dirty, view.hasProject && state.cloudProject === null);
+  useToastTimer(state.toast, commands.removeToast);
+  usePointerGestureReset(refs.gesture);
+
+  const gestureRunning = () => refs.drag.current !== null || refs.gesture.current !== null;
+  useNudgeAlignKeys({
+    selectedCount: selection.nodes.length,
+    canAlign: selection.canAlign,
+    modalOpen,
+    gestureRunning,
+    updateActiveGraph: commands.updateActiveGraph,
+  });
+  useCommandKeys({
+    hasProject: view.hasProject,
+    busy: state.busy,
+    modalOpen,
+    searchOpen: state.searchOpen,
+    panel: state.panel,
+    fullScreen: state.fullScreen,
+    hasActiveLocation: active !== null,
+    canFocusSelection: selection.canFocus,
+    canDelete: selection.canDelete,
+    clipboardHoldsCut: () => context.store.get().clipboard?.cutIds !== undefined,
+    gestureRunning,
+    openSearch: commands.openSearch,
+    closeSearch: commands.closeSearch,
+    dropCut: commands.dropCut,
+    closePanel: () => commands.setPanel(null),
+    setFullScreen: (on) => void commands.setFullScreen(on),
+    focusSelection: commands.focusSelection,
+    stepHistory: commands.stepHistory,
+    copySelection: commands.copySelection,
+    pasteClipboard: commands.pasteClipboard,
+    groupSelection: commands.groupSelection,
+    packSelection: commands.packSelection,
+    runFileCommand: commands.runFileCommand,
+    deleteSelection: commands.deleteSelection,
+  });
+
+  const imageContext = useMemo<ImageContextValue>(
+    () => ({
+      projectPath: state.saveTarget?.kind === "desktop" ? state.saveTarget.path : undefined,
+      browserFiles: state.browserFiles,
+      bindBrowserImage: commands.bindBrowserImage,
+      reportError: commands.notifyError,
+    }),
+    [state.saveTarget, state.browserFiles, commands],
+  );
+
+  const cutNodes =
+    state.clipboard?.cutIds && active && locationKey(state.clipboard.source) === tabs.activeKey ? state.clipboard.cutIds : undefined;
+  const inspectorColumn = !compact && state.inspectorVisible;
+  const inspectorDrawer = compact && state.panel === "inspector";
+  const libraryDrawer = state.panel === "library";
+  const historyBlocked = state.busy;
+
+  let workspaceClass = "workspace";
+  if (!active) workspaceClass += " workspace-no-canvas";
+  else if (!inspectorColumn) workspaceClass += " workspace-no-inspector";
+  if (state.fullScreen && inspectorDrawer) workspaceClass += " workspace-fullscreen-inspector";
+
+  const menu = state.contextMenu;
+  const onCanvasContextMenu = (event: ReactMouseEvent<HTMLElement>) => {
+    const location = context.derive(context.store.get()).tabs.active;
+    if (location) commands.openCanvasMenu(location, event, true);
+  };
+
+  return (
+    <ImageContext.Provider value={imageContext}>
+      <div
+        className={state.fullScreen ? "editor editor-focus" : "editor"}
+        inert={state.accountPage !== null}
+        onPointerDownCapture={(event) => startPointerGesture(refs.gesture, event)}
+      >
+        <header className="app-header">
+          <Brand />
+          {view.hasProject && (
+            <ProjectField
+              name={project.name}
+              onNameChange={commands.renameProject}
+              dirty={dirty}
+              fileState={state.fileState}
+            />
+          )}
+          <div className="file-actions">
+            <LanguageSwitch />
+          </div>
+          <input ref={refs.fileInput} type="file" className="hidden-file" aria-label={translate("导入项目文件")} tabIndex={-1} />
+        </header>
+        <main className={workspaceClass}>
+          {active && (
+            <LibraryPanel catalog={panelCatalog} open={libraryDrawer} onAdd={commands.addFromLibrary} onClose={() => commands.setPanel(null)} />
+          )}
+          <div className="canvas-area">
+            {view.hasProject && (
+              <CanvasTabStrip
+                tabs={tabs.open}
+                closedTabs={tabs.closed}
+                activeKey={tabs.activeKey}
+                fullscreen={state.fullScreen}
+                contextMenuOpen={menu?.source === "tab"}
+                onSelect={commands.switchLocation}
+                onClose={commands.closeTab}
+                onReopen={commands.reopenTab}
+                onCreate={commands.createCanvas}
+                onRename={commands.renameTab}
+                onContextMenu={commands.openTabMenu}
+              />
+            )}
+            {active ? (
+              <NodeCanvas
+                key={`${state.generation}:${tabs.activeKey}`}
+                graph={activeGraph}
+                unsavedTemplates={panelCatalog.unsaved}
+                cutNodes={cutNodes}
+                stageRef={refs.stage}
+                compact={compact}
+                focus={state.fullScreen}
+                searchOpen={state.searchOpen}
+                onSearch={commands.openSearch}
+                tool={state.tool}
+                onTool={commands.setTool}
+                onOpenPanel={commands.setPanel}
+                inspectorVisible={compact ? inspectorDrawer : state.inspectorVisible}
+                onToggleInspector={() => commands.toggleInspector(refs.compact.current)}
+                onFocus={commands.toggleFocus}
+                canFocusSelection={selection.canFocus}
+                onFocusSelection={commands.focusSelection}
+                onContextMenu={onCanvasContextMenu}
+                canUndo={!historyBlocked && state.document.history.undo.length > 0}
+                canRedo={!historyBlocked && state.document.history.redo.length > 0}
+                onUndo={commands.undo}
+                onRedo={commands.redo}
+                wireArrow={state.wireArrow}
+                onWireArrow={commands.setWireArrow}
+                onAddGroup={commands.groupSelection}
+                onPack={commands.packSelection}
+                canPack={selection.canPack}
+                onRemove={commands.deleteSelection}
+                hasSelection={selection.canDelete}
+                onCollapse={commands.collapse}
+                onPortReorder={commands.reorderPort}
+                onTaskUpdate={commands.updateTask}
+                onPortRename={commands.renamePort}
+                onFrameUpdate={commands.updateFrame}
+                onNodesChange={commands.onNodesChange}
+                onEdgesChange={commands.onEdgesChange}
+                onConnect={commands.connectPorts}
+                onDragStart={commands.onDragStart}
+                onDrag={commands.onDrag}
+                onDragStop={commands.onDragStop}
+                onSelectWires={commands.onSelectWires}
+                onInsertDot={commands.insertDot}
+                onMobileSelect={commands.onMobileSelect}
+                onClearSelection={commands.onClearSelection}
+                onInspect={commands.onInspect}
+                onViewport={commands.onViewport}
+                onReady={commands.onReady}
+              />
+            ) : (
+              <EmptyStage hasProject={view.hasProject} />
+            )}
+            {state.searchOpen && view.hasProject && (
+              <SearchPanel
+                project={project}
+                inputRef={refs.searchInput}
+                blocked={state.busy || modalOpen}
+                onJump={commands.jumpToSearchHit}
+                onClose={commands.closeSearch}
+              />
+            )}
+          </div>
+          {active && (inspectorColumn || inspectorDrawer) && (
+            <InspectorPanel
+              nodes={activeGraph.nodes}
+              selected={selection.nodes}
+              selectedEdges={selection.wires}
+              open={inspectorDrawer}
+              onClose={() => commands.closeInspector(refs.compact.current)}
+              onTaskUpdate={commands.updateTask}
+              onPortChange={commands.changePort}
+              onPortAdd={commands.addPort}
+              onSaveTemplate={commands.savePresetFromNode}
+              onOpenSubgraph={commands.openNestedCanvas}
+              onFrameUpdate={commands.updateFrame}
+              onFrameMember={commands.setFrameMember}
+              onWireArrow={commands.setWireArrows}
+              onCreateFrame={commands.groupSelection}
+              customColors={project.customColors}
+              onAddColor={commands.addColor}
+              onRemoveColor={commands.removeColor}
+              onRemoveSelected={commands.deleteSelection}
+              canCopy={selection.canCopy}
+              canPaste={state.clipboard !== null}
+              onCopySelection={commands.copySelection}
+              onPaste={commands.pasteClipboard}
+            />
+          )}
+          {active && (libraryDrawer || inspectorDrawer) && <DrawerBackdrop onClose={() => commands.setPanel(null)} />}
+        </main>
+        {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
+        {state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />}
+        {state.help && <HelpDialog onClose={commands.closeHelp} />}
+        {state.presetPrompt && (
+          <PresetConflictDialog conflicts={state.presetPrompt.conflicts} onChoose={state.presetPrompt.choose} />
+        )}
+        {menu?.source === "canvas" && (
+          <AddNodeMenu
+            anchor={menu.anchor}
+            catalog={panelCatalog}
+            onAddNode={(definition) => commands.addFromCanvasMenu(menu, definition)}
+            onDismiss={commands.closeContextMenu}
+          />
+        )}
+        {menu?.source === "tab" && (
+          <CanvasTabMenu
+            anchor={menu.anchor}
+            onCloseTab={() => commands.closeTab(menu.location as CanvasLocation)}
+            onDelete={() => commands.deleteCanvas(menu.location)}
+            onClose={commands.closeContextMenu}
+          />
+        )}
+      </div>
+    </ImageContext.Provider>
+  );
+}

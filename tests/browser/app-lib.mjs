@@ -1,0 +1,95 @@
+// Helpers of the root component's browser tests: the built application page
+// (frontend/dist) in browser mode, with a chosen language and stored draft,
+// and what a person sees of it: the project's state label, node places, the
+// status bar and every visible text.
+import { join } from "node:path";
+
+import { ROOT } from "./lib.mjs";
+
+export const APP_PAGE = join(ROOT, "frontend/dist");
+const BRAND_IMAGE = join(ROOT, "frontend/public/vellicor.png");
+
+export { CJK, pageTexts } from "./shell-lib.mjs";
+
+/** Opens the application; `storage` is put into localStorage before the page's scripts run. */
+export async function openApp(browser, url, { viewport = { width: 1440, height: 900 }, storage = {}, touch = false } = {}) {
+  const context = await browser.newContext({ viewport, locale: "en-US", hasTouch: touch, isMobile: touch });
+  await context.route("**/vellicor.png", (route) => route.fulfill({ path: BRAND_IMAGE }));
+  await context.addInitScript((values) => {
+    // Only before the first load: a reload keeps what the page stored.
+    if (sessionStorage.getItem("test-seeded")) return;
+    sessionStorage.setItem("test-seeded", "1");
+    for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+  }, storage);
+  const page = await context.newPage();
+  const problems = [];
+  page.on("console", (message) => {
+    if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
+  });
+  page.on("pageerror", (error) => problems.push(String(error)));
+  await page.goto(url);
+  await page.locator(".editor").waitFor();
+  return { page, context, problems };
+}
+
+/** Waits until the canvas has drawn every node. */
+export async function canvasReady(page) {
+  await page.locator(".react-flow__viewport").waitFor();
+  await page.waitForFunction(() => {
+    const nodes = [...document.querySelectorAll(".react-flow__node")];
+    return nodes.every((node) => node.style.visibility !== "hidden");
+  });
+  await frames(page);
+}
+
+export const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/** The state label beside the project name ("Unsaved", "Sample project", ...). */
+export const stateLabel = (page) => page.locator(".project-state-text").textContent();
+
+export const node = (page, id) => page.locator(`.react-flow__node[data-id="${id}"]`);
+
+/** A node's place on the canvas, from its transform. */
+export async function nodePlace(page, id) {
+  const transform = await node(page, id).evaluate((element) => element.style.transform);
+  const [, x, y] = /translate\(([-\d.]+)px, ?([-\d.]+)px\)/.exec(transform);
+  return { x: Number(x), y: Number(y) };
+}
+
+export async function nodeSize(page, id) {
+  return node(page, id).evaluate((element) => ({ width: element.offsetWidth, height: element.offsetHeight }));
+}
+
+/** A real pointer drag from the centre of the element by (dx, dy) in the given number of moves. */
+export async function dragBy(page, locator, dx, dy, steps = 12, { modifiers = [] } = {}) {
+  const box = await locator.boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  for (const key of modifiers) await page.keyboard.down(key);
+  await page.mouse.move(x, y);
+  await page.mouse.down();
+  for (let step = 1; step <= steps; step += 1) await page.mouse.move(x + (dx * step) / steps, y + (dy * step) / steps);
+  await page.mouse.up();
+  for (const key of modifiers) await page.keyboard.up(key);
+  await frames(page);
+}
+
+export const undoButton = (page) => page.locator(".canvas-toolbar").getByRole("button", { name: "Undo", exact: true });
+export const redoButton = (page) => page.locator(".canvas-toolbar").getByRole("button", { name: "Redo", exact: true });
+
+/** Clicks the undo button as often as it takes to empty the undo stack; returns how many steps there were. */
+export async function undoAll(page) {
+  let steps = 0;
+  while (await undoButton(page).isEnabled()) {
+    await undoButton(page).click();
+    steps += 1;
+    if (steps > 200) throw new Error("the undo stack does not empty");
+  }
+  await frames(page);
+  return steps;
+}
+
+export const storedDraft = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("vellicor.workspace.v1") ?? "null"));
+export const statusText = (page) => page.locator(".status-bar").innerText();
+export const tabTitles = (page) => page.$$eval(".graph-tabs [role=tab]", (tabs) => tabs.map((tab) => tab.textContent));
+export const activeTab = (page) => page.locator(".tab-active [role=tab]").textContent();
