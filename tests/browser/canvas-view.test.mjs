@@ -36,10 +36,16 @@ test("the view controls: zoom limits, reset, fit all", async () => {
   await loadGraph(page, { viewport: { x: 0, y: 0, zoom: 1 }, nodes: [io("a", 0, 0), io("b", 300, 100)] });
   const zoomOut = page.getByRole("button", { name: "Zoom out" });
   const zoomIn = page.getByRole("button", { name: "Zoom in" });
-  for (let i = 0; i < 14; i += 1) await zoomOut.click();
-  await page.waitForFunction(() => document.querySelector(".zoom-value").textContent === "12%");
-  for (let i = 0; i < 20; i += 1) await zoomIn.click();
-  await page.waitForFunction(() => document.querySelector(".zoom-value").textContent === "300%");
+  // Each step is animated over 120 ms; step until the limit shows.
+  const stepUntil = async (button, text) => {
+    for (let i = 0; i < 40 && (await zoomText()) !== text; i += 1) {
+      await button.click();
+      await page.waitForTimeout(150);
+    }
+    assert.equal(await zoomText(), text);
+  };
+  await stepUntil(zoomOut, "12%");
+  await stepUntil(zoomIn, "300%");
   await page.getByRole("button", { name: "Reset zoom to 100%" }).click();
   await page.waitForFunction(() => document.querySelector(".zoom-value").textContent === "100%");
   await page.getByRole("button", { name: "Fit all nodes" }).click();

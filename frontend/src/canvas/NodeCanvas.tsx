@@ -459,8 +459,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   }, [store]);
 
   const tooltipWire = tooltip ? graph.edges.find((wire) => wire.id === tooltip.id) : undefined;
-  let stageClass = `stage tool-${tool}${display.legend.length > 0 ? " has-wire-legend" : ""}`;
-  if (measured) stageClass += " cards-measured";
+  const stageClass = `stage tool-${tool}${display.legend.length > 0 ? " has-wire-legend" : ""}`;
 
   return (
     <section
@@ -473,6 +472,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <ReactFlow<CanvasNode, Edge>
+        className={measured ? "cards-measured" : undefined}
         colorMode="dark"
         nodes={display.nodes}
         edges={display.edges as Edge[]}
