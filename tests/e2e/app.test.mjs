@@ -1,0 +1,131 @@
+// The editor's first screen in the real executable, used as a person would:
+// it starts with no project in English, tells the automation folder that it
+// is up, opens no menu of the web view on a right click, and switches to
+// Chinese from the header's language select, which it keeps across a restart.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { promisify } from "node:util";
+
+import { ARTIFACTS, Editor, sandbox, sleep, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+
+const run = promisify(execFile);
+
+/** The page's stored values (localStorage of the web view), read after the editor has exited. */
+async function storedValues(home) {
+  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
+  if (!existsSync(file)) return {};
+  const { stdout } = await run("sqlite3", [file, "select key, hex(value) from ItemTable"]);
+  const values = {};
+  for (const line of stdout.trim().split("\n").filter(Boolean)) {
+    const [key, hex] = line.split("|");
+    values[key] = Buffer.from(hex, "hex").toString("utf16le");
+  }
+  return values;
+}
+
+/** A screenshot of the editor's window alone, with the pointer moved out of the way. */
+async function windowShot(window, name) {
+  await xdotool("mousemove", "0", "0");
+  await sleep(700);
+  mkdirSync(ARTIFACTS, { recursive: true });
+  const file = join(ARTIFACTS, `${name}.png`);
+  await run("import", ["-window", window, file]);
+  return file;
+}
+
+/** Runs the steps with a started editor, which is killed if a step fails. */
+async function withEditor(editor, steps) {
+  try {
+    return await steps();
+  } catch (error) {
+    await editor.kill();
+    throw error;
+  }
+}
+
+/** How many pixels of two screenshots differ noticeably. */
+async function differingPixels(a, b) {
+  try {
+    await run("compare", ["-metric", "AE", "-fuzz", "3%", a, b, "null:"]);
+    return 0;
+  } catch (error) {
+    const count = Number.parseFloat(String(error.stderr));
+    if (Number.isNaN(count)) throw error;
+    return count;
+  }
+}
+
+async function visibleWindows(editor) {
+  return (await xdotool("search", "--onlyvisible", "--pid", String(editor.pid))).split("\n").length;
+}
+
+/** Picks the language in the header's select as a person does: a click, then the entry below or above. */
+async function chooseLanguage(window, key) {
+  const { width } = await windowGeometry(window);
+  await xdotool("mousemove", "--window", window, String(width - 60), "30");
+  await xdotool("click", "1");
+  await sleep(600);
+  await xdotool("key", key);
+  await sleep(150);
+  await xdotool("key", "Return");
+  await sleep(300);
+  // A click on the empty stage takes the focus (and its ring) off the select.
+  await xdotool("mousemove", "--window", window, "700", "600");
+  await xdotool("click", "1");
+  await sleep(300);
+}
+
+test("first run: no project open, in English; the ready marker is written and a right click opens no menu", async () => {
+  const { automation, home } = sandbox();
+  const editor = Editor.start({ args: ["--automation", automation], home });
+  await withEditor(editor, async () => {
+    assert.equal(await waitForReady(automation), `{"pid":${editor.pid},"version":1}`);
+    const window = await editor.window();
+    await sleep(1000);
+    await windowShot(window, "app-desktop-first-run-en");
+    await xdotool("mousemove", "--window", window, "700", "450");
+    await xdotool("click", "3");
+    await sleep(500);
+    assert.equal(await visibleWindows(editor), 1);
+    assert.equal((await editor.close()).code, 0);
+  });
+  const stored = await storedValues(home);
+  assert.equal(stored["vellicor.language"], undefined, "nothing chose a language yet");
+  assert.equal(stored["vellicor.workspace.v1"], undefined, "no draft without a project");
+  assert.equal(stored["vellicor.wire-arrow"], "forward");
+});
+
+test("the language select switches to Chinese at once, and the choice survives a restart", async () => {
+  const { automation, home } = sandbox();
+  const first = Editor.start({ args: ["--automation", automation], home });
+  const shots = await withEditor(first, async () => {
+    await waitForReady(automation);
+    const window = await first.window();
+    await sleep(1000);
+    const english = await windowShot(window, "app-desktop-language-before");
+    await chooseLanguage(window, "Down");
+    const chinese = await windowShot(window, "app-desktop-first-run-zh");
+    assert.ok((await differingPixels(english, chinese)) > 500, "the texts changed");
+    assert.equal((await first.close()).code, 0);
+    return { english, chinese };
+  });
+  assert.equal((await storedValues(home))["vellicor.language"], "zh-CN");
+
+  const second = Editor.start({ args: ["--automation", automation], home });
+  await withEditor(second, async () => {
+    await waitForReady(automation);
+    const window = await second.window();
+    await sleep(1000);
+    const again = await windowShot(window, "app-desktop-restart-zh");
+    assert.ok((await differingPixels(shots.chinese, again)) < 200, "the restarted editor shows the same Chinese screen");
+    // And back to English.
+    await chooseLanguage(window, "Up");
+    const back = await windowShot(window, "app-desktop-back-to-en");
+    assert.ok((await differingPixels(shots.english, back)) < 200, "the English screen returns");
+    assert.equal((await second.close()).code, 0);
+  });
+  assert.equal((await storedValues(home))["vellicor.language"], "en");
+});
