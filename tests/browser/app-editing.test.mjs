@@ -15,6 +15,7 @@ import {
   nodePlace,
   nodeSize,
   openApp,
+  settled,
   stateLabel,
   statusText,
   storedDraft,
@@ -70,6 +71,7 @@ test("a node drag, a group resize and a table-track drag each undo in one step",
   await page.locator(".library").getByRole("button", { name: "Node template: Table" }).dblclick();
   const table = page.locator(".react-flow__node.selected");
   await table.locator(".table-track-column").first().waitFor();
+  await settled(page, table);
   const id = await table.getAttribute("data-id");
   const column = () => table.locator(".table-track-column").first().evaluate((track) => track.style.left);
   const left = await column();

@@ -42,6 +42,17 @@ export async function canvasReady(page) {
   await frames(page);
 }
 
+/** Waits until the element stays in place over a few frames (a view animation has ended). */
+export async function settled(page, locator) {
+  let last = null;
+  for (let still = 0; still < 3; ) {
+    await frames(page);
+    const box = JSON.stringify(await locator.boundingBox());
+    still = box === last ? still + 1 : 0;
+    last = box;
+  }
+}
+
 export const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 /** The state label beside the project name ("Unsaved", "Sample project", ...). */

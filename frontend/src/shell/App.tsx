@@ -19,7 +19,8 @@ import { createAppCommands } from "./app/commands";
 import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
 import { AddNodeMenu } from "./app/seams/AddNodeMenu";
-import { buildPanelCatalog, useNodeLibrary } from "./app/seams/library";
+import { notReadyHandler } from "./app/seams/automation";
+import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary } from "./app/seams/library";
 import { LibraryPanel } from "./app/seams/LibraryPanel";
 import { ImageContext, type ImageContextValue } from "./app/seams/media";
 import { createStore, useStore } from "./app/store";
@@ -42,7 +43,9 @@ function createApp() {
     remembered: { current: null },
     fullScreenSwitching: { current: false },
     compact: { current: isCompactLayout() },
-    catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, { folders: [], entries: [], errors: [] }) },
+    catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, emptyCatalog) },
+    library: { current: placeholderLibrary },
+    automation: { current: notReadyHandler },
   };
   const start = initialDocument();
   const store = createStore(initialAppState(start, refs.compact.current, readWireArrowPreference()));
@@ -73,6 +76,9 @@ export function App() {
     [templates, libraryGroups, activeLibrary.catalog],
   );
   refs.catalog.current = panelCatalog;
+  refs.library.current = activeLibrary;
+  // Automation requests are answered as not ready until the automation bridge is built.
+  refs.automation.current = notReadyHandler;
 
   useAppEffects(state, commands, localLibrary, app.sampleMerged);
   useDraftAutosave(project, dirty, view.hasProject && state.cloudProject === null);

@@ -10,6 +10,7 @@ import { createClipboardCommands } from "./clipboardCommands";
 import { createDocumentCommands } from "./documentCommands";
 import { createGestureCommands } from "./gestureCommands";
 import { createNodeCommands } from "./nodeCommands";
+import { createPresetCommands } from "./presetCommands";
 
 /** The file menu's command ids. */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -21,6 +22,7 @@ export function createAppCommands(context: AppContext) {
   const nodes = createNodeCommands(context, documents);
   const gestures = createGestureCommands(context, documents, canvases);
   const clipboard = createClipboardCommands(context, documents);
+  const presets = createPresetCommands(context, documents, context.refs.library);
   const set = (change: (state: AppState) => AppState) => store.set(change);
 
   return {
@@ -29,6 +31,7 @@ export function createAppCommands(context: AppContext) {
     ...nodes,
     ...gestures,
     ...clipboard,
+    ...presets,
     /**
      * The file menu's dispatcher (also Ctrl+S, Ctrl+Shift+S and Ctrl+O).
      * Help opens here; the settings dialog joins with telemetry, and the

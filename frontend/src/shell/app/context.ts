@@ -8,7 +8,8 @@ import type { CanvasNode } from "../../canvas/cardData";
 import type { FileState } from "../chrome/fileState";
 import type { AppState, DocumentState } from "./appState";
 import type { Deriver } from "./derive";
-import type { LibraryPanelCatalog } from "./seams/library";
+import type { AutomationHandler } from "./seams/automation";
+import type { LibraryPanelCatalog, NodeLibrary } from "./seams/library";
 import type { Store } from "./store";
 import type { PointerGesture } from "./usePointerGesture";
 
@@ -49,6 +50,10 @@ export interface AppRefs {
   compact: { current: boolean };
   /** The latest panel catalog (the project's presets against the active library). */
   catalog: { current: LibraryPanelCatalog };
+  /** The active library: the cloud one while a cloud project is open, else the local one. */
+  library: { current: NodeLibrary };
+  /** The handler of automation requests, put in anew on every render. */
+  automation: { current: AutomationHandler };
 }
 
 export interface AppContext {

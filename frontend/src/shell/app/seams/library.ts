@@ -4,7 +4,7 @@
 // presets, and merging a library into a project changes nothing. The names
 // are the ones the root component will call when the library lands.
 import { useMemo } from "react";
-import { builtinEntries, type LibraryEntry, type NodeDefinition, type Project, type Template } from "../../../document";
+import { builtinEntries, type LibraryEntry, type Project, type Template } from "../../../document";
 import { builtinFolders, isBuiltinId } from "../../../Nodes/builtinLibrary";
 
 export interface LibraryIssue {
@@ -37,7 +37,8 @@ export interface NodeLibrary {
   catalog: LibraryCatalog;
   ready: boolean;
   error?: string;
-  change: (plan: unknown) => Promise<never>;
+  /** Applies the plan made from the freshly scanned catalog. */
+  change: (plan: (catalog: LibraryCatalog) => readonly LibraryEditRequest[]) => Promise<unknown>;
   snapshot: () => Promise<LibraryCatalog | undefined>;
   reload: () => Promise<LibraryCatalog>;
   connect: (store: unknown) => Promise<LibraryCatalog>;
@@ -52,27 +53,33 @@ export const readOnlyGroupMessage = "系统节点分组为只读。";
 export const emptyCatalog: LibraryCatalog = { folders: [], entries: [], errors: [] };
 export const builtinCatalog: LibraryCatalog = { folders: [...builtinFolders], entries: builtinEntries, errors: [] };
 
+/** The stand-in library: with autoConnect the built-ins, ready; otherwise empty and never connected. */
+function standInLibrary(autoConnect: boolean): NodeLibrary {
+  const catalog = autoConnect ? builtinCatalog : emptyCatalog;
+  return {
+    catalog,
+    ready: autoConnect,
+    change: () => Promise.reject(new Error(noLibraryFolderMessage)),
+    snapshot: () => Promise.resolve(autoConnect ? catalog : undefined),
+    reload: () => (autoConnect ? Promise.resolve(catalog) : Promise.reject(new Error(signInFirstMessage))),
+    connect: () => Promise.reject(new Error(noLibraryFolderMessage)),
+    replaceStore: () => undefined,
+    disconnect: () => undefined,
+  };
+}
+
+/** A library that holds nothing, for references filled before the first render. */
+export const placeholderLibrary: NodeLibrary = standInLibrary(false);
+
 /**
  * One library as the root component holds it. The local one (autoConnect)
  * is ready at once with the built-in nodes; the cloud one stays empty.
  */
 export function useNodeLibrary(autoConnect = false): NodeLibrary {
-  return useMemo<NodeLibrary>(() => {
-    const catalog = autoConnect ? builtinCatalog : emptyCatalog;
-    return {
-      catalog,
-      ready: autoConnect,
-      change: () => Promise.reject(new Error(noLibraryFolderMessage)),
-      snapshot: () => Promise.resolve(autoConnect ? catalog : undefined),
-      reload: () => (autoConnect ? Promise.resolve(catalog) : Promise.reject(new Error(signInFirstMessage))),
-      connect: () => Promise.reject(new Error(noLibraryFolderMessage)),
-      replaceStore: () => undefined,
-      disconnect: () => undefined,
-    };
-  }, [autoConnect]);
+  return useMemo(() => standInLibrary(autoConnect), [autoConnect]);
 }
 
-export function isBuiltinDefinition(definition: Pick<NodeDefinition, never> & { id?: string }): boolean {
+export function isBuiltinDefinition(definition: { id?: string }): boolean {
   return definition.id !== undefined && isBuiltinId(definition.id);
 }
 
@@ -107,4 +114,12 @@ export function moveTemplatesToGroup(project: Project, ids: ReadonlySet<string>,
     return rest;
   });
   return changed ? { ...project, templates } : project;
+}
+
+/** A change of the library: a plan of edits computed from its fresh catalog. */
+export type LibraryEditRequest = { action: string; path: string; destination?: string; contents?: string; skipExisting?: boolean };
+
+/** The edits that save the chosen presets to the library; without a library folder there is none to plan for. */
+export function planLibrarySave(_project: Project, _ids: readonly string[], _catalog: LibraryCatalog): LibraryEditRequest[] {
+  throw new Error(noLibraryFolderMessage);
 }

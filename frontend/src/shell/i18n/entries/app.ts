@@ -7,6 +7,7 @@ export const appEntries: ReadonlyArray<readonly [string, string]> = [
   ["已复制所选节点", "Selected nodes copied"],
   ["已粘贴节点", "Nodes pasted"],
   ["已添加到项目节点库", "Added to the project library"],
+  ["已保存 {0} 个预定义节点到节点库", "Saved {0} presets to the node library"],
   ["无法切换全屏。", "Unable to switch full-screen mode."],
 
   // The library panel's stand-in.

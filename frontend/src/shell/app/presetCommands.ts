@@ -1,0 +1,63 @@
+// Commands on the project's presets and the node library: edits of the
+// presets and their folders, saving presets to the library, and reading the
+// library again.
+import type { Project } from "../../document";
+import { translate } from "../i18n";
+import type { AppContext } from "./context";
+import type { DocumentCommands } from "./documentCommands";
+import { mergeLibraryIntoProject, planLibrarySave, type NodeLibrary } from "./seams/library";
+
+export function createPresetCommands(context: AppContext, documents: DocumentCommands, library: { current: NodeLibrary }) {
+  const { store } = context;
+  const setBusy = (busy: boolean) => store.set((state) => (state.busy === busy ? state : { ...state, busy }));
+
+  /** Applies an edit of the presets and folders; a refusal becomes an error notice. */
+  const applyPresetEdit = (edit: (project: Project) => Project) => {
+    try {
+      const project = store.get().document.project;
+      const next = edit(project);
+      if (next === project) return;
+      documents.updateProject((current) => ({ ...current, templates: next.templates, libraryGroups: next.libraryGroups }));
+    } catch (error) {
+      documents.notifyError(error);
+    }
+  };
+
+  /** Saves the presets to the active library; resolves with the number of files written. */
+  const savePresetsToLibrary = async (ids: readonly string[]): Promise<number> => {
+    let count = 0;
+    await library.current.change((catalog) => {
+      const plan = planLibrarySave(store.get().document.project, ids, catalog);
+      count = plan.filter((request) => request.action === "write" || request.action === "replace").length;
+      return plan;
+    });
+    if (count > 0) documents.notify(translate("已保存 {0} 个预定义节点到节点库", count));
+    return count;
+  };
+
+  /** Runs a library flow under the busy flag; its failure becomes an error notice. */
+  const underBusy = async (flow: () => Promise<unknown>) => {
+    if (store.get().busy) return;
+    setBusy(true);
+    try {
+      await flow();
+    } catch (error) {
+      documents.notifyError(error);
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return {
+    applyPresetEdit,
+    savePresetsToLibrary,
+    savePresetsCommand: (ids: readonly string[]) => underBusy(() => savePresetsToLibrary(ids)),
+    /** Reads the library again and merges what changed there into the presets, as one undo step. */
+    reloadLibrary: () =>
+      underBusy(async () => {
+        const previous = library.current.catalog;
+        const catalog = await library.current.reload();
+        documents.updateProject((project) => mergeLibraryIntoProject(project, catalog, previous));
+      }),
+  };
+}
