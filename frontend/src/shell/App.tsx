@@ -2,7 +2,7 @@
 // and lays out the editor around the canvas. Everything below it receives
 // data and callbacks and never changes the document itself.
 import { useMemo, useState, type MouseEvent as ReactMouseEvent } from "react";
-import { locationKey, type CanvasLocation } from "../document";
+import { locationKey } from "../document";
 import { initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
@@ -298,7 +298,7 @@ export function App() {
         {menu?.source === "tab" && (
           <CanvasTabMenu
             anchor={menu.anchor}
-            onCloseTab={() => commands.closeTab(menu.location as CanvasLocation)}
+            onCloseTab={() => commands.closeTab(menu.location)}
             onDelete={() => commands.deleteCanvas(menu.location)}
             onClose={commands.closeContextMenu}
           />
