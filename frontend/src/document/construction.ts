@@ -3,6 +3,7 @@
 import { defaultArrowStyle, defaultFrameSize, defaultTableSize, fixedPorts, palette } from "./constants";
 import { findBoundaryNodes } from "./graphRules";
 import { newId } from "./ids";
+import { definitionKeyOrder } from "./normalize";
 import { parseGraph } from "./parse";
 import { translate } from "../shell/i18n/language";
 import type { FrameNode, NodeDefinition, Point, Port, PortLists, TaskNode, TaskNodeData, Template, Wire } from "./types";
@@ -18,26 +19,13 @@ export const blankDefinition: NodeDefinition = {
   outputs: [],
 };
 
-// The definition fields a task node takes over, in saved order.
-const carriedFields = [
-  "title",
-  "kind",
-  "hidePortNames",
-  "inEqualsOut",
-  "originalPorts",
-  "note",
-  "commentSize",
-  "image",
-  "imageSize",
-  "table",
-  "tableSize",
-  "color",
-  "opacity",
-  "glyph",
-  "inputs",
-  "outputs",
-  "subgraph",
-] as const;
+// The definition fields a task node takes over, in saved order: those of a
+// definition from `title` to `subgraph`.
+type DefinitionField = Exclude<keyof NodeDefinition, "format" | "version">;
+const carriedFields = definitionKeyOrder.slice(
+  definitionKeyOrder.indexOf("title"),
+  definitionKeyOrder.indexOf("subgraph") + 1,
+) as readonly DefinitionField[];
 
 /**
  * A task node whose data shares the definition's values (nothing is copied;
@@ -108,23 +96,8 @@ export function createFrame(position: Point, id: string = newId("group")): Frame
   };
 }
 
-const templateFields = [
-  "kind",
-  "hidePortNames",
-  "inEqualsOut",
-  "originalPorts",
-  "note",
-  "commentSize",
-  "image",
-  "imageSize",
-  "table",
-  "tableSize",
-  "color",
-  "opacity",
-  "glyph",
-  "inputs",
-  "outputs",
-] as const;
+// A template takes them over too, but for its own title and a copy of the inner canvas.
+const templateFields = carriedFields.filter((key) => key !== "title" && key !== "subgraph");
 
 /** A template made from a node: its definition fields and port ids, a copy of its inner canvas. */
 export function templateFromNode(node: TaskNode, id: string = newId("template")): Template {
