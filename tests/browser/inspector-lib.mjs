@@ -24,7 +24,11 @@ export async function startInspectorPages() {
 
 /** Selects exactly these nodes and wires, as the canvas would. */
 export async function select(page, nodeIds = [], wireIds = []) {
-  await page.evaluate(([nodes, wires]) => window.inspectorPage.select(nodes, wires), [nodeIds, wireIds]);
+  await page.evaluate(async ([nodes, wires]) => {
+    window.inspectorPage.select(nodes, wires);
+    // Let the panel render the new selection before the test goes on.
+    await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  }, [nodeIds, wireIds]);
 }
 
 export function project(page) {

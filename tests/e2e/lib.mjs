@@ -7,6 +7,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, writeFile
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
+import { after } from "node:test";
 import { promisify } from "node:util";
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
@@ -36,14 +37,34 @@ export function sandbox(name = "vellicor") {
   return { dir, automation, home };
 }
 
+// Every editor still running when a test file ends is killed, so that a
+// failing test never leaves a window (and its open pipes) that keeps the run
+// alive.
+const running = new Set();
+function killRunning() {
+  for (const editor of running) editor.child.kill("SIGKILL");
+}
+after(async () => {
+  const left = [...running];
+  killRunning();
+  await Promise.all(left.map((editor) => editor.exited));
+});
+process.on("exit", killRunning);
+
 export class Editor {
   constructor(child) {
     this.child = child;
     this.pid = child.pid;
     this.output = "";
+    running.add(this);
     child.stdout.on("data", (chunk) => (this.output += chunk));
     child.stderr.on("data", (chunk) => (this.output += chunk));
-    this.exited = new Promise((resolve) => child.on("exit", (code, signal) => resolve({ code, signal })));
+    this.exited = new Promise((resolve) =>
+      child.on("exit", (code, signal) => {
+        running.delete(this);
+        resolve({ code, signal });
+      }),
+    );
   }
 
   /** Starts the executable (`vellicor` or the test harness) with a private home. */
@@ -66,8 +87,11 @@ export class Editor {
 
   /** Asks the window to close, as its close button does, and waits for the exit. */
   async close(timeout = 15000) {
+    let gone = false;
+    this.exited.then(() => (gone = true));
     await waitFor(
       async () => {
+        if (gone) return true;
         try {
           await run(join(BUILD, "xclose"), [String(this.pid)]);
           return true;

@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 openbox >/dev/null 2>&1 &
 wm=$!
 sleep 0.5
-node --test --test-concurrency=1 "$here"/*.test.mjs "$@"
+node --test --test-concurrency=1 --test-timeout=180000 "$here"/*.test.mjs "$@"
 status=$?
 kill "$wm" 2>/dev/null
 exit $status

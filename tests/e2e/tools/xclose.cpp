@@ -53,6 +53,9 @@ int ask(Display* display, Window window, unsigned long pid, Atom pid_atom, Atom 
     return asked;
 }
 
+// A window may go away while the tree is walked; that is no reason to stop.
+int ignore_error(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xclose: cannot open display\n");
         return 2;
     }
+    XSetErrorHandler(ignore_error);
     const unsigned long pid = std::strtoul(argv[1], nullptr, 10);
     const int asked = ask(display, DefaultRootWindow(display), pid, XInternAtom(display, "_NET_WM_PID", False),
                           XInternAtom(display, "WM_PROTOCOLS", False), XInternAtom(display, "WM_DELETE_WINDOW", False));
