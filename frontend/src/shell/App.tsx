@@ -8,10 +8,11 @@ import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
 import { SearchPanel } from "../canvas/search";
 import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, ProjectField, ToastNotice } from "./chrome";
-import { PresetConflictDialog } from "./dialogs";
+import { DiscardChangesDialog, PresetConflictDialog, StorageChoiceDialog } from "./dialogs";
 import { HelpDialog } from "./HelpDialog";
 import { translate, useLanguage } from "./i18n";
 import { useCommandKeys, useNudgeAlignKeys } from "./keyboard";
+import { AccountMenu, FileMenu } from "./menus";
 import { StatusBar } from "./StatusBar";
 import { CanvasTabMenu, CanvasTabStrip } from "./tabs";
 import { initialAppState, isDirty, isModalOpen } from "./app/appState";
@@ -45,6 +46,7 @@ function createApp() {
     compact: { current: isCompactLayout() },
     catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, emptyCatalog) },
     library: { current: placeholderLibrary },
+    localLibrary: { current: placeholderLibrary },
     automation: { current: notReadyHandler },
   };
   const start = initialDocument();
@@ -77,6 +79,7 @@ export function App() {
   );
   refs.catalog.current = panelCatalog;
   refs.library.current = activeLibrary;
+  refs.localLibrary.current = localLibrary;
   // Automation requests are answered as not ready until the automation bridge is built.
   refs.automation.current = notReadyHandler;
 
@@ -166,9 +169,33 @@ export function App() {
             />
           )}
           <div className="file-actions">
+            <FileMenu
+              disabled={state.busy || state.fullScreen}
+              canSave={view.hasProject}
+              canExportPng={false}
+              session={state.session}
+              onCommand={commands.runFileCommand}
+              onOpenRecent={(item) => commands.requestFileAction({ kind: "open-recent", item })}
+              onRestoreDraft={(draft, removedInputEdges) => commands.requestFileAction({ kind: "recover-draft", project: draft, removedInputEdges })}
+            />
             <LanguageSwitch />
+            <AccountMenu
+              session={state.session}
+              disabled={state.busy}
+              buttonRef={refs.accountButton}
+              onProjects={commands.chooseCloudStorage}
+              onManage={commands.chooseCloudStorage}
+              onLogout={() => commands.requestFileAction({ kind: "logout" })}
+            />
           </div>
-          <input ref={refs.fileInput} type="file" className="hidden-file" aria-label={translate("导入项目文件")} tabIndex={-1} />
+          <input
+            ref={refs.fileInput}
+            type="file"
+            className="hidden-file"
+            aria-label={translate("导入项目文件")}
+            tabIndex={-1}
+            onChange={commands.importProjectFile}
+          />
         </header>
         <main className={workspaceClass}>
           {active && (
@@ -284,6 +311,25 @@ export function App() {
         {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
         {state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />}
         {state.help && <HelpDialog onClose={commands.closeHelp} />}
+        {state.pendingFileAction && (
+          <DiscardChangesDialog
+            signingOut={state.pendingFileAction.kind === "logout"}
+            onCancel={commands.cancelFileAction}
+            onContinue={() => {
+              const action = context.store.get().pendingFileAction;
+              if (action) void commands.runFileAction(action);
+            }}
+          />
+        )}
+        {(state.fileDialog === "open" || state.fileDialog === "save-as") && (
+          <StorageChoiceDialog
+            key={state.fileDialog}
+            view={state.fileDialog}
+            onLocal={() => commands.chooseLocalStorage(state.fileDialog as "open" | "save-as")}
+            onCloud={commands.chooseCloudStorage}
+            onClose={commands.closeFileDialog}
+          />
+        )}
         {state.presetPrompt && (
           <PresetConflictDialog conflicts={state.presetPrompt.conflicts} onChoose={state.presetPrompt.choose} />
         )}

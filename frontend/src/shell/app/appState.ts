@@ -18,6 +18,7 @@ import type { MenuAnchor } from "../../canvas/menus";
 import type { FileState } from "../chrome/fileState";
 import type { Toast } from "../chrome/ToastNotice";
 import { translate } from "../i18n";
+import type { RecentProject } from "../menus/recentProjects";
 import type { CloudProjectSummary, CloudSession } from "./seams/cloud";
 import { newLibraryPanelView, type LibraryPanelView } from "./seams/library";
 import type { CanvasSnapshot } from "./seams/media";
@@ -41,13 +42,6 @@ export interface ContextMenuRequest {
   position?: Point;
 }
 
-/** One entry of a recent-projects list. */
-export interface RecentProject {
-  kind: "local" | "cloud";
-  target: string;
-  name: string;
-  openedAt: number;
-}
 
 /** A request that may replace the document, confirmed first while it is unsaved. */
 export type FileAction =

@@ -8,12 +8,12 @@ import type { AppState, CanvasTool, ContextMenuRequest, PanelName } from "./appS
 import { createCanvasCommands } from "./canvasCommands";
 import { createClipboardCommands } from "./clipboardCommands";
 import { createDocumentCommands } from "./documentCommands";
+import { createFileFlows } from "./fileFlows";
 import { createGestureCommands } from "./gestureCommands";
 import { createNodeCommands } from "./nodeCommands";
 import { createPresetCommands } from "./presetCommands";
 
-/** The file menu's command ids. */
-export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
+export type { FileCommand } from "./fileFlows";
 
 export function createAppCommands(context: AppContext) {
   const { store, derive } = context;
@@ -23,6 +23,7 @@ export function createAppCommands(context: AppContext) {
   const gestures = createGestureCommands(context, documents, canvases);
   const clipboard = createClipboardCommands(context, documents);
   const presets = createPresetCommands(context, documents, context.refs.library);
+  const files = createFileFlows(context, documents);
   const set = (change: (state: AppState) => AppState) => store.set(change);
 
   return {
@@ -32,16 +33,7 @@ export function createAppCommands(context: AppContext) {
     ...gestures,
     ...clipboard,
     ...presets,
-    /**
-     * The file menu's dispatcher (also Ctrl+S, Ctrl+Shift+S and Ctrl+O).
-     * Help opens here; the settings dialog joins with telemetry, and the
-     * file flows (new, open, save, save as, PNG export) with the project
-     * file commands.
-     */
-    runFileCommand: (id: FileCommand) => {
-      set((state) => (state.fileDialog === null ? state : { ...state, fileDialog: null }));
-      if (id === "help") set((state) => ({ ...state, help: true }));
-    },
+    ...files,
     undo: () => documents.stepHistory("undo"),
     redo: () => documents.stepHistory("redo"),
     /** The notice's timer ran out: it goes unless a newer one replaced it. */

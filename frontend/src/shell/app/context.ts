@@ -52,6 +52,8 @@ export interface AppRefs {
   catalog: { current: LibraryPanelCatalog };
   /** The active library: the cloud one while a cloud project is open, else the local one. */
   library: { current: NodeLibrary };
+  /** The library folder on disk. */
+  localLibrary: { current: NodeLibrary };
   /** The handler of automation requests, put in anew on every render. */
   automation: { current: AutomationHandler };
 }

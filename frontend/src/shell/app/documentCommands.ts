@@ -12,7 +12,7 @@ import type { ProjectTarget } from "../../document/files";
 import { telemetry } from "../../telemetry/telemetry";
 import type { FileState } from "../chrome/fileState";
 import type { Toast } from "../chrome/ToastNotice";
-import { isModalOpen, type AppState } from "./appState";
+import { hasProject, isModalOpen, type AppState } from "./appState";
 import type { AppContext } from "./context";
 import { applyHistoryStep, applyProjectUpdate, openDocumentState, replaceDocumentState, withViewport, type ProjectUpdate } from "./documentState";
 import { errorText } from "./errorText";
@@ -24,7 +24,9 @@ export interface DocumentCommands {
   updateActiveGraph: (update: GraphEdit, record?: boolean, group?: EditGroup) => void;
   stepHistory: (direction: HistoryDirection) => void;
   replaceDocument: (project: Project, fileState: FileState) => void;
-  openDocument: (project: Project, fileState: FileState, target?: ProjectTarget | null) => void;
+  /** Opens a local document; `unsaved` marks it changed from the start. */
+  openDocument: (project: Project, fileState: FileState, target?: ProjectTarget | null, unsaved?: boolean) => void;
+  hasProject: () => boolean;
   /** The project with the shown canvas's current viewport, normalised. */
   projectForSaving: () => Project;
   setToast: (toast: Toast | null) => void;
@@ -73,11 +75,15 @@ export function createDocumentCommands({ store, refs, derive }: AppContext): Doc
       dropCanvas();
       store.set((state) => replaceDocumentState(state, project, fileState));
     },
-    openDocument: (project, fileState, target = null) => {
+    openDocument: (project, fileState, target = null, unsaved = false) => {
       dropCanvas();
       refs.remembered.current = null;
-      store.set((state) => openDocumentState(state, project, fileState, target));
+      store.set((state) => {
+        const opened = openDocumentState(state, project, fileState, target);
+        return unsaved ? { ...opened, document: { ...opened.document, savedRevision: -1 } } : opened;
+      });
     },
+    hasProject: () => hasProject(store.get()),
     projectForSaving: () => {
       const state = store.get();
       const active = derive(state).tabs.active;

@@ -5,6 +5,8 @@ import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
+import { fileFlowEntries } from "./entries/fileFlows";
+import { fileMenuEntries } from "./entries/fileMenu";
 import { hostEntries } from "./entries/host";
 import { inspectorEntries } from "./entries/inspector";
 import { mediaEntries } from "./entries/media";
@@ -22,6 +24,8 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...inspectorEntries,
   ...chromeEntries,
   ...appEntries,
+  ...fileFlowEntries,
+  ...fileMenuEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);

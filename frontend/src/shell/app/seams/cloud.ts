@@ -24,5 +24,8 @@ export interface CloudSession {
   token: string;
 }
 
+/** What the cloud entries say until the account service is built. */
+export const cloudUnavailableMessage = "云端项目在此版本中尚不可用。";
+
 /** Reports the size of a project that is opened or saved; silent for now. */
 export function reportProjectScale(_project: Project, _bytes?: number): void {}
