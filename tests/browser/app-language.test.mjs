@@ -85,6 +85,26 @@ test("no Chinese shows anywhere in the English interface", async () => {
   assert.equal(await page.locator(".toast-error").innerText(), "Input port names must be unique.");
   await assertEnglish(page, "with an error notice");
 
+  // The header's menus and the file dialogs.
+  await page.getByRole("button", { name: "File menu" }).click();
+  await page.getByRole("menu", { name: "File" }).waitFor();
+  await assertEnglish(page, "in the file menu");
+  await page.getByRole("menuitem", { name: "Help" }).click();
+  await page.getByRole("dialog", { name: "Keyboard shortcuts and canvas controls" }).waitFor();
+  await assertEnglish(page, "in the help dialog");
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("Control+o");
+  await page.getByRole("dialog", { name: "Open project" }).waitFor();
+  await assertEnglish(page, "in the storage choice");
+  await page.getByRole("button", { name: "Open cloud project" }).click();
+  await page.locator(".toast-error").waitFor();
+  await assertEnglish(page, "with the cloud notice");
+  await page.getByRole("button", { name: "File menu" }).click();
+  await page.getByRole("menuitem", { name: "New" }).click();
+  await page.getByRole("dialog", { name: "Discard unsaved changes?" }).waitFor();
+  await assertEnglish(page, "in the unsaved-changes question");
+  await page.keyboard.press("Escape");
+
   await page.getByRole("button", { name: "Full screen" }).click();
   await page.locator(".editor-focus").waitFor();
   await assertEnglish(page, "in full screen");
