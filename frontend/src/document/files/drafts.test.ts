@@ -148,6 +148,30 @@ describe("writing the draft", () => {
     expect(storage.items.has(draftKey)).toBe(false);
   });
 
+  it("stores an unchanged draft again once another window has stored its own, and leaves an equal stored draft alone", async () => {
+    const { writeWorkspaceDraft, parseProjectText, serializeProject } = await page();
+    const project = parseProjectText(JSON.stringify(smallProject()));
+    const ours = JSON.stringify({ dirty: true, contents: serializeProject(project) });
+    writeWorkspaceDraft(project, true);
+    expect(storage.writes).toBe(1);
+    // Another window of the same page stores its draft; a new selection here leaves our text as it was.
+    const other = JSON.stringify({ dirty: false, contents: serializeProject({ ...project, name: "Other window" }) });
+    storage.items.set(draftKey, other);
+    const selected = { ...project, nodes: project.nodes.map((node) => ({ ...node, selected: true })) };
+    writeWorkspaceDraft(selected, true);
+    expect(storage.items.get(draftKey)).toBe(ours);
+    expect(storage.writes).toBe(2);
+    // The other window stores exactly our text (a copy, not the same string): nothing to store.
+    storage.items.set(draftKey, ours.slice(0, 1) + ours.slice(1));
+    writeWorkspaceDraft({ ...selected }, true);
+    expect(storage.writes).toBe(2);
+    // A draft equal to ours, left by an earlier run, is not stored again by the next page.
+    const next = await page();
+    next.writeWorkspaceDraft(next.parseProjectText(JSON.stringify(smallProject())), true);
+    expect(storage.writes).toBe(2);
+    expect(storage.items.get(draftKey)).toBe(ours);
+  });
+
   it("removes the older draft when a write fails, never throws, and reports once per page", async () => {
     const { writeWorkspaceDraft, parseProjectText, subscribeDraftProblems } = await page();
     const problems: unknown[] = [];

@@ -12,8 +12,9 @@ import { isRecord } from "../issues";
 import { parseProjectText } from "../read";
 import { createSampleProject } from "../sampleProject";
 import type { Project } from "../types";
-import { newProject, serializeProject } from "../write";
+import { newProject } from "../write";
 import { reportDraftProblem } from "./draftProblems";
+import { workspaceDraftFragments } from "./draftText";
 import { readStored, removeStored, writeStored } from "./storage";
 
 export const workspaceDraftKey = "vellicor.workspace.v1";
@@ -59,6 +60,8 @@ let lastWrite: { project: Project; dirty: boolean } | null = null;
 let storedDraftExamined = false;
 let writeFailureReported = false;
 let lastUnreadable: string | null = null;
+// The draft text this page stored last, with the fragments it was joined from.
+let lastStored: { fragments: readonly string[]; text: string } | null = null;
 
 /**
  * The stored draft, or null when there is none or it cannot be read. A draft
@@ -130,21 +133,45 @@ export function writeWorkspaceDraft(project: Project, dirty: boolean): void {
   lastWrite = { project, dirty: unsaved };
   // A draft left by an earlier run is looked at once before it is overwritten.
   if (!storedDraftExamined) readWorkspaceDraft();
-  let text: string | null = null;
+  let fragments: string[] | null = null;
   try {
-    const draft: WorkspaceDraft = { dirty: unsaved, contents: serializeProject(project) };
-    text = JSON.stringify(draft);
+    fragments = workspaceDraftFragments(project, unsaved);
   } catch {
-    text = null;
+    fragments = null;
   }
-  // Storing is by far the dearest step; a change that leaves the text as it is
-  // (a new selection) stores nothing.
-  if (text !== null && (readStored(workspaceDraftKey) === text || writeStored(workspaceDraftKey, text))) return;
+  if (fragments !== null && storeDraft(fragments)) return;
+  lastStored = null;
   removeStored(workspaceDraftKey);
   if (!writeFailureReported) {
     writeFailureReported = true;
     reportDraftProblem({ kind: "write-failed", message: translate(draftWriteFailedMessage) });
   }
+}
+
+/**
+ * Stores the draft text unless the store holds it already; false when storing
+ * fails. Storing is by far the dearest step. While the store still holds the
+ * text this page stored last (another window may have stored its own since),
+ * equal fragments tell an unchanged draft (a new selection) without joining
+ * the text or comparing it with the stored one.
+ */
+function storeDraft(fragments: string[]): boolean {
+  const current = readStored(workspaceDraftKey);
+  const last = lastStored;
+  const ours = last !== null && current === last.text;
+  if (ours && sameFragments(fragments, last.fragments)) return true;
+  const text = fragments.join("");
+  if ((!ours && current === text) || writeStored(workspaceDraftKey, text)) {
+    lastStored = { fragments, text };
+    return true;
+  }
+  return false;
+}
+
+function sameFragments(a: readonly string[], b: readonly string[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let index = 0; index < a.length; index += 1) if (a[index] !== b[index]) return false;
+  return true;
 }
 
 /**
