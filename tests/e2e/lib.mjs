@@ -105,7 +105,9 @@ export class Editor {
   }
 
   async waitForExit(timeout = 15000) {
-    const result = await Promise.race([this.exited, sleep(timeout).then(() => null)]);
+    let timer;
+    const late = new Promise((resolve) => (timer = setTimeout(() => resolve(null), timeout)));
+    const result = await Promise.race([this.exited, late]).finally(() => clearTimeout(timer));
     if (!result) throw new Error(`the editor did not exit; output:\n${this.output}`);
     return result;
   }
