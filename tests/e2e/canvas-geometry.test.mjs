@@ -1,0 +1,237 @@
+// Wires found on the canvas inside the desktop web view, with real pointer
+// input in the window: a marquee across a wire selects exactly it, a click
+// on a wire's stroke selects it and a Dot dropped onto a wire is spliced in,
+// at zoom 0.5, 1 and 2. The web view's screen matrix of SVG elements may
+// leave out the CSS scale of React Flow's viewport, so the canvas places
+// wires through the viewport transform; the first test checks that against
+// the layout and reports where the screen matrix would put them.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+import { promisify } from "node:util";
+
+import { ARTIFACTS, Editor, sandbox, steps, waitForReady, xdotool } from "./lib.mjs";
+
+const run = promisify(execFile);
+const ZOOMS = [0.5, 1, 2];
+
+const io = (id, x, y) => ({ id, x, y, inputs: ["in:int"], outputs: ["out:int"] });
+// w runs straight along flow y 67 from a.out (x 231) to b.in (x 793); v curves
+// from c down to d; the wireless Dot's centre is at (412, 212).
+const GRAPH = {
+  nodes: [io("a", 0, 0), io("b", 800, 0), io("c", 0, 230), io("d", 560, 330), { id: "dot", kind: "dot", x: 400, y: 200 }],
+  wires: [
+    ["w", "a", 0, "b", 0],
+    ["v", "c", 0, "d", 0],
+  ],
+};
+const WIRE_Y = 67;
+
+/** The view at each zoom: flow point (512, 200) in the middle of the 1440 × 900 window. */
+const viewAt = (zoom) => ({ x: 720 - 512 * zoom, y: 450 - 200 * zoom, zoom });
+
+let box;
+let editor;
+let window;
+/** Client pixels minus window-relative pixels; the web view fills the window. */
+let offset = { x: 0, y: 0 };
+let releases = 0;
+
+async function step(probe, args = {}) {
+  const [result] = await steps(box.automation, [{ probe, ...args }]);
+  if (!result.ok) throw new Error(`${probe}: ${result.error}`);
+  return result.value;
+}
+
+/** Moves the real pointer to a client point (whole pixels) and waits until the page has seen it there. */
+async function moveTo(point) {
+  const x = Math.round(point.x);
+  const y = Math.round(point.y);
+  await xdotool("mousemove", "--window", window, String(x - offset.x), String(y - offset.y));
+  return step("await-pointer", { x, y });
+}
+
+async function press() {
+  await xdotool("mousedown", "1");
+}
+
+async function release() {
+  await xdotool("mouseup", "1");
+  releases += 1;
+  return step("await-pointer", { ups: releases });
+}
+
+/** The first 5 pixels of a drag towards `delta`, past React Flow's drag threshold of 3 pixels. */
+function leadOf(delta) {
+  const length = Math.hypot(delta.x, delta.y);
+  return { x: Math.round((5 * delta.x) / length), y: Math.round((5 * delta.y) / length) };
+}
+
+/**
+ * A press at `from`, a drag through a few points to `to` and a release;
+ * `during` runs before the release. The pointer first travels `lead`; a
+ * dragged node moves only by what comes after it.
+ */
+async function drag(from, to, { lead = leadOf({ x: to.x - from.x, y: to.y - from.y }), during } = {}) {
+  await moveTo(from);
+  await press();
+  const start = { x: from.x + lead.x, y: from.y + lead.y };
+  await moveTo(start);
+  for (const part of [0.5, 1]) await moveTo({ x: start.x + (to.x - start.x) * part, y: start.y + (to.y - start.y) * part });
+  const seen = during ? await during() : undefined;
+  await release();
+  return seen;
+}
+
+async function click(point) {
+  await moveTo(point);
+  await press();
+  await release();
+}
+
+async function showGraph(zoom, shown = []) {
+  await step("load", { spec: GRAPH });
+  await step("viewport", { viewport: viewAt(zoom), shown });
+  await step("clear-calls");
+}
+
+/** Where the canvas draws a wire at the fractions of its length, in client pixels. */
+async function wirePoints(wire, at) {
+  return (await step("geometry", { wire, at })).points.map((point) => point.byTransform);
+}
+
+async function shot(name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await run("import", ["-window", window, join(ARTIFACTS, `${name}.png`)]);
+}
+
+const near = (actual, expected, tolerance, what) =>
+  assert.ok(Math.abs(actual - expected) <= tolerance, `${what}: ${actual} is not within ${tolerance} of ${expected}`);
+
+describe("canvas geometry in the desktop web view", () => {
+  before(async () => {
+    box = sandbox("canvas-geometry");
+    editor = Editor.start({ binary: "vellicor_canvas_harness", args: ["--automation", box.automation], home: box.home });
+    await waitForReady(box.automation);
+    await step("ready");
+    window = await editor.window();
+    // Where window pixels fall in the page: the page's view of a move to a
+    // known place (found by its screen position), checked by a second move.
+    await xdotool("mousemove", "--window", window, "30", "590");
+    await xdotool("mousemove", "--window", window, "40", "600");
+    const at = Object.fromEntries((await xdotool("getmouselocation", "--shell")).split("\n").map((line) => line.split("=")));
+    const seen = await step("await-pointer", { screenX: Number(at.X), screenY: Number(at.Y) });
+    offset = { x: seen.x - 40, y: seen.y - 600 };
+    await moveTo({ x: 700, y: 500 });
+  });
+
+  after(async () => {
+    if (editor) await editor.close();
+  });
+
+  test("the canvas places wires through the viewport transform, where the layout engine draws them", async (t) => {
+    for (const zoom of ZOOMS) {
+      await showGraph(zoom);
+      const geometry = await step("geometry", { wire: "w" });
+      const { matrix, points, sampled, sockets, pathBox } = geometry;
+      t.diagnostic(
+        `zoom ${zoom}: screen matrix a ${matrix.a} d ${matrix.d} e ${matrix.e} f ${matrix.f}; ` +
+          `transform ${geometry.layerTransform}; wire start by matrix ${JSON.stringify(points[0].byMatrix)}, by transform ${JSON.stringify(points[0].byTransform)}`,
+      );
+      // The engine's own layout: the path's client box and the output socket where the wire starts.
+      const [start, , end] = points.map((point) => point.byTransform);
+      near(start.x, pathBox.left, 0.5, `zoom ${zoom}, path box left`);
+      near(end.x, pathBox.right, 0.5, `zoom ${zoom}, path box right`);
+      near(start.y, pathBox.top, 0.5, `zoom ${zoom}, path box top`);
+      near(start.x, sockets.source.right, 1, `zoom ${zoom}, output socket`);
+      near(start.y, (sockets.source.top + sockets.source.bottom) / 2, 1, `zoom ${zoom}, output socket`);
+      near(end.x, sockets.target.left, 1, `zoom ${zoom}, input socket`);
+      // The canvas's own walk along the wire starts and ends there too.
+      for (const [actual, expected, what] of [
+        [sampled.first, start, "first sample"],
+        [sampled.last, end, "last sample"],
+      ]) {
+        near(actual.x, expected.x, 0.01, `zoom ${zoom}, ${what} x`);
+        near(actual.y, expected.y, 0.01, `zoom ${zoom}, ${what} y`);
+      }
+    }
+  });
+
+  test("a marquee across a wire selects exactly that wire; one that stops short selects nothing", async () => {
+    for (const zoom of ZOOMS) {
+      await showGraph(zoom);
+      // Starting on the empty pane below w, away from its hover band; v is far below.
+      const [x1, x2] = [420, 480].map((x) => viewAt(zoom).x + x * zoom);
+      const wireY = viewAt(zoom).y + WIRE_Y * zoom;
+      const startY = viewAt(zoom).y + 140 * zoom;
+      await drag({ x: x1, y: startY }, { x: x2, y: wireY - 20 * zoom });
+      let state = await step("state");
+      assert.deepEqual(
+        [state.selectedWires, state.selectedNodes, state.wiresByMarquee],
+        [["w"], [], [["w"]]],
+        `across, zoom ${zoom}`,
+      );
+      if (zoom === 1) await shot("webkit-canvas-marquee");
+      await step("clear-calls");
+      await drag({ x: x1, y: startY }, { x: x2, y: Math.ceil(wireY + 4) });
+      state = await step("state");
+      assert.deepEqual([state.selectedWires, state.wiresByMarquee], [[], []], `short of the wire, zoom ${zoom}`);
+    }
+  });
+
+  test("a click on a wire's stroke selects that wire; a click beside its hover band selects nothing", async () => {
+    for (const zoom of ZOOMS) {
+      await showGraph(zoom);
+      // The middle of the curved wire v, and a point on w.
+      const [middle] = await wirePoints("v", [0.5]);
+      await click(middle);
+      let state = await step("state");
+      assert.deepEqual([state.selectedWires, state.selectedNodes], [["v"], []], `v, zoom ${zoom}`);
+      const [onW] = await wirePoints("w", [0.6]);
+      await click(onW);
+      state = await step("state");
+      assert.deepEqual([state.selectedWires, state.selectedNodes], [["w"], []], `w, zoom ${zoom}`);
+      // The hover band is 23 flow units wide around the stroke.
+      await click({ x: onW.x, y: onW.y + 11.5 * zoom + 4 });
+      state = await step("state");
+      assert.deepEqual([state.selectedWires, state.selectedNodes], [[], []], `beside w, zoom ${zoom}`);
+    }
+  });
+
+  test("a Dot dropped onto a wire is spliced into it; one dropped beyond its reach is only moved", async () => {
+    for (const zoom of ZOOMS) {
+      // The reach around the Dot's centre, in screen pixels.
+      const radius = Math.max(8, 9 * zoom + 3);
+      for (const [gap, spliced] of [
+        [7, true],
+        [radius + 3, false],
+      ]) {
+        await showGraph(zoom, ["dot"]);
+        const core = await step("box", { selector: '.react-flow__node[data-id="dot"] .dot-core' });
+        const centre = { x: Math.round((core.left + core.right) / 2), y: Math.round((core.top + core.bottom) / 2) };
+        const exact = { x: (core.left + core.right) / 2, y: (core.top + core.bottom) / 2 };
+        const wireY = viewAt(zoom).y + WIRE_Y * zoom;
+        // The Dot follows the pointer after its lead: its centre ends `gap` pixels below w at flow x 512.
+        const shift = { x: Math.round(100 * zoom), y: Math.round(wireY + gap - exact.y) };
+        const lead = leadOf(shift);
+        const to = { x: centre.x + lead.x + shift.x, y: centre.y + lead.y + shift.y };
+        const targets = await drag(centre, to, {
+          lead,
+          during: async () => {
+            if (spliced) await shot(`webkit-canvas-dot-zoom-${zoom}`);
+            return (await step("state")).dotTargets;
+          },
+        });
+        const state = await step("state");
+        const what = `${gap} pixels from the wire, zoom ${zoom}`;
+        assert.deepEqual(targets, spliced ? ["w"] : [], `mid-drag, ${what}`);
+        assert.deepEqual(state.wires, spliced ? ["a>dot", "c>d", "dot>b"] : ["a>b", "c>d"], what);
+        assert.deepEqual(state.dotTargets, [], `after the drop, ${what}`);
+        const moved = await step("box", { selector: '.react-flow__node[data-id="dot"] .dot-core' });
+        near((moved.top + moved.bottom) / 2, exact.y + shift.y, 0.01, `the Dot's centre after the drop, ${what}`);
+      }
+    }
+  });
+});

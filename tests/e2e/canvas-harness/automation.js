@@ -1,0 +1,195 @@
+// The canvas test page inside the desktop web view: takes steps from the
+// automation folder through the host's own commands and answers them from
+// the page (graphs, viewport, what is selected, where the wires are drawn and
+// what the pointer did), so a test can drive the canvas with real input.
+import "../../../frontend/test-pages/canvas/main.tsx";
+import { samplePathSegments } from "../../../frontend/src/canvas/hitTesting";
+
+const host = window.__VELLICOR_HOST__;
+
+const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+const settle = async () => {
+  await frame();
+  await frame();
+};
+
+/** Waits for a condition checked once a frame; fails after `limit` frames. */
+async function until(check, what, limit = 600) {
+  for (let i = 0; i < limit; i += 1) {
+    const value = check();
+    if (value) return value;
+    await frame();
+  }
+  throw new Error(`gave up waiting for ${what}`);
+}
+
+// Every pointer event the page receives, counted and with the last position.
+const pointer = { downs: 0, ups: 0, moves: 0, x: null, y: null, screenX: null, screenY: null };
+for (const type of ["pointerdown", "pointermove", "pointerup"]) {
+  window.addEventListener(
+    type,
+    (event) => {
+      if (type === "pointerdown") pointer.downs += 1;
+      if (type === "pointerup") pointer.ups += 1;
+      if (type === "pointermove") pointer.moves += 1;
+      Object.assign(pointer, { x: event.clientX, y: event.clientY, screenX: event.screenX, screenY: event.screenY });
+    },
+    true,
+  );
+}
+
+const rect = (element) => {
+  const box = element.getBoundingClientRect();
+  return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
+};
+const flow = () => window.harness.instance();
+const flowRoot = () => document.querySelector(".react-flow");
+const lanePath = (wire) => document.querySelector(`.react-flow__edge[data-id="${CSS.escape(wire)}"] .react-flow__edge-path`);
+
+function rendered(ids) {
+  return ids.every((id) => {
+    const node = document.querySelector(`.react-flow__node[data-id="${CSS.escape(id)}"]`);
+    return node instanceof HTMLElement && node.style.visibility !== "hidden";
+  });
+}
+
+const probes = {
+  ready: () => until(() => document.body.dataset.ready === "true" && flow() && document.querySelector(".react-flow__viewport"), "the canvas").then(() => true),
+
+  /** Loads a graph as a new document and waits until every node is measured. */
+  load: async ({ spec }) => {
+    window.harness.load(spec);
+    await until(() => document.querySelectorAll(".react-flow__node").length === spec.nodes.length && rendered(spec.nodes.map((node) => node.id)), "the loaded nodes");
+    await settle();
+    return true;
+  },
+
+  /** Sets the view and waits until the named nodes are drawn in it. */
+  viewport: async ({ viewport, shown = [] }) => {
+    await flow().setViewport(viewport);
+    await until(() => {
+      const { x, y, zoom } = flow().getViewport();
+      return x === viewport.x && y === viewport.y && zoom === viewport.zoom && rendered(shown);
+    }, "the viewport");
+    await settle();
+    return flow().getViewport();
+  },
+
+  pointer: () => ({ ...pointer }),
+
+  /**
+   * Waits until the page has seen `ups` releases, or the pointer at client
+   * point (x, y) or at screen point (screenX, screenY), then lets the canvas render.
+   */
+  "await-pointer": async ({ ups, x, y, screenX, screenY }) => {
+    await until(() => {
+      if (ups !== undefined && pointer.ups < ups) return false;
+      if (x !== undefined && (pointer.x !== x || pointer.y !== y)) return false;
+      if (screenX !== undefined && (pointer.screenX !== screenX || pointer.screenY !== screenY)) return false;
+      return true;
+    }, `the pointer (${JSON.stringify({ ups, x, y, screenX, screenY })}; seen ${JSON.stringify(pointer)})`);
+    await settle();
+    return { ...pointer };
+  },
+
+  state: () => {
+    const graph = window.harness.graph();
+    return {
+      selectedWires: [...document.querySelectorAll(".react-flow__edge.selected")].map((edge) => edge.dataset.id).sort(),
+      selectedNodes: [...document.querySelectorAll(".react-flow__node.selected")].map((node) => node.dataset.id).sort(),
+      wiresByMarquee: window.harness.calls.filter((call) => call.name === "onSelectWires").map((call) => call.args[0]),
+      dotTargets: [...document.querySelectorAll(".react-flow__edge.wire-dot-target")].map((edge) => edge.dataset.id),
+      wires: graph.edges.map((wire) => `${wire.source}>${wire.target}`).sort(),
+      undoSteps: window.harness.undoSteps(),
+    };
+  },
+
+  "clear-calls": () => (window.harness.calls.splice(0), true),
+
+  box: ({ selector }) => {
+    const element = document.querySelector(selector);
+    return element ? rect(element) : null;
+  },
+
+  /**
+   * Where a wire is drawn, three ways: through the engine's screen matrix of
+   * its first lane path, through React Flow's viewport transform (client =
+   * root corner + translation + flow point × zoom), and through the canvas's
+   * own sampling of the path; with the path's client box and the sockets at
+   * its ends as the layout engine places them.
+   */
+  geometry: ({ wire, at = [0, 0.5, 1] }) => {
+    const path = lanePath(wire);
+    if (!(path instanceof SVGGeometryElement)) return null;
+    const m = path.getScreenCTM();
+    const root = rect(flowRoot());
+    const { x: tx, y: ty, zoom } = flow().getViewport();
+    const length = path.getTotalLength();
+    const points = at.map((fraction) => {
+      const p = path.getPointAtLength(length * fraction);
+      return {
+        flow: { x: p.x, y: p.y },
+        byMatrix: m && { x: m.a * p.x + m.c * p.y + m.e, y: m.b * p.x + m.d * p.y + m.f },
+        byTransform: { x: root.left + tx + p.x * zoom, y: root.top + ty + p.y * zoom },
+      };
+    });
+    const sampled = [];
+    samplePathSegments(path, zoom, (from, to) => {
+      if (sampled.length === 0) sampled.push(from);
+      sampled.push(to);
+      return false;
+    });
+    const edge = window.harness.graph().edges.find((item) => item.id === wire);
+    const socket = (id) => {
+      const element = id && document.querySelector(`.react-flow__handle[data-handleid="${CSS.escape(id)}"]`);
+      return element ? rect(element) : null;
+    };
+    return {
+      zoom,
+      translate: { x: tx, y: ty },
+      layerTransform: document.querySelector(".react-flow__viewport").style.transform,
+      matrix: m && { a: m.a, b: m.b, c: m.c, d: m.d, e: m.e, f: m.f },
+      root,
+      pathBox: rect(path),
+      points,
+      sampled: { first: sampled[0], last: sampled[sampled.length - 1], count: sampled.length },
+      sockets: { source: socket(edge?.sourceHandle), target: socket(edge?.targetHandle) },
+      devicePixelRatio: window.devicePixelRatio,
+    };
+  },
+};
+
+async function runStep(step) {
+  const probe = probes[step.probe];
+  if (!probe) return { ok: false, error: "unknown probe " + step.probe };
+  try {
+    return { ok: true, value: await probe(step) };
+  } catch (error) {
+    return { ok: false, error: String(error && error.message ? error.message : error) };
+  }
+}
+
+async function poll() {
+  for (;;) {
+    let request = null;
+    try {
+      request = await host.invoke("automation_next", {});
+    } catch {
+      request = null;
+    }
+    if (request) {
+      const steps = request.plan && Array.isArray(request.plan.steps) ? request.plan.steps : [];
+      const results = [];
+      for (const step of steps) results.push(await runStep(step));
+      await host.invoke("automation_finish", { requestId: request.id, result: { plan: request.plan, results } });
+      continue;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+if (host) {
+  host.invoke("automation_ready", {}).then((on) => {
+    if (on) poll();
+  });
+}
