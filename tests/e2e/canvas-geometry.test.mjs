@@ -91,9 +91,8 @@ async function click(point) {
   await release();
 }
 
-async function showGraph(zoom, shown = []) {
-  await step("load", { spec: GRAPH });
-  await step("viewport", { viewport: viewAt(zoom), shown });
+async function showGraph(zoom) {
+  await step("load", { spec: { ...GRAPH, viewport: viewAt(zoom) } });
   await step("clear-calls");
 }
 
@@ -208,7 +207,7 @@ describe("canvas geometry in the desktop web view", () => {
         [7, true],
         [radius + 3, false],
       ]) {
-        await showGraph(zoom, ["dot"]);
+        await showGraph(zoom);
         const core = await step("box", { selector: '.react-flow__node[data-id="dot"] .dot-core' });
         const centre = { x: Math.round((core.left + core.right) / 2), y: Math.round((core.top + core.bottom) / 2) };
         const exact = { x: (core.left + core.right) / 2, y: (core.top + core.bottom) / 2 };

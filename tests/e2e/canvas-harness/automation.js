@@ -56,21 +56,22 @@ function rendered(ids) {
 const probes = {
   ready: () => until(() => document.body.dataset.ready === "true" && flow() && document.querySelector(".react-flow__viewport"), "the canvas").then(() => true),
 
-  /** Loads a graph as a new document and waits until every node is measured. */
+  /**
+   * Loads a graph as a new document (a fresh canvas) in the view it names
+   * and waits until every node is measured.
+   */
   load: async ({ spec }) => {
+    const before = flowRoot();
     window.harness.load(spec);
-    await until(() => document.querySelectorAll(".react-flow__node").length === spec.nodes.length && rendered(spec.nodes.map((node) => node.id)), "the loaded nodes");
-    await settle();
-    return true;
-  },
-
-  /** Sets the view and waits until the named nodes are drawn in it. */
-  viewport: async ({ viewport, shown = [] }) => {
-    await flow().setViewport(viewport);
+    const view = spec.viewport;
     await until(() => {
+      if (flowRoot() === before || document.querySelectorAll(".react-flow__node").length !== spec.nodes.length) return false;
+      if (!rendered(spec.nodes.map((node) => node.id))) return false;
+      if (view === undefined) return true;
+      const layer = document.querySelector(".react-flow__viewport");
       const { x, y, zoom } = flow().getViewport();
-      return x === viewport.x && y === viewport.y && zoom === viewport.zoom && rendered(shown);
-    }, "the viewport");
+      return layer.style.transform === `translate(${view.x}px, ${view.y}px) scale(${view.zoom})` && x === view.x && y === view.y && zoom === view.zoom;
+    }, "the loaded canvas");
     await settle();
     return flow().getViewport();
   },
