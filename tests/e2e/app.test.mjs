@@ -65,7 +65,8 @@ async function visibleWindows(editor) {
 /** Picks the language in the header's select as a person does: a click, then the entry below or above. */
 async function chooseLanguage(window, key) {
   const { width } = await windowGeometry(window);
-  await xdotool("mousemove", "--window", window, String(width - 60), "30");
+  // The select sits between the file menu button and the account button.
+  await xdotool("mousemove", "--window", window, String(width - 155), "30");
   await xdotool("click", "1");
   await sleep(600);
   await xdotool("key", key);
