@@ -81,6 +81,11 @@ export const canvasNodeTypes = { task: TaskCard, frame: FrameCard };
 export const canvasEdgeTypes = { wire: WireEdge };
 export const multiSelectionKeys = ["Control", "Meta", "Shift"];
 export const connectionLineStyle = { stroke: "#82e6cc", strokeWidth: 2 } as const;
+// The pan buttons keep their identity: React Flow re-binds its wheel handler
+// on the whole surface whenever this list changes, and the browser then
+// repaints every card to update its wheel-handler regions.
+const panWithPrimary = [0, 1];
+const panWithMiddle = [1];
 
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
@@ -486,7 +491,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         selectionOnDrag={!compact && tool === "pointer"}
         selectionMode={"partial" as never}
         multiSelectionKeyCode={multiSelectionKeys}
-        panOnDrag={compact || tool === "hand" ? [0, 1] : [1]}
+        panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
         panActivationKeyCode={null}
         selectNodesOnDrag={!compactPointer}
         nodeDragThreshold={3}
