@@ -50,6 +50,7 @@ import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./c
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
 import { CanvasBackground, CanvasEmptyHint, CanvasMinimap, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
+import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";
 import { DragGuidesOverlay } from "./DragGuidesOverlay";
 import {
   clearClickConnection,
@@ -217,6 +218,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const marquee = useRef<{ x: number; y: number } | undefined>(undefined);
   const pendingBoxNode = useRef<string | undefined>(undefined);
   const touchOnSocket = useRef(false);
+  const press = useRef<PointerPress | undefined>(undefined);
   const dragging = useRef(false);
 
   const cache = useRef(createDisplayCache());
@@ -307,6 +309,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const onPointerDownCapture = (event: ReactPointerEvent<HTMLElement>) => {
     const target = event.target instanceof Element ? event.target : null;
     touchOnSocket.current = event.pointerType === "touch" && target?.closest(".node-socket, .port-row") != null;
+    press.current = pressOf(event);
     setTooltip(null);
     setDotTarget(undefined);
     if (event.button === 0) {
@@ -375,6 +378,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onConnect: (connection: Connection) => latest.current.onConnect(connection),
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
+        captureNodeDrag(press.current);
         latest.current.onDragStart(event.altKey === true);
         const record = startSnapRecord(
           event.type,
