@@ -1,7 +1,8 @@
 // The alignment and spacing guides of a running drag, drawn in flow
 // coordinates inside React Flow's viewport layer.
 import { memo } from "react";
-import { ViewportPortal, useStore } from "@xyflow/react";
+import { createPortal } from "react-dom";
+import { useStore, type ReactFlowState } from "@xyflow/react";
 import type { DragGuides, SnapAxis } from "./snapping";
 
 type Point = readonly [number, number];
@@ -18,41 +19,56 @@ export function guideLine(axis: SnapAxis, p1: number, p2: number, q1: number, q2
 }
 
 const zoomOf = (state: { transform: [number, number, number] }): number => state.transform[2];
+const rootOf = (state: ReactFlowState): HTMLDivElement | null => state.domNode;
+
+// React Flow's viewport layer of each flow root, looked up once: a lookup on
+// every store change (what the library's portal does) walks the whole canvas.
+const viewportLayers = new WeakMap<Element, Element>();
+
+function viewportLayer(root: Element | null): Element | null {
+  if (!root) return null;
+  const known = viewportLayers.get(root);
+  if (known && known.isConnected && root.contains(known)) return known;
+  const found = root.querySelector(".react-flow__viewport-portal");
+  if (found) viewportLayers.set(root, found);
+  return found;
+}
 
 function DragGuidesOverlayView({ guides }: { guides: DragGuides }) {
   const z = useStore(zoomOf);
+  const layer = viewportLayer(useStore(rootOf));
+  if (!layer) return null;
   const dash = `${3 / z} ${3 / z}`;
-  return (
-    <ViewportPortal>
-      <svg className="drag-guides" width={1} height={1} aria-hidden="true" strokeWidth={1.25 / z}>
-        {guides.alignment.map((guide, index) => (
-          <path
-            key={`a${index}`}
-            className="drag-alignment-guide"
-            data-axis={guide.axis}
-            data-anchor={guide.anchor}
-            d={guideLine(guide.axis, guide.from - 4 / z, guide.to + 4 / z, guide.at)}
-          />
-        ))}
-        {guides.spacing.map((guide, index) => {
-          const w = Math.max(guide.fromEdge, guide.toEdge) + 10 / z;
-          const tick = 3 / z;
-          return (
-            <g key={`s${index}`} className="drag-spacing-guide" data-axis={guide.axis}>
-              <path
-                className="drag-spacing-projection"
-                strokeDasharray={dash}
-                d={`${guideLine(guide.axis, guide.from, guide.from, guide.fromEdge, w)} ${guideLine(guide.axis, guide.to, guide.to, guide.toEdge, w)}`}
-              />
-              <path strokeDasharray={dash} d={guideLine(guide.axis, guide.from, guide.to, w)} />
-              <path
-                d={`${guideLine(guide.axis, guide.from, guide.from, w - tick, w + tick)} ${guideLine(guide.axis, guide.to, guide.to, w - tick, w + tick)}`}
-              />
-            </g>
-          );
-        })}
-      </svg>
-    </ViewportPortal>
+  return createPortal(
+    <svg className="drag-guides" width={1} height={1} aria-hidden="true" strokeWidth={1.25 / z}>
+      {guides.alignment.map((guide, index) => (
+        <path
+          key={`a${index}`}
+          className="drag-alignment-guide"
+          data-axis={guide.axis}
+          data-anchor={guide.anchor}
+          d={guideLine(guide.axis, guide.from - 4 / z, guide.to + 4 / z, guide.at)}
+        />
+      ))}
+      {guides.spacing.map((guide, index) => {
+        const w = Math.max(guide.fromEdge, guide.toEdge) + 10 / z;
+        const tick = 3 / z;
+        return (
+          <g key={`s${index}`} className="drag-spacing-guide" data-axis={guide.axis}>
+            <path
+              className="drag-spacing-projection"
+              strokeDasharray={dash}
+              d={`${guideLine(guide.axis, guide.from, guide.from, guide.fromEdge, w)} ${guideLine(guide.axis, guide.to, guide.to, guide.toEdge, w)}`}
+            />
+            <path strokeDasharray={dash} d={guideLine(guide.axis, guide.from, guide.to, w)} />
+            <path
+              d={`${guideLine(guide.axis, guide.from, guide.from, w - tick, w + tick)} ${guideLine(guide.axis, guide.to, guide.to, w - tick, w + tick)}`}
+            />
+          </g>
+        );
+      })}
+    </svg>,
+    layer,
   );
 }
 
