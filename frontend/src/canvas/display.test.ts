@@ -116,4 +116,44 @@ describe("deriveDisplay", () => {
     const english = derive(moved, edges, { language: "en" }, cache);
     expect(english.nodes[1]).not.toBe(first.nodes[1]);
   });
+
+  it.each([
+    {
+      name: "a port renamed after a drag step",
+      change: (nodes: GraphNode[]) =>
+        nodes.map((node) =>
+          node.id === "b" && node.type === "task" ? { ...node, data: { ...node.data, inputs: [{ id: "b-in", name: "renamed", type: "int" as const }] } } : node,
+        ),
+      expected: { hidden: false, source: "a", target: "b", label: "连线：out → renamed", legend: ["int"] },
+    },
+    {
+      name: "the frame around the source collapsed",
+      change: (nodes: GraphNode[]) => nodes.map((node) => (node.id === "f" && node.type === "frame" ? { ...node, data: { ...node.data, collapsed: true } } : node)),
+      expected: { hidden: false, source: "f", target: "b", label: "连线：out → in", legend: ["int"] },
+    },
+    {
+      name: "the target removed",
+      change: (nodes: GraphNode[]) => nodes.filter((node) => node.id !== "b"),
+      expected: { hidden: true, source: "a", target: "b", label: undefined, legend: [] },
+    },
+  ])("re-derives a wire whose ends changed after a step that reused it: $name", ({ change, expected }) => {
+    const cache = createDisplayCache();
+    const nodes: GraphNode[] = [frame("f"), task("a", 24, 46, "f"), task("b", 400, 0)];
+    const edges = [wire("w", "a", "b")];
+    derive(nodes, edges, {}, cache);
+    const moved = nodes.map((node) => (node.id === "b" ? { ...node, position: { x: 450, y: 10 } } : node));
+    derive(moved, edges, {}, cache);
+    const display = derive(change(moved), edges, {}, cache);
+    const [edge] = display.edges as { hidden?: boolean; source: string; target: string; ariaLabel?: string }[];
+    expect({ hidden: edge.hidden === true, source: edge.source, target: edge.target, label: edge.ariaLabel, legend: display.legend }).toEqual(expected);
+  });
+
+  it("follows a frame's opacity into its members after steps that moved nothing but positions", () => {
+    const cache = createDisplayCache();
+    const nodes: GraphNode[] = [frame("f"), task("a", 24, 46, "f")];
+    derive(nodes, [], {}, cache);
+    derive([nodes[0], { ...nodes[1], position: { x: 30, y: 50 } }], [], {}, cache);
+    const faded = derive([{ ...(nodes[0] as FrameNode), data: { ...(nodes[0] as FrameNode).data, opacity: 0.5 } }, nodes[1]], [], {}, cache);
+    expect(faded.nodes.map((node) => node.style?.opacity)).toEqual([0.5, 0.5]);
+  });
 });

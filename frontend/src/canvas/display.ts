@@ -17,6 +17,7 @@ import {
   wiresByInput,
   type FrameNode,
   type GraphNode,
+  type InheritedFrameState,
   type Port,
   type PortType,
   type TaskNode,
@@ -58,14 +59,35 @@ export interface Display {
 
 interface NodeEntry {
   source: GraphNode;
-  key: string;
+  /** What the shown node was made from besides the node itself. */
+  opacity: number;
+  hidden: boolean;
+  unsaved: boolean;
+  language: string;
+  stats: FrameStats | undefined;
   shown: CanvasNode;
 }
 
-interface WireEntry {
+/** What a wire's display depends on besides the wire itself. */
+interface WireInputs {
+  sourceData: unknown;
+  targetData: unknown;
+  sourceFrame: string | undefined;
+  targetFrame: string | undefined;
+  cut: boolean;
+  dotTarget: boolean;
+  markerPrefix: string;
+  language: string;
+}
+
+interface WireEntry extends WireInputs {
   source: Wire;
   key: string;
   shown: DisplayedWire;
+  /** The output type the wire adds to the legend. */
+  legend: PortType | undefined;
+  proxyOutput: Port | undefined;
+  proxyInput: Port | undefined;
 }
 
 /** The previous derivation's objects, by id; one per canvas instance. */
@@ -75,11 +97,34 @@ export interface DisplayCache {
   proxies: Map<string, { inputs: Port[]; outputs: Port[] }>;
   /** The last list of displayed wires, handed out again while every wire in it is unchanged. */
   edges: DisplayedWire[];
+  /** The wire list the input-wire map was built from, and the map. */
+  inputWires: { edges: readonly Wire[]; map: Map<string, Wire> } | undefined;
+  /** The node list the inherited frame states were last checked against, and the states. */
+  inherited: { nodes: readonly GraphNode[]; map: Map<string, InheritedFrameState> } | undefined;
 }
 
 export function createDisplayCache(): DisplayCache {
-  return { nodes: new Map(), wires: new Map(), proxies: new Map(), edges: [] };
+  return { nodes: new Map(), wires: new Map(), proxies: new Map(), edges: [], inputWires: undefined, inherited: undefined };
 }
+
+const sameWireInputs = (a: WireInputs, b: WireInputs): boolean =>
+  a.sourceData === b.sourceData &&
+  a.targetData === b.targetData &&
+  a.sourceFrame === b.sourceFrame &&
+  a.targetFrame === b.targetFrame &&
+  a.cut === b.cut &&
+  a.dotTarget === b.dotTarget &&
+  a.markerPrefix === b.markerPrefix &&
+  a.language === b.language;
+
+const sameStats = (a: FrameStats | undefined, b: FrameStats | undefined): boolean =>
+  a === b ||
+  (a !== undefined &&
+    b !== undefined &&
+    a.memberCount === b.memberCount &&
+    a.hasGroups === b.hasGroups &&
+    a.minWidth === b.minWidth &&
+    a.minHeight === b.minHeight);
 
 interface FrameStats {
   memberCount: number;
@@ -93,12 +138,46 @@ const noProxies: { inputs: Port[]; outputs: Port[] } = { inputs: [], outputs: []
 const samePorts = (a: readonly Port[], b: readonly Port[]): boolean =>
   a.length === b.length && a.every((port, index) => port.id === b[index].id && port.name === b[index].name && port.type === b[index].type);
 
+/** Entries whose id is no longer among the given ids are removed. */
+function dropMissing(entries: Map<string, unknown>, ids: { has: (id: string) => boolean }): void {
+  for (const id of entries.keys()) if (!ids.has(id)) entries.delete(id);
+}
+
+/**
+ * The inherited opacity and collapsed ancestor of every node; the previous
+ * map while every node keeps its place, parent and data (a drag changes
+ * positions only).
+ */
+function inheritedStates(nodes: readonly GraphNode[], cache: DisplayCache): Map<string, InheritedFrameState> {
+  const previous = cache.inherited;
+  if (previous && previous.nodes.length === nodes.length) {
+    let same = true;
+    for (let index = 0; index < nodes.length && same; index += 1) {
+      const before = previous.nodes[index];
+      const node = nodes[index];
+      same = before === node || (before.id === node.id && before.parentId === node.parentId && before.data === node.data);
+    }
+    if (same) {
+      previous.nodes = nodes;
+      return previous.map;
+    }
+  }
+  const map = inheritedFrameState(nodes);
+  cache.inherited = { nodes, map };
+  return map;
+}
+
 export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display {
   const { nodes, edges } = input;
   const byId = new Map<string, GraphNode>();
   for (const node of nodes) byId.set(node.id, node);
-  const inputWires = wiresByInput(edges);
-  const inherited = inheritedFrameState(nodes);
+  // The input-wire map depends on the wire list alone.
+  let inputWires = cache.inputWires?.edges === edges ? cache.inputWires.map : undefined;
+  if (!inputWires) {
+    inputWires = wiresByInput(edges);
+    cache.inputWires = { edges, map: inputWires };
+  }
+  const inherited = inheritedStates(nodes, cache);
 
   const stats = new Map<string, FrameStats>();
   for (const node of nodes) {
@@ -127,54 +206,81 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   };
   let shownEdges: DisplayedWire[] = [];
   let sameEdges = cache.edges.length === edges.length;
-  const nextWires = new Map<string, WireEntry>();
+  // Entries are replaced in place; ids no longer drawn are dropped at the end.
+  const nextWires = cache.wires;
   const wirePrefix = translate("连线：");
-  const reuseWire = (wire: Wire, key: string, make: () => DisplayedWire): void => {
-    const previous = cache.wires.get(wire.id);
-    const shown = previous && previous.source === wire && previous.key === key ? previous.shown : make();
-    nextWires.set(wire.id, { source: wire, key, shown });
-    if (sameEdges && cache.edges[shownEdges.length] !== shown) sameEdges = false;
-    shownEdges.push(shown);
+  /** Records the wire's entry; its shown object is the previous one when its key is unchanged. */
+  const keepWire = (entry: Omit<WireEntry, "shown">, make: () => DisplayedWire): void => {
+    const previous = cache.wires.get(entry.source.id);
+    const shown = previous && previous.source === entry.source && previous.key === entry.key ? previous.shown : make();
+    addWire({ ...entry, shown });
+  };
+  const addWire = (entry: WireEntry): void => {
+    nextWires.set(entry.source.id, entry);
+    if (entry.legend !== undefined) legendTypes.add(entry.legend);
+    if (entry.proxyOutput) proxiesOf(entry.sourceFrame!).outputs.push(entry.proxyOutput);
+    if (entry.proxyInput) proxiesOf(entry.targetFrame!).inputs.push(entry.proxyInput);
+    if (sameEdges && cache.edges[shownEdges.length] !== entry.shown) sameEdges = false;
+    shownEdges.push(entry.shown);
   };
 
   for (const wire of edges) {
-    const ends = resolveWire(byId, wire);
-    if (!ends) {
-      reuseWire(wire, "hidden", () => ({ ...wire, hidden: true }));
+    const sourceNode = byId.get(wire.source);
+    const targetNode = byId.get(wire.target);
+    const inputs: WireInputs = {
+      sourceData: sourceNode?.data,
+      targetData: targetNode?.data,
+      sourceFrame: inherited.get(wire.source)?.collapsedAncestor,
+      targetFrame: inherited.get(wire.target)?.collapsedAncestor,
+      cut: input.cutNodes !== undefined && (input.cutNodes.has(wire.source) || input.cutNodes.has(wire.target)),
+      dotTarget: input.dotTarget === wire.id,
+      markerPrefix: input.markerPrefix,
+      language: input.language,
+    };
+    // Nothing the wire is drawn from changed (a drag moves nodes, not their data): the last entry stands.
+    const previous = cache.wires.get(wire.id);
+    if (previous && previous.source === wire && sameWireInputs(previous, inputs)) {
+      addWire(previous);
       continue;
     }
-    if (ends.matches) legendTypes.add(ends.output.type);
-    const sourceFrame = inherited.get(wire.source)?.collapsedAncestor;
-    const targetFrame = inherited.get(wire.target)?.collapsedAncestor;
+    const none = { source: wire, ...inputs, legend: undefined, proxyOutput: undefined, proxyInput: undefined };
+    const ends = resolveWire(byId, wire);
+    if (!ends) {
+      keepWire({ ...none, key: "hidden" }, () => ({ ...wire, hidden: true }));
+      continue;
+    }
+    const legend = ends.matches ? ends.output.type : undefined;
+    const { sourceFrame, targetFrame } = inputs;
     if (sourceFrame !== undefined && sourceFrame === targetFrame) {
-      reuseWire(wire, "hidden", () => ({ ...wire, hidden: true }));
+      keepWire({ ...none, legend, key: "hidden" }, () => ({ ...wire, hidden: true }));
       continue;
     }
     let source = wire.source;
     let sourceHandle = wire.sourceHandle;
+    let proxyOutput: Port | undefined;
     if (sourceFrame !== undefined) {
       source = sourceFrame;
       sourceHandle = `outputs-${wire.id}`;
-      proxiesOf(sourceFrame).outputs.push({ id: sourceHandle, name: ends.output.name, type: ends.output.type });
+      proxyOutput = { id: sourceHandle, name: ends.output.name, type: ends.output.type };
     }
     let target = wire.target;
     let targetHandle = wire.targetHandle;
+    let proxyInput: Port | undefined;
     if (targetFrame !== undefined) {
       target = targetFrame;
       targetHandle = `inputs-${wire.id}`;
-      proxiesOf(targetFrame).inputs.push({ id: targetHandle, name: ends.input.name, type: ends.input.type });
+      proxyInput = { id: targetHandle, name: ends.input.name, type: ends.input.type };
     }
-    const cut = input.cutNodes !== undefined && (input.cutNodes.has(wire.source) || input.cutNodes.has(wire.target));
     let className = ends.matches ? "wire-same" : "wire-different";
-    if (input.dotTarget === wire.id) className += " wire-dot-target";
-    if (cut) className += " wire-cut";
+    if (inputs.dotTarget) className += " wire-dot-target";
+    if (inputs.cut) className += " wire-cut";
     const dotSource = sourceFrame === undefined && isDot(ends.source);
     const dotTarget = targetFrame === undefined && isDot(ends.target);
     const stroke = portTypeColors[ends.output.type];
     const marker = wireMarkerId(input.markerPrefix, ends.output.type);
     const ariaLabel = wirePrefix + describeWire(ends, wire.arrow);
     const key = [source, sourceHandle, target, targetHandle, className, stroke, marker, dotSource, dotTarget, ariaLabel].join("\u0000");
-    reuseWire(wire, key, () => ({
+    keepWire({ ...none, legend, proxyOutput, proxyInput, key }, () => ({
       ...wire,
       source,
       sourceHandle,
@@ -203,7 +309,7 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   const shownNodes: CanvasNode[] = [];
   const nodePrefix = translate("节点：");
   const framePrefix = translate("分组：");
-  const nextNodes = new Map<string, NodeEntry>();
+  const nextNodes = cache.nodes;
   let anyShown = false;
   for (const node of nodes) {
     const state = inherited.get(node.id);
@@ -211,39 +317,53 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
     if (!hidden) anyShown = true;
     const cut = input.cutNodes?.has(node.id) === true;
     const opacity = (state?.opacity ?? 1) * (cut ? 0.5 : 1);
-    let key: string;
-    let make: () => CanvasNode;
+    const previous = cache.nodes.get(node.id);
+    const same = previous !== undefined && previous.source === node && previous.opacity === opacity && previous.hidden === hidden && previous.language === input.language;
+    let entry: NodeEntry;
     if (node.type === "task") {
       const unsaved = node.data.templateId !== undefined && input.unsavedTemplates.has(node.data.templateId);
-      key = `${opacity}|${hidden}|${unsaved}|${input.language}`;
-      make = () => displayTask(node, opacity, hidden, unsaved, nodePrefix, input.taskCallbacks(node.id));
+      entry =
+        same && previous.unsaved === unsaved
+          ? previous
+          : {
+              source: node,
+              opacity,
+              hidden,
+              unsaved,
+              language: input.language,
+              stats: undefined,
+              shown: displayTask(node, opacity, hidden, unsaved, nodePrefix, input.taskCallbacks(node.id)),
+            };
     } else {
       const frameStats = stats.get(node.id) ?? { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
       const { inputs: proxyInputs, outputs: proxyOutputs } = nextProxies.get(node.id) ?? noProxies;
-      const before = cache.nodes.get(node.id)?.shown as FrameCardNode | undefined;
-      const sameProxies = before === undefined || (before.data.proxyInputs === proxyInputs && before.data.proxyOutputs === proxyOutputs);
-      key = [
-        opacity,
-        hidden,
-        input.language,
-        frameStats.memberCount,
-        frameStats.hasGroups,
-        frameStats.minWidth,
-        frameStats.minHeight,
-      ].join("|");
-      // A frame whose proxy lists changed is never reused.
-      if (!sameProxies) key = "\u0000";
-      make = () => displayFrame(node, opacity, hidden, frameStats, proxyInputs, proxyOutputs, framePrefix, input.frameCallbacks(node.id));
+      const before = previous?.shown as FrameCardNode | undefined;
+      // A frame whose member statistics or proxy lists changed is made anew.
+      const reuse =
+        same &&
+        sameStats(previous.stats, frameStats) &&
+        before !== undefined &&
+        before.data.proxyInputs === proxyInputs &&
+        before.data.proxyOutputs === proxyOutputs;
+      entry = reuse
+        ? previous
+        : {
+            source: node,
+            opacity,
+            hidden,
+            unsaved: false,
+            language: input.language,
+            stats: frameStats,
+            shown: displayFrame(node, opacity, hidden, frameStats, proxyInputs, proxyOutputs, framePrefix, input.frameCallbacks(node.id)),
+          };
     }
-    const previous = cache.nodes.get(node.id);
-    const shown = previous && previous.source === node && previous.key === key && key !== "\u0000" ? previous.shown : make();
-    nextNodes.set(node.id, { source: node, key, shown });
-    shownNodes.push(shown);
+    nextNodes.set(node.id, entry);
+    shownNodes.push(entry.shown);
   }
 
   if (sameEdges) shownEdges = cache.edges;
-  cache.nodes = nextNodes;
-  cache.wires = nextWires;
+  if (nextNodes.size !== nodes.length) dropMissing(nextNodes, byId);
+  if (nextWires.size !== edges.length) dropMissing(nextWires, new Set(edges.map((wire) => wire.id)));
   cache.proxies = nextProxies;
   cache.edges = shownEdges;
   return {
