@@ -1,0 +1,513 @@
+// Project files in the real desktop editor, used as a person would with the
+// mouse, the keyboard and the native GTK file dialogs: a new project saved
+// and saved again, reopened from the recent projects after a restart; the
+// draft of unsaved work brought back after the editor was killed; and a file
+// that is not a project, which leaves the open document alone. What the
+// window shows is read by comparing its regions with the same page drawn in
+// Chromium (screen-reference.mjs); what reached the disk is read from the
+// files and from the web view's storage.
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+import { promisify } from "node:util";
+
+import { ARTIFACTS, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ScreenReference, describeDistances, waitForLook } from "./screen-reference.mjs";
+import { changedPixels, grabWindow, shootWindow, unevenPixels } from "./window-image.mjs";
+
+const run = promisify(execFile);
+
+const WINDOW = { width: 1440, height: 900 };
+const RECENT_KEY = "vellicor.recent-projects.v1";
+const DRAFT_KEY = "vellicor.workspace.v1";
+const SAVE_DIALOG = "Save as local project";
+const OPEN_DIALOG = "Open project";
+const NOT_JSON = "项目文件不是有效的 JSON。";
+
+let reference;
+
+before(async () => {
+  reference = await ScreenReference.open(WINDOW);
+  await reference.keepOpenNotices({
+    "not valid JSON": { error: NOT_JSON },
+    "no folder": { error: "无法确定项目所在的文件夹。" },
+    "project opened": {
+      value: {
+        path: "/projects/Other.vellicor",
+        contents: JSON.stringify({ format: "vellicor", version: 1, name: "Other", nodes: [], edges: [], templates: [] }),
+      },
+    },
+  });
+  await reference.keepNames(["", "River plan", "Draft plan", "Keep me"]);
+  await reference.keepLabels(["New project", "Unsaved", "Saved", "Opened", "Local draft"]);
+});
+
+after(async () => {
+  await reference?.close();
+});
+
+/** The page's stored values (localStorage of the web view), read while no editor uses the home. */
+async function storedValues(home) {
+  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
+  if (!existsSync(file)) return {};
+  // The web view's storage process may still be writing its last changes.
+  const { stdout } = await run("sqlite3", ["-cmd", ".timeout 5000", file, "select key, hex(value) from ItemTable"]);
+  const values = {};
+  for (const line of stdout.trim().split("\n").filter(Boolean)) {
+    const [key, hex] = line.split("|");
+    values[key] = Buffer.from(hex, "hex").toString("utf16le");
+  }
+  return values;
+}
+
+/** The stored draft: whether it was unsaved, and its project. */
+function storedDraft(values) {
+  const draft = JSON.parse(values[DRAFT_KEY]);
+  return { dirty: draft.dirty, project: JSON.parse(draft.contents) };
+}
+
+const nodeTitles = (project) => project.nodes.map((node) => node.data.title).sort();
+
+/** A project file as the editor must write it: parses, 2-space indented, no final newline; returns the project. */
+function readProjectFile(path) {
+  const text = readFileSync(path, "utf8");
+  const project = JSON.parse(text);
+  assert.equal(text, JSON.stringify(project, null, 2), `${path} is written with 2-space indentation`);
+  assert.ok(!text.endsWith("\n"), `${path} has no final newline`);
+  assert.equal(project.format, "vellicor");
+  return project;
+}
+
+/** Waits until the file exists and holds a project for which `check` is true. */
+async function waitForProjectFile(path, check, what) {
+  return waitFor(
+    () => {
+      try {
+        const project = JSON.parse(readFileSync(path, "utf8"));
+        return check(project) ? project : null;
+      } catch {
+        return null;
+      }
+    },
+    { timeout: 20000, what },
+  );
+}
+
+const temporaryFiles = (folder) => readdirSync(folder).filter((name) => name.startsWith(".tmp"));
+
+/** The GTK dialog with this title, once it is drawn. */
+async function dialogWindow(title) {
+  const window = await waitFor(
+    async () => {
+      try {
+        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
+      } catch {
+        return null;
+      }
+    },
+    { what: `the dialog "${title}"` },
+  );
+  const { width, height } = await windowGeometry(window);
+  const whole = { x: 0, y: 0, width, height };
+  await waitFor(async () => unevenPixels(await grabWindow(window, { width, height }), whole) > 2000, {
+    what: `the dialog "${title}" to be drawn`,
+  });
+  return window;
+}
+
+async function isDialogShown(title) {
+  try {
+    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Types into a GTK dialog: each step is key names or { type: text }, and a
+ * step marked `changes` is waited for until the dialog looks different (the
+ * location field has opened, the typed text is there).
+ */
+async function typeIntoDialog(window, ...steps) {
+  await focusDialog(window);
+  const { width, height } = await windowGeometry(window);
+  const whole = { x: 0, y: 0, width, height };
+  for (const step of steps) {
+    const before = step.changes ? await grabWindow(window, { width, height }) : null;
+    if (step.type) await xdotool("type", "--delay", "5", step.type);
+    else await xdotool("key", step.key ?? step);
+    if (before) {
+      await waitFor(async () => changedPixels(before, await grabWindow(window, { width, height }), whole) > 20, {
+        interval: 20,
+        what: `the dialog to take ${step.type ? `"${step.type}"` : step.key}`,
+      });
+    }
+  }
+}
+
+async function focusDialog(window) {
+  await xdotool("windowactivate", "--sync", window).catch(() => {});
+  await xdotool("windowfocus", "--sync", window);
+}
+
+/**
+ * Presses Return in the dialog until it closes. Right after typing, GTK's file
+ * chooser sometimes still looks the typed folder up and lets a Return pass;
+ * a person then presses it again.
+ */
+async function confirmDialog(window, title) {
+  for (let attempt = 1; ; attempt++) {
+    await focusDialog(window).catch(() => {});
+    await xdotool("key", "Return").catch(() => {});
+    try {
+      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
+/** The root window's picture (to show a native dialog over the editor), kept as an artifact. */
+async function screenShot(name) {
+  mkdirSync(ARTIFACTS, { recursive: true });
+  await run("import", ["-window", "root", join(ARTIFACTS, `desktop-files-${name}.png`)]);
+}
+
+/** The real editor in its window, driven with xdotool. */
+class Desktop {
+  constructor(editor, window) {
+    this.editor = editor;
+    this.window = window;
+  }
+
+  /** Starts `vellicor` with the sandbox's home and waits until its page has drawn its header. */
+  static async start(box) {
+    const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
+    try {
+      await waitForReady(box.automation);
+      const desktop = new Desktop(editor, await editor.window());
+      const place = await windowGeometry(desktop.window);
+      assert.deepEqual({ width: place.width, height: place.height }, WINDOW, "the window opens at its default size");
+      desktop.outside = await pointOutside(place);
+      await desktop.pointerAway();
+      const brand = { x: 0, y: 0, width: 200, height: 58 };
+      await waitFor(async () => unevenPixels(await desktop.grab(), brand) > 500, { what: "the page to draw its header" });
+      const whole = { x: 0, y: 0, ...WINDOW };
+      let last = await desktop.grab();
+      await waitFor(
+        async () => {
+          const now = await desktop.grab();
+          const still = changedPixels(last, now, whole) === 0;
+          last = now;
+          return still;
+        },
+        { what: "the page to stand still" },
+      );
+      // The new window has the keyboard, as on a desktop.
+      await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
+      await xdotool("windowfocus", "--sync", desktop.window);
+      return desktop;
+    } catch (error) {
+      await editor.kill();
+      throw error;
+    }
+  }
+
+  /** The window's pixels now. */
+  grab() {
+    return grabWindow(this.window, WINDOW);
+  }
+
+  /** A picture of the window kept in the artifacts; returns its pixels. */
+  async shoot(name) {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await this.pointerAway();
+    return shootWindow(this.window, join(ARTIFACTS, `desktop-files-${name}.png`));
+  }
+
+  /** Moves the pointer off the window, so that nothing shows a hover. */
+  async pointerAway() {
+    await xdotool("mousemove", String(this.outside.x), String(this.outside.y));
+  }
+
+  async click({ x, y }, { count = 1 } = {}) {
+    await xdotool("mousemove", "--window", this.window, String(x), String(y));
+    await xdotool("click", "--repeat", String(count), "--delay", "80", "1");
+  }
+
+  async key(...keys) {
+    for (const key of keys) await xdotool("key", "--clearmodifiers", key);
+  }
+
+  async type(text) {
+    await xdotool("type", "--delay", "10", text);
+  }
+
+  /** Runs an action and waits until the region of the window looks different from before it. */
+  async changing(region, action, what) {
+    await this.pointerAway();
+    const before = await this.grab();
+    await action();
+    await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, what });
+    await this.pointerAway();
+  }
+
+  /** Waits until the window shows the expected drawing of the look; returns that picture. */
+  async shows(name, expected) {
+    await this.pointerAway();
+    return waitForLook(reference, () => this.grab(), name, expected);
+  }
+
+  /** Checks a picture taken once (the look must already be there). */
+  showsIn(picture, name, expected) {
+    const { label, rows } = reference.closest(picture, name);
+    assert.equal(label, expected, `the ${name} shows "${expected}" (${describeDistances(rows)})`);
+  }
+
+  /** Clicks the File menu button of an editor without a project and waits for the menu; the focus is on its first entry. */
+  async openFileMenu() {
+    await this.click(reference.places.fileButton);
+    await this.shows("fileMenu", "no project");
+  }
+
+  /** File, Recent projects: waits until the submenu shows the drawing `expected` of the look; the focus is on its first entry. */
+  async openRecentProjects(look, expected) {
+    await this.openFileMenu();
+    await this.key("Down", "Down", "Right");
+    return this.shows(look, expected);
+  }
+
+  /** Double-clicks a library entry and waits until the canvas shows something new. */
+  async addNode(title) {
+    const entry = reference.places.library[title];
+    await this.changing(reference.places.canvas, () => this.click(entry, { count: 2 }), `"${title}" on the canvas`);
+  }
+
+  /** Types a new name into the header's project name field. */
+  async rename(name) {
+    await this.click(reference.places.projectName);
+    await this.key("ctrl+a");
+    await this.type(name);
+  }
+
+  /** A key that opens a dialog of the page (the storage choice, the unsaved changes question). */
+  async openPageDialog(key, what) {
+    await this.changing(reference.places.dialog, () => this.key(key), what);
+  }
+
+  async close() {
+    const { code } = await this.editor.close();
+    assert.equal(code, 0, "the editor exits normally");
+  }
+}
+
+/** A point of the screen outside the window. */
+async function pointOutside({ x, y, width, height }) {
+  const [screenWidth, screenHeight] = (await xdotool("getdisplaygeometry")).split(" ").map(Number);
+  const corners = [
+    { x: screenWidth - 1, y: screenHeight - 1 },
+    { x: 0, y: 0 },
+    { x: screenWidth - 1, y: 0 },
+    { x: 0, y: screenHeight - 1 },
+  ];
+  return corners.find((p) => p.x < x || p.x >= x + width || p.y < y || p.y >= y + height) ?? corners[0];
+}
+
+/** Runs the steps with a started editor, which is killed if a step fails. */
+async function using(desktop, steps) {
+  try {
+    return await steps(desktop);
+  } catch (error) {
+    await desktop.shoot("failure").catch(() => {});
+    await screenShot("failure-screen").catch(() => {});
+    await desktop.editor.kill();
+    throw error;
+  }
+}
+
+/** File, New from the File menu of an editor without a project. */
+async function newProject(desktop) {
+  await desktop.openFileMenu();
+  await desktop.key("Return");
+  await desktop.shows("label", "New project");
+}
+
+/** Ctrl+S on a project without a place: the storage choice, then the GTK save dialog, where the path is typed. */
+async function saveAsLocal(desktop, path, shotPrefix) {
+  await desktop.openPageDialog("ctrl+s", "the storage choice");
+  await desktop.shoot(`${shotPrefix}-storage-choice`);
+  await desktop.key("Return");
+  const dialog = await dialogWindow(SAVE_DIALOG);
+  await screenShot(`${shotPrefix}-save-dialog`);
+  await typeIntoDialog(dialog, "ctrl+a", { type: path, changes: true });
+  await confirmDialog(dialog, SAVE_DIALOG);
+}
+
+test("a new project saved through the GTK dialog, saved again in place, and reopened from the recent projects after a restart", async () => {
+  const box = sandbox("files-round-trip");
+  const folder = join(box.dir, "projects");
+  mkdirSync(folder);
+  const path = join(folder, "River plan.vellicor");
+
+  await using(await Desktop.start(box), async (desktop) => {
+    await desktop.shoot("01-no-project");
+    await newProject(desktop);
+    await desktop.rename("River plan");
+    await desktop.shows("label", "Unsaved");
+    await desktop.addNode("Data Source");
+    await desktop.addNode("Output");
+    await desktop.shoot("02-new-project");
+
+    await saveAsLocal(desktop, path, "03");
+    const saved = await waitForProjectFile(path, (project) => project.nodes.length === 2, "the saved project file");
+    assert.equal(saved.name, "River plan");
+    const first = readProjectFile(path);
+    assert.deepEqual(nodeTitles(first), ["Data Source", "Output"]);
+    assert.deepEqual(temporaryFiles(folder), [], "no temporary file is left beside the project");
+    await desktop.shows("label", "Saved");
+    await desktop.shoot("04-saved");
+
+    // An edit, then Save writes the same file again without asking where.
+    await desktop.addNode("Filter Records");
+    await desktop.shows("label", "Unsaved");
+    await desktop.key("ctrl+s");
+    await waitForProjectFile(path, (project) => project.nodes.length === 3, "the project file with the third node");
+    const second = readProjectFile(path);
+    assert.deepEqual(nodeTitles(second), ["Data Source", "Filter Records", "Output"]);
+    assert.equal(second.name, "River plan");
+    assert.equal(await isDialogShown(SAVE_DIALOG), false, "Save asks for no place");
+    assert.deepEqual(temporaryFiles(folder), []);
+    await desktop.shows("label", "Saved");
+    await desktop.shoot("05-saved-again");
+    await desktop.close();
+  });
+
+  const savedText = readFileSync(path, "utf8");
+  const stored = await storedValues(box.home);
+  const recent = JSON.parse(stored[RECENT_KEY]);
+  assert.equal(recent.length, 1);
+  assert.deepEqual(
+    { kind: recent[0].kind, target: recent[0].target, name: recent[0].name },
+    { kind: "local", target: realpathSync(path), name: "River plan" },
+  );
+  assert.equal(storedDraft(stored).dirty, false, "the draft of a saved project is not unsaved work");
+
+  // The recent projects submenu as it must look: this entry, its name and its path.
+  await reference.keepRecentMenus("recent", {
+    "River plan": { [RECENT_KEY]: stored[RECENT_KEY], [DRAFT_KEY]: stored[DRAFT_KEY] },
+    "untitled entry": { [RECENT_KEY]: JSON.stringify([{ ...recent[0], name: "" }]) },
+    empty: {},
+  });
+
+  await using(await Desktop.start(box), async (desktop) => {
+    await desktop.shoot("06-restarted");
+    await desktop.openRecentProjects("recent", "River plan");
+    await desktop.shoot("07-recent-projects");
+    await desktop.key("Return");
+    await desktop.shows("label", "Opened");
+    desktop.showsIn(await desktop.shoot("08-reopened"), "name", "River plan");
+    assert.equal(readFileSync(path, "utf8"), savedText, "opening leaves the file as it was");
+    await desktop.close();
+  });
+
+  const reopened = storedDraft(await storedValues(box.home));
+  assert.equal(reopened.dirty, false);
+  assert.equal(reopened.project.name, "River plan");
+  assert.deepEqual(nodeTitles(reopened.project), ["Data Source", "Filter Records", "Output"]);
+});
+
+test("after the editor was killed, the recent projects offer the unsaved draft first; it opens unsaved and without a place", async () => {
+  const box = sandbox("files-draft");
+  const folder = join(box.dir, "projects");
+  mkdirSync(folder);
+  const path = join(folder, "Draft plan.vellicor");
+  const recoveredPath = join(folder, "Recovered.vellicor");
+
+  await using(await Desktop.start(box), async (desktop) => {
+    await newProject(desktop);
+    await desktop.rename("Draft plan");
+    await desktop.addNode("Data Source");
+    await saveAsLocal(desktop, path, "10");
+    await waitForProjectFile(path, (project) => project.nodes.length === 1, "the saved project file");
+    await desktop.shows("label", "Saved");
+
+    await desktop.addNode("Comment");
+    await desktop.shows("label", "Unsaved");
+    await desktop.shoot("11-unsaved-edit");
+    // The draft is written 300 ms after the last change; then the editor dies.
+    await sleep(1000);
+    await desktop.editor.kill();
+  });
+
+  assert.deepEqual(nodeTitles(readProjectFile(path)), ["Data Source"], "the project file keeps the saved state");
+  const stored = await waitFor(
+    async () => {
+      const values = await storedValues(box.home).catch(() => ({}));
+      return values[DRAFT_KEY] && storedDraft(values).project.nodes.length === 2 ? values : null;
+    },
+    { timeout: 10000, what: "the draft with the edit in storage" },
+  );
+  const draft = storedDraft(stored);
+  assert.equal(draft.dirty, true);
+  assert.equal(draft.project.name, "Draft plan");
+
+  await reference.keepRecentMenus("recover", {
+    "draft first": { [RECENT_KEY]: stored[RECENT_KEY], [DRAFT_KEY]: stored[DRAFT_KEY] },
+    "without draft": { [RECENT_KEY]: stored[RECENT_KEY] },
+  });
+
+  await using(await Desktop.start(box), async (desktop) => {
+    await desktop.openRecentProjects("recover", "draft first");
+    await desktop.shoot("12-recover-draft-offered");
+    await desktop.key("Return");
+    await desktop.shows("label", "Unsaved");
+    desktop.showsIn(await desktop.shoot("13-draft-recovered"), "name", "Draft plan");
+
+    // Without a place, Save asks where: the storage choice, then the GTK dialog.
+    await saveAsLocal(desktop, recoveredPath, "14");
+    const recovered = await waitForProjectFile(recoveredPath, () => true, "the recovered project's file");
+    assert.equal(recovered.name, "Draft plan");
+    assert.deepEqual(nodeTitles(readProjectFile(recoveredPath)), ["Comment", "Data Source"]);
+    await desktop.shows("label", "Saved");
+    await desktop.shoot("15-recovered-saved");
+    await desktop.close();
+  });
+  assert.deepEqual(nodeTitles(readProjectFile(path)), ["Data Source"], "the first file was not touched");
+  assert.deepEqual(temporaryFiles(folder), []);
+});
+
+test("opening a file that is not a project shows the host's message as an error and keeps the open document", async () => {
+  const box = sandbox("files-bad-open");
+  const notes = join(box.dir, "notes.json");
+  writeFileSync(notes, "Meeting notes, not a project.\n");
+
+  await using(await Desktop.start(box), async (desktop) => {
+    await newProject(desktop);
+    await desktop.rename("Keep me");
+    await desktop.addNode("Parameters");
+    await desktop.shows("label", "Unsaved");
+
+    await desktop.openPageDialog("ctrl+o", "the storage choice");
+    await desktop.shoot("20-open-choice");
+    // Local file; the unsaved changes are asked about first: Continue.
+    await desktop.openPageDialog("Return", "the unsaved changes question");
+    await desktop.shoot("21-discard-question");
+    await desktop.key("Tab", "Return");
+    const dialog = await dialogWindow(OPEN_DIALOG);
+    await typeIntoDialog(dialog, { key: "ctrl+l", changes: true }, { type: notes, changes: true });
+    await confirmDialog(dialog, OPEN_DIALOG);
+    const shot = await desktop.shows("notice", "not valid JSON");
+    await desktop.shoot("22-open-failed");
+    desktop.showsIn(shot, "label", "Unsaved");
+    desktop.showsIn(shot, "name", "Keep me");
+    await desktop.close();
+  });
+
+  const draft = storedDraft(await storedValues(box.home));
+  assert.equal(draft.dirty, true);
+  assert.equal(draft.project.name, "Keep me");
+  assert.deepEqual(nodeTitles(draft.project), ["Parameters"]);
+  assert.equal(readFileSync(notes, "utf8"), "Meeting notes, not a project.\n");
+});
