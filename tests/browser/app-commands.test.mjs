@@ -2,30 +2,20 @@
 // put into wires, grouping, nudging, aligning and deleting by key, and a
 // search hit deep inside a nested canvas brought into view.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, serve } from "./lib.mjs";
+import { browserSuite } from "./lib.mjs";
 import { APP_PAGE, activeTab, canvasReady, frames, node, nodePlace, openApp, stateLabel, statusText, storedDraft, tabTitles, undoAll } from "./app-lib.mjs";
 
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(APP_PAGE);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(APP_PAGE);
 
 const heading = (page, id) => node(page, id).locator(".task-heading");
 const nodeIds = (page) => page.$$eval(".react-flow__node", (nodes) => nodes.map((item) => item.dataset.id));
 const boxOf = (locator) => locator.boundingBox();
 
 test("nodes added from the library go to the view centre, then right, left and below", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   await page.getByRole("button", { name: "New canvas" }).click();
   await canvasReady(page);
@@ -53,7 +43,7 @@ test("nodes added from the library go to the view centre, then right, left and b
 });
 
 test("a double-click on a wire puts a Dot into it, undone in one step", async () => {
-  const { page, context } = await openApp(browser, server.url + "/");
+  const { page, context } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   await page.locator('.react-flow__edge[data-id="filter-output"] .react-flow__edge-interaction').dblclick({ force: true });
   await frames(page);
@@ -67,7 +57,7 @@ test("a double-click on a wire puts a Dot into it, undone in one step", async ()
 });
 
 test("arrow keys nudge one step per press, L aligns, Ctrl+G groups and Delete removes the group", async () => {
-  const { page, context } = await openApp(browser, server.url + "/");
+  const { page, context } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   const source = await nodePlace(page, "source");
   await heading(page, "source").click();
@@ -97,7 +87,7 @@ test("arrow keys nudge one step per press, L aligns, Ctrl+G groups and Delete re
 });
 
 test("a search hit in a collapsed group of a nested canvas opens its tab and shows the node, and the project stays saved", async () => {
-  const { page, context } = await openApp(browser, server.url + "/");
+  const { page, context } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   // Pack two nodes, then put one of them into a collapsed group inside the packed node.
   await heading(page, "source").click();

@@ -3,9 +3,9 @@
 // follows each edit, the clipboard pastes where it should, and the status
 // bar tells what is selected.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, serve } from "./lib.mjs";
+import { browserSuite } from "./lib.mjs";
 import {
   APP_PAGE,
   canvasReady,
@@ -23,21 +23,11 @@ import {
   undoButton,
 } from "./app-lib.mjs";
 
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(APP_PAGE);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(APP_PAGE);
 
 async function sampleProject(options) {
-  const opened = await openApp(browser, server.url + "/", options);
+  const opened = await openApp(suite.browser, suite.url + "/", options);
   await canvasReady(opened.page);
   assert.equal(await stateLabel(opened.page), "Sample project");
   return opened;

@@ -7,24 +7,14 @@ import assert from "node:assert/strict";
 import { readFileSync, writeFileSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, screenshot, serve } from "./lib.mjs";
+import { browserSuite, screenshot } from "./lib.mjs";
 import { APP_PAGE, canvasReady, frames, openApp, stateLabel } from "./app-lib.mjs";
 
-let server;
-let browser;
 const folder = mkdtempSync(join(tmpdir(), "app-files-"));
 
-before(async () => {
-  server = await serve(APP_PAGE);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(APP_PAGE);
 
 const port = (id, name, type = "float") => ({ id, name, type });
 
@@ -94,7 +84,7 @@ async function openThroughFileInput(page, path) {
 
 /** The application in a browser without the file pickers. */
 async function openWithoutPickers() {
-  const opened = await openApp(browser, server.url + "/");
+  const opened = await openApp(suite.browser, suite.url + "/");
   await opened.context.addInitScript(() => {
     delete window.showOpenFilePicker;
     delete window.showSaveFilePicker;
@@ -106,7 +96,7 @@ async function openWithoutPickers() {
 }
 
 test("New asks before replacing unsaved work; Cancel and Escape keep it, Continue starts a clean project with the colours", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   await page.getByLabel("Project name").fill("Changed");
   assert.equal(await stateLabel(page), "Unsaved");
@@ -242,7 +232,7 @@ test("presets that differ from the library: cancel opens nothing, keep opens cle
 });
 
 test("with pickers: open a picked file, save back into it, and save as into a new file", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   // The picker dialogs are answered with files of the page's private file
   // system; reading and writing go through the real handles.
@@ -295,7 +285,7 @@ test("with pickers: open a picked file, save back into it, and save as into a ne
 });
 
 test("a new project has no save location: Save opens the storage choice instead of saving", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   await menuCommand(page, "New");
   await page.keyboard.press("Control+s");

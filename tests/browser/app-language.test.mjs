@@ -2,23 +2,13 @@
 // with no Chinese anywhere outside the project's own texts, the switch to
 // Chinese at once and across reloads, and screenshots of both.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, screenshot, serve } from "./lib.mjs";
+import { browserSuite, screenshot } from "./lib.mjs";
 import { APP_PAGE, CJK, canvasReady, frames, node, openApp, pageTexts, stateLabel, statusText, tabTitles } from "./app-lib.mjs";
 
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(APP_PAGE);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(APP_PAGE);
 
 const heading = (page, id) => node(page, id).locator(".task-heading");
 
@@ -29,7 +19,7 @@ async function assertEnglish(page, where) {
 }
 
 test("the first screen in browser mode: the sample project, in English", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   assert.equal(await page.evaluate(() => document.documentElement.lang), "en");
   assert.equal(await page.locator(".brand").getAttribute("aria-label"), "Vellicor");
@@ -44,7 +34,7 @@ test("the first screen in browser mode: the sample project, in English", async (
 });
 
 test("no Chinese shows anywhere in the English interface", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   const pane = await page.locator(".react-flow__pane").boundingBox();
   const empty = { x: pane.x + pane.width * 0.45, y: pane.y + pane.height * 0.85 };
@@ -136,7 +126,7 @@ test("no Chinese shows anywhere in the English interface", async () => {
 });
 
 test("switching to Chinese changes every text at once, is stored and survives a reload", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   await page.getByRole("combobox", { name: "Language" }).selectOption("zh-CN");
   assert.equal(await page.evaluate(() => document.documentElement.lang), "zh-CN");
@@ -170,7 +160,7 @@ test("switching to Chinese changes every text at once, is stored and survives a 
 });
 
 test("a stored language other than exactly zh-CN starts in English", async () => {
-  const { page, context } = await openApp(browser, server.url + "/", { storage: { "vellicor.language": "zh-cn" } });
+  const { page, context } = await openApp(suite.browser, suite.url + "/", { storage: { "vellicor.language": "zh-cn" } });
   await canvasReady(page);
   assert.equal(await page.evaluate(() => document.documentElement.lang), "en");
   assert.equal(await stateLabel(page), "Sample project");

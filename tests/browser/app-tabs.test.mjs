@@ -2,29 +2,19 @@
 // nodes, closing, deleting and reopening, renaming; and screenshots of a
 // project with several canvases in English and Chinese.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, screenshot, serve } from "./lib.mjs";
+import { browserSuite, screenshot } from "./lib.mjs";
 import { APP_PAGE, activeTab, canvasReady, frames, node, openApp, stateLabel, statusText, tabTitles, undoAll } from "./app-lib.mjs";
 
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(APP_PAGE);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(APP_PAGE);
 
 const heading = (page, id) => node(page, id).locator(".task-heading");
 const newCanvasButton = (page) => page.getByRole("button", { name: "New canvas" });
 
 test("new canvases, a nested canvas that closes to its parent, and the main canvas deleted and reopened", async () => {
-  const { page, context, problems } = await openApp(browser, server.url + "/");
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
 
   await newCanvasButton(page).click();
@@ -82,7 +72,7 @@ test("new canvases, a nested canvas that closes to its parent, and the main canv
 });
 
 test("renaming a tab to blanks changes nothing; a new name is one undo step", async () => {
-  const { page, context } = await openApp(browser, server.url + "/");
+  const { page, context } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
   await newCanvasButton(page).click();
   const rename = async (text) => {
@@ -106,7 +96,7 @@ for (const [language, suffix, names] of [
   ["zh-CN", "zh", ["主画布", "画布 2", "Review"]],
 ]) {
   test(`a project with several canvases in ${language}`, async () => {
-    const { page, context, problems } = await openApp(browser, server.url + "/", { storage: { "vellicor.language": language } });
+    const { page, context, problems } = await openApp(suite.browser, suite.url + "/", { storage: { "vellicor.language": language } });
     await canvasReady(page);
     await page.getByRole("button", { name: language === "en" ? "New canvas" : "新建画布" }).click();
     await page.getByRole("button", { name: language === "en" ? "New canvas" : "新建画布" }).click();

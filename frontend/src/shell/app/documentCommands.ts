@@ -32,6 +32,8 @@ export interface DocumentCommands {
   setToast: (toast: Toast | null) => void;
   notify: (message: string) => void;
   notifyError: (error: unknown) => void;
+  /** Runs an asynchronous flow under the busy flag; its failure becomes an error notice. */
+  runBusy: (flow: () => Promise<unknown>) => Promise<void>;
   /** Changes the state (view and dialog fields; never the document). */
   update: (change: (state: AppState) => AppState) => void;
 }
@@ -65,6 +67,8 @@ export function createDocumentCommands({ store, refs, derive }: AppContext): Doc
     store.set((current) => applyHistoryStep(current, direction));
   };
 
+  const setBusy = (busy: boolean) => store.set((state) => (state.busy === busy ? state : { ...state, busy }));
+
   const setToast = (toast: Toast | null) => store.set((state) => (state.toast === toast ? state : { ...state, toast }));
 
   return {
@@ -95,6 +99,16 @@ export function createDocumentCommands({ store, refs, derive }: AppContext): Doc
     setToast,
     notify: (message) => setToast({ message }),
     notifyError: (error) => setToast({ message: errorText(error), error: true }),
+    runBusy: async (flow) => {
+      setBusy(true);
+      try {
+        await flow();
+      } catch (error) {
+        setToast({ message: errorText(error), error: true });
+      } finally {
+        setBusy(false);
+      }
+    },
     update: (change) => store.set(change),
   };
 }

@@ -47,22 +47,11 @@ const utf8Length = (text: string) => new TextEncoder().encode(text).length;
 export function createFileFlows(context: AppContext, documents: DocumentCommands) {
   const { store, refs } = context;
   const set = (change: (state: AppState) => AppState) => store.set(change);
-  const setBusy = (busy: boolean) => set((state) => (state.busy === busy ? state : { ...state, busy }));
   /** The saved revision, set functionally on the latest state. */
   const markSaved = (revision: number, fileState: AppState["fileState"]) =>
     set((state) => ({ ...state, fileState, document: { ...state.document, savedRevision: revision } }));
 
-  /** Runs a flow under the busy flag; a failure becomes an error notice. */
-  const busyFlow = async (flow: () => Promise<void>) => {
-    setBusy(true);
-    try {
-      await flow();
-    } catch (error) {
-      documents.notifyError(error);
-    } finally {
-      setBusy(false);
-    }
-  };
+  const busyFlow = documents.runBusy;
 
   const showOpenedNotice = (baseText: string, removedEdges?: number, removedInputEdges = 0) => {
     let message =

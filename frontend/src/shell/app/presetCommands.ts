@@ -9,7 +9,6 @@ import { mergeLibraryIntoProject, planLibrarySave, type NodeLibrary } from "./se
 
 export function createPresetCommands(context: AppContext, documents: DocumentCommands, library: { current: NodeLibrary }) {
   const { store } = context;
-  const setBusy = (busy: boolean) => store.set((state) => (state.busy === busy ? state : { ...state, busy }));
 
   /** Applies an edit of the presets and folders; a refusal becomes an error notice. */
   const applyPresetEdit = (edit: (project: Project) => Project) => {
@@ -37,15 +36,7 @@ export function createPresetCommands(context: AppContext, documents: DocumentCom
 
   /** Runs a library flow under the busy flag; its failure becomes an error notice. */
   const underBusy = async (flow: () => Promise<unknown>) => {
-    if (store.get().busy) return;
-    setBusy(true);
-    try {
-      await flow();
-    } catch (error) {
-      documents.notifyError(error);
-    } finally {
-      setBusy(false);
-    }
+    if (!store.get().busy) await documents.runBusy(flow);
   };
 
   return {
