@@ -6,15 +6,13 @@
 // same page drawn in Chromium (screen-reference.mjs), where the same steps
 // are taken first.
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
-import { join } from "node:path";
+
 import { after, before, test } from "node:test";
 
-import { ARTIFACTS, Editor, sandbox, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
-import { ScreenReference, waitForLook } from "./screen-reference.mjs";
-import { changedPixels, grabWindow, shootWindow, unevenPixels } from "./window-image.mjs";
 
-const WINDOW = { width: 1440, height: 900 };
+import { sandbox, waitFor } from "./lib.mjs";
+import { Desktop, WINDOW } from "./desktop.mjs";
+import { ScreenReference } from "./screen-reference.mjs";
 
 const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
 const grown = (box, pad) => ({
@@ -75,149 +73,38 @@ after(async () => {
   await reference?.close();
 });
 
-/** The real editor in its window, driven with xdotool. */
-class Desktop {
-  constructor(editor, window) {
-    this.editor = editor;
-    this.window = window;
-  }
-
-  /** Starts `vellicor` with the sandbox's home and waits until its page has drawn its header. */
-  static async start(box) {
-    const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
-    try {
-      await waitForReady(box.automation);
-      const desktop = new Desktop(editor, await editor.window());
-      const place = await windowGeometry(desktop.window);
-      assert.deepEqual({ width: place.width, height: place.height }, WINDOW, "the window opens at its default size");
-      desktop.outside = await pointOutside(place);
-      await desktop.pointerAway();
-      const brand = { x: 0, y: 0, width: 200, height: 58 };
-      await waitFor(async () => unevenPixels(await desktop.grab(), brand) > 500, { what: "the page to draw its header" });
-      const whole = { x: 0, y: 0, ...WINDOW };
-      let last = await desktop.grab();
-      await waitFor(
-        async () => {
-          const now = await desktop.grab();
-          const still = changedPixels(last, now, whole) === 0;
-          last = now;
-          return still;
-        },
-        { what: "the page to stand still" },
-      );
-      // The new window has the keyboard, as on a desktop.
-      await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
-      await xdotool("windowfocus", "--sync", desktop.window);
-      return desktop;
-    } catch (error) {
-      await editor.kill();
-      throw error;
-    }
-  }
-
-  grab() {
-    return grabWindow(this.window, WINDOW);
-  }
-
-  /** A picture of the window kept in the artifacts. */
-  async shoot(name) {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    await this.pointerAway();
-    return shootWindow(this.window, join(ARTIFACTS, `desktop-editing-${name}.png`));
-  }
-
-  /** Moves the pointer off the window, so that nothing shows a hover. */
-  async pointerAway() {
-    await xdotool("mousemove", String(this.outside.x), String(this.outside.y));
-  }
-
-  async click({ x, y }, { count = 1 } = {}) {
-    await xdotool("mousemove", "--window", this.window, String(x), String(y));
-    await xdotool("click", "--repeat", String(count), "--delay", "80", "1");
-  }
-
-  async key(...keys) {
-    for (const key of keys) await xdotool("key", "--clearmodifiers", key);
-  }
-
-  /** Runs an action and waits until the region of the window looks different from before it. */
-  async changing(region, action, what) {
-    await this.pointerAway();
-    const before = await this.grab();
-    await action();
-    await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, what });
-    await this.pointerAway();
-  }
-
-  /** Waits until the window shows each of the expected drawings at once: { look: label }. */
-  async shows(expected) {
-    await this.pointerAway();
-    const [first, ...rest] = Object.entries(expected);
-    await waitFor(
-      async () => {
-        const picture = await waitForLook(reference, () => this.grab(), ...first);
-        return rest.every(([name, label]) => reference.closest(picture, name).label === label);
-      },
-      { what: `the window to show ${JSON.stringify(expected)}` },
-    ).catch(async (error) => {
-      const picture = await this.grab();
-      const seen = Object.keys(expected).map((name) => `${name}: ${reference.closest(picture, name).label}`);
-      error.message += ` (seen ${seen.join(", ")})`;
-      throw error;
-    });
-  }
-
-  async close() {
-    const { code } = await this.editor.close();
-    assert.equal(code, 0, "the editor exits normally");
-  }
-}
-
-/** A point of the screen outside the window. */
-async function pointOutside({ x, y, width, height }) {
-  const [screenWidth, screenHeight] = (await xdotool("getdisplaygeometry")).split(" ").map(Number);
-  const corners = [
-    { x: screenWidth - 1, y: screenHeight - 1 },
-    { x: 0, y: 0 },
-    { x: screenWidth - 1, y: 0 },
-    { x: 0, y: screenHeight - 1 },
-  ];
-  return corners.find((p) => p.x < x || p.x >= x + width || p.y < y || p.y >= y + height) ?? corners[0];
-}
-
 test("a node from the library is undone with Ctrl+Z back to the clean new project and redone with Ctrl+Y; a canvas added with the tab strip's button is undone again", async () => {
   const box = sandbox("editing-undo");
-  const desktop = await Desktop.start(box);
+  const desktop = await Desktop.start(box, { reference, prefix: "desktop-editing" });
   try {
     // File, New from the File menu: the focus is on its first entry.
-    await desktop.click(reference.places.fileButton);
-    await waitForLook(reference, () => desktop.grab(), "fileMenu", "no project");
+    await desktop.openFileMenu();
     await desktop.key("Return");
-    await desktop.shows({ label: "New project", status: "0 nodes", tabs: "one canvas" });
+    await desktop.showsAll({ label: "New project", status: "0 nodes", tabs: "one canvas" });
     await desktop.shoot("01-new-project");
 
     const canvas = reference.places.canvas;
     const entry = reference.places.library["Data Source"];
     await desktop.changing(canvas, () => desktop.click(entry, { count: 2 }), `"Data Source" on the canvas`);
-    await desktop.shows({ label: "Unsaved", status: "1 nodes" });
+    await desktop.showsAll({ label: "Unsaved", status: "1 nodes" });
     await desktop.shoot("02-node-added");
 
     // The library keeps its own keys: a click on the empty canvas first, as a person would.
     await desktop.click({ x: canvas.x + 10, y: canvas.y + 10 });
     await desktop.key("ctrl+z");
-    await desktop.shows({ label: "New project", status: "0 nodes", tabs: "one canvas" });
+    await desktop.showsAll({ label: "New project", status: "0 nodes", tabs: "one canvas" });
     await desktop.shoot("03-undone");
 
     await desktop.key("ctrl+y");
-    await desktop.shows({ label: "Unsaved", status: "1 nodes", tabs: "one canvas" });
+    await desktop.showsAll({ label: "Unsaved", status: "1 nodes", tabs: "one canvas" });
     await desktop.shoot("04-redone");
 
     await desktop.click(newCanvasButton);
-    await desktop.shows({ tabs: "two canvases", status: "0 nodes", label: "Unsaved" });
+    await desktop.showsAll({ tabs: "two canvases", status: "0 nodes", label: "Unsaved" });
     await desktop.shoot("05-canvas-added");
 
     await desktop.key("ctrl+z");
-    await desktop.shows({ tabs: "one canvas", status: "1 nodes", label: "Unsaved" });
+    await desktop.showsAll({ tabs: "one canvas", status: "1 nodes", label: "Unsaved" });
     await desktop.shoot("06-canvas-undone");
     await desktop.close();
   } catch (error) {

@@ -13,13 +13,14 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
-import { ARTIFACTS, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
-import { ScreenReference, describeDistances, waitForLook } from "./screen-reference.mjs";
-import { changedPixels, grabWindow, shootWindow, unevenPixels } from "./window-image.mjs";
+
+import { ARTIFACTS, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { Desktop, WINDOW } from "./desktop.mjs";
+import { ScreenReference } from "./screen-reference.mjs";
+import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
 
 const run = promisify(execFile);
 
-const WINDOW = { width: 1440, height: 900 };
 const RECENT_KEY = "vellicor.recent-projects.v1";
 const DRAFT_KEY = "vellicor.workspace.v1";
 const SAVE_DIALOG = "Save as local project";
@@ -176,144 +177,6 @@ async function screenShot(name) {
 }
 
 /** The real editor in its window, driven with xdotool. */
-class Desktop {
-  constructor(editor, window) {
-    this.editor = editor;
-    this.window = window;
-  }
-
-  /** Starts `vellicor` with the sandbox's home and waits until its page has drawn its header. */
-  static async start(box) {
-    const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
-    try {
-      await waitForReady(box.automation);
-      const desktop = new Desktop(editor, await editor.window());
-      const place = await windowGeometry(desktop.window);
-      assert.deepEqual({ width: place.width, height: place.height }, WINDOW, "the window opens at its default size");
-      desktop.outside = await pointOutside(place);
-      await desktop.pointerAway();
-      const brand = { x: 0, y: 0, width: 200, height: 58 };
-      await waitFor(async () => unevenPixels(await desktop.grab(), brand) > 500, { what: "the page to draw its header" });
-      const whole = { x: 0, y: 0, ...WINDOW };
-      let last = await desktop.grab();
-      await waitFor(
-        async () => {
-          const now = await desktop.grab();
-          const still = changedPixels(last, now, whole) === 0;
-          last = now;
-          return still;
-        },
-        { what: "the page to stand still" },
-      );
-      // The new window has the keyboard, as on a desktop.
-      await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
-      await xdotool("windowfocus", "--sync", desktop.window);
-      return desktop;
-    } catch (error) {
-      await editor.kill();
-      throw error;
-    }
-  }
-
-  /** The window's pixels now. */
-  grab() {
-    return grabWindow(this.window, WINDOW);
-  }
-
-  /** A picture of the window kept in the artifacts; returns its pixels. */
-  async shoot(name) {
-    mkdirSync(ARTIFACTS, { recursive: true });
-    await this.pointerAway();
-    return shootWindow(this.window, join(ARTIFACTS, `desktop-files-${name}.png`));
-  }
-
-  /** Moves the pointer off the window, so that nothing shows a hover. */
-  async pointerAway() {
-    await xdotool("mousemove", String(this.outside.x), String(this.outside.y));
-  }
-
-  async click({ x, y }, { count = 1 } = {}) {
-    await xdotool("mousemove", "--window", this.window, String(x), String(y));
-    await xdotool("click", "--repeat", String(count), "--delay", "80", "1");
-  }
-
-  async key(...keys) {
-    for (const key of keys) await xdotool("key", "--clearmodifiers", key);
-  }
-
-  async type(text) {
-    await xdotool("type", "--delay", "10", text);
-  }
-
-  /** Runs an action and waits until the region of the window looks different from before it. */
-  async changing(region, action, what) {
-    await this.pointerAway();
-    const before = await this.grab();
-    await action();
-    await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, what });
-    await this.pointerAway();
-  }
-
-  /** Waits until the window shows the expected drawing of the look; returns that picture. */
-  async shows(name, expected) {
-    await this.pointerAway();
-    return waitForLook(reference, () => this.grab(), name, expected);
-  }
-
-  /** Checks a picture taken once (the look must already be there). */
-  showsIn(picture, name, expected) {
-    const { label, rows } = reference.closest(picture, name);
-    assert.equal(label, expected, `the ${name} shows "${expected}" (${describeDistances(rows)})`);
-  }
-
-  /** Clicks the File menu button of an editor without a project and waits for the menu; the focus is on its first entry. */
-  async openFileMenu() {
-    await this.click(reference.places.fileButton);
-    await this.shows("fileMenu", "no project");
-  }
-
-  /** File, Recent projects: waits until the submenu shows the drawing `expected` of the look; the focus is on its first entry. */
-  async openRecentProjects(look, expected) {
-    await this.openFileMenu();
-    await this.key("Down", "Down", "Right");
-    return this.shows(look, expected);
-  }
-
-  /** Double-clicks a library entry and waits until the canvas shows something new. */
-  async addNode(title) {
-    const entry = reference.places.library[title];
-    await this.changing(reference.places.canvas, () => this.click(entry, { count: 2 }), `"${title}" on the canvas`);
-  }
-
-  /** Types a new name into the header's project name field. */
-  async rename(name) {
-    await this.click(reference.places.projectName);
-    await this.key("ctrl+a");
-    await this.type(name);
-  }
-
-  /** A key that opens a dialog of the page (the storage choice, the unsaved changes question). */
-  async openPageDialog(key, what) {
-    await this.changing(reference.places.dialog, () => this.key(key), what);
-  }
-
-  async close() {
-    const { code } = await this.editor.close();
-    assert.equal(code, 0, "the editor exits normally");
-  }
-}
-
-/** A point of the screen outside the window. */
-async function pointOutside({ x, y, width, height }) {
-  const [screenWidth, screenHeight] = (await xdotool("getdisplaygeometry")).split(" ").map(Number);
-  const corners = [
-    { x: screenWidth - 1, y: screenHeight - 1 },
-    { x: 0, y: 0 },
-    { x: screenWidth - 1, y: 0 },
-    { x: 0, y: screenHeight - 1 },
-  ];
-  return corners.find((p) => p.x < x || p.x >= x + width || p.y < y || p.y >= y + height) ?? corners[0];
-}
 
 /** Runs the steps with a started editor, which is killed if a step fails. */
 async function using(desktop, steps) {
@@ -351,7 +214,7 @@ test("a new project saved through the GTK dialog, saved again in place, and reop
   mkdirSync(folder);
   const path = join(folder, "River plan.vellicor");
 
-  await using(await Desktop.start(box), async (desktop) => {
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
     await desktop.shoot("01-no-project");
     await newProject(desktop);
     await desktop.rename("River plan");
@@ -401,7 +264,7 @@ test("a new project saved through the GTK dialog, saved again in place, and reop
     empty: {},
   });
 
-  await using(await Desktop.start(box), async (desktop) => {
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
     await desktop.shoot("06-restarted");
     await desktop.openRecentProjects("recent", "River plan");
     await desktop.shoot("07-recent-projects");
@@ -425,7 +288,7 @@ test("after the editor was killed, the recent projects offer the unsaved draft f
   const path = join(folder, "Draft plan.vellicor");
   const recoveredPath = join(folder, "Recovered.vellicor");
 
-  await using(await Desktop.start(box), async (desktop) => {
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
     await newProject(desktop);
     await desktop.rename("Draft plan");
     await desktop.addNode("Data Source");
@@ -458,7 +321,7 @@ test("after the editor was killed, the recent projects offer the unsaved draft f
     "without draft": { [RECENT_KEY]: stored[RECENT_KEY] },
   });
 
-  await using(await Desktop.start(box), async (desktop) => {
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
     await desktop.openRecentProjects("recover", "draft first");
     await desktop.shoot("12-recover-draft-offered");
     await desktop.key("Return");
@@ -483,7 +346,7 @@ test("opening a file that is not a project shows the host's message as an error 
   const notes = join(box.dir, "notes.json");
   writeFileSync(notes, "Meeting notes, not a project.\n");
 
-  await using(await Desktop.start(box), async (desktop) => {
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
     await newProject(desktop);
     await desktop.rename("Keep me");
     await desktop.addNode("Parameters");

@@ -1,0 +1,176 @@
+// The real desktop editor in its window, driven with xdotool as a person
+// would, and read by comparing regions of the window with the same page
+// drawn in Chromium (screen-reference.mjs).
+import assert from "node:assert/strict";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+
+import { ARTIFACTS, Editor, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { describeDistances, waitForLook } from "./screen-reference.mjs";
+import { changedPixels, grabWindow, shootWindow, unevenPixels } from "./window-image.mjs";
+
+/** The window's size as the editor opens it. */
+export const WINDOW = { width: 1440, height: 900 };
+
+export class Desktop {
+  constructor(editor, window, { reference, prefix }) {
+    this.editor = editor;
+    this.window = window;
+    this.reference = reference;
+    this.prefix = prefix;
+  }
+
+  /**
+   * Starts `vellicor` with the sandbox's home and waits until its page has
+   * drawn its header. `reference` draws what the window should show;
+   * screenshots are named after `prefix`.
+   */
+  static async start(box, options) {
+    const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
+    try {
+      await waitForReady(box.automation);
+      const desktop = new Desktop(editor, await editor.window(), options);
+      const place = await windowGeometry(desktop.window);
+      assert.deepEqual({ width: place.width, height: place.height }, WINDOW, "the window opens at its default size");
+      desktop.outside = await pointOutside(place);
+      await desktop.pointerAway();
+      const brand = { x: 0, y: 0, width: 200, height: 58 };
+      await waitFor(async () => unevenPixels(await desktop.grab(), brand) > 500, { what: "the page to draw its header" });
+      const whole = { x: 0, y: 0, ...WINDOW };
+      let last = await desktop.grab();
+      await waitFor(
+        async () => {
+          const now = await desktop.grab();
+          const still = changedPixels(last, now, whole) === 0;
+          last = now;
+          return still;
+        },
+        { what: "the page to stand still" },
+      );
+      // The new window has the keyboard, as on a desktop.
+      await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
+      await xdotool("windowfocus", "--sync", desktop.window);
+      return desktop;
+    } catch (error) {
+      await editor.kill();
+      throw error;
+    }
+  }
+
+  /** The window's pixels now. */
+  grab() {
+    return grabWindow(this.window, WINDOW);
+  }
+
+  /** A picture of the window kept in the artifacts; returns its pixels. */
+  async shoot(name) {
+    mkdirSync(ARTIFACTS, { recursive: true });
+    await this.pointerAway();
+    return shootWindow(this.window, join(ARTIFACTS, `${this.prefix}-${name}.png`));
+  }
+
+  /** Moves the pointer off the window, so that nothing shows a hover. */
+  async pointerAway() {
+    await xdotool("mousemove", String(this.outside.x), String(this.outside.y));
+  }
+
+  async click({ x, y }, { count = 1 } = {}) {
+    await xdotool("mousemove", "--window", this.window, String(x), String(y));
+    await xdotool("click", "--repeat", String(count), "--delay", "80", "1");
+  }
+
+  async key(...keys) {
+    for (const key of keys) await xdotool("key", "--clearmodifiers", key);
+  }
+
+  async type(text) {
+    await xdotool("type", "--delay", "10", text);
+  }
+
+  /** Runs an action and waits until the region of the window looks different from before it. */
+  async changing(region, action, what) {
+    await this.pointerAway();
+    const before = await this.grab();
+    await action();
+    await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, what });
+    await this.pointerAway();
+  }
+
+  /** Waits until the window shows the expected drawing of the look; returns that picture. */
+  async shows(name, expected) {
+    await this.pointerAway();
+    return waitForLook(this.reference, () => this.grab(), name, expected);
+  }
+
+  /** Waits until the window shows each of the expected drawings at once: { look: label }. */
+  async showsAll(expected) {
+    await this.pointerAway();
+    const [first, ...rest] = Object.entries(expected);
+    await waitFor(
+      async () => {
+        const picture = await waitForLook(this.reference, () => this.grab(), ...first);
+        return rest.every(([name, label]) => this.reference.closest(picture, name).label === label);
+      },
+      { what: `the window to show ${JSON.stringify(expected)}` },
+    ).catch(async (error) => {
+      const picture = await this.grab();
+      const seen = Object.keys(expected).map((name) => `${name}: ${this.reference.closest(picture, name).label}`);
+      error.message += ` (seen ${seen.join(", ")})`;
+      throw error;
+    });
+  }
+
+  /** Checks a picture taken once (the look must already be there). */
+  showsIn(picture, name, expected) {
+    const { label, rows } = this.reference.closest(picture, name);
+    assert.equal(label, expected, `the ${name} shows "${expected}" (${describeDistances(rows)})`);
+  }
+
+  /** Clicks the File menu button of an editor without a project and waits for the menu; the focus is on its first entry. */
+  async openFileMenu() {
+    await this.click(this.reference.places.fileButton);
+    await this.shows("fileMenu", "no project");
+  }
+
+  /** File, Recent projects: waits until the submenu shows the drawing `expected` of the look; the focus is on its first entry. */
+  async openRecentProjects(look, expected) {
+    await this.openFileMenu();
+    await this.key("Down", "Down", "Right");
+    return this.shows(look, expected);
+  }
+
+  /** Double-clicks a library entry and waits until the canvas shows something new. */
+  async addNode(title) {
+    const entry = this.reference.places.library[title];
+    await this.changing(this.reference.places.canvas, () => this.click(entry, { count: 2 }), `"${title}" on the canvas`);
+  }
+
+  /** Types a new name into the header's project name field. */
+  async rename(name) {
+    await this.click(this.reference.places.projectName);
+    await this.key("ctrl+a");
+    await this.type(name);
+  }
+
+  /** A key that opens a dialog of the page (the storage choice, the unsaved changes question). */
+  async openPageDialog(key, what) {
+    await this.changing(this.reference.places.dialog, () => this.key(key), what);
+  }
+
+  async close() {
+    const { code } = await this.editor.close();
+    assert.equal(code, 0, "the editor exits normally");
+  }
+}
+
+/** A point of the screen outside the window. */
+async function pointOutside({ x, y, width, height }) {
+  const [screenWidth, screenHeight] = (await xdotool("getdisplaygeometry")).split(" ").map(Number);
+  const corners = [
+    { x: screenWidth - 1, y: screenHeight - 1 },
+    { x: 0, y: 0 },
+    { x: screenWidth - 1, y: 0 },
+    { x: 0, y: screenHeight - 1 },
+  ];
+  return corners.find((p) => p.x < x || p.x >= x + width || p.y < y || p.y >= y + height) ?? corners[0];
+}
