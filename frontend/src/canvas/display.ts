@@ -107,16 +107,6 @@ export function createDisplayCache(): DisplayCache {
   return { nodes: new Map(), wires: new Map(), proxies: new Map(), edges: [], inputWires: undefined, inherited: undefined };
 }
 
-const sameWireInputs = (a: WireInputs, b: WireInputs): boolean =>
-  a.sourceData === b.sourceData &&
-  a.targetData === b.targetData &&
-  a.sourceFrame === b.sourceFrame &&
-  a.targetFrame === b.targetFrame &&
-  a.cut === b.cut &&
-  a.dotTarget === b.dotTarget &&
-  a.markerPrefix === b.markerPrefix &&
-  a.language === b.language;
-
 const sameStats = (a: FrameStats | undefined, b: FrameStats | undefined): boolean =>
   a === b ||
   (a !== undefined &&
@@ -225,24 +215,39 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   };
 
   for (const wire of edges) {
-    const sourceNode = byId.get(wire.source);
-    const targetNode = byId.get(wire.target);
-    const inputs: WireInputs = {
-      sourceData: sourceNode?.data,
-      targetData: targetNode?.data,
-      sourceFrame: inherited.get(wire.source)?.collapsedAncestor,
-      targetFrame: inherited.get(wire.target)?.collapsedAncestor,
-      cut: input.cutNodes !== undefined && (input.cutNodes.has(wire.source) || input.cutNodes.has(wire.target)),
-      dotTarget: input.dotTarget === wire.id,
-      markerPrefix: input.markerPrefix,
-      language: input.language,
-    };
+    const sourceData = byId.get(wire.source)?.data;
+    const targetData = byId.get(wire.target)?.data;
+    const sourceFrame = inherited.get(wire.source)?.collapsedAncestor;
+    const targetFrame = inherited.get(wire.target)?.collapsedAncestor;
+    const cut = input.cutNodes !== undefined && (input.cutNodes.has(wire.source) || input.cutNodes.has(wire.target));
+    const dotTargeted = input.dotTarget === wire.id;
     // Nothing the wire is drawn from changed (a drag moves nodes, not their data): the last entry stands.
     const previous = cache.wires.get(wire.id);
-    if (previous && previous.source === wire && sameWireInputs(previous, inputs)) {
+    if (
+      previous &&
+      previous.source === wire &&
+      previous.sourceData === sourceData &&
+      previous.targetData === targetData &&
+      previous.sourceFrame === sourceFrame &&
+      previous.targetFrame === targetFrame &&
+      previous.cut === cut &&
+      previous.dotTarget === dotTargeted &&
+      previous.markerPrefix === input.markerPrefix &&
+      previous.language === input.language
+    ) {
       addWire(previous);
       continue;
     }
+    const inputs: WireInputs = {
+      sourceData,
+      targetData,
+      sourceFrame,
+      targetFrame,
+      cut,
+      dotTarget: dotTargeted,
+      markerPrefix: input.markerPrefix,
+      language: input.language,
+    };
     const none = { source: wire, ...inputs, legend: undefined, proxyOutput: undefined, proxyInput: undefined };
     const ends = resolveWire(byId, wire);
     if (!ends) {
@@ -250,7 +255,6 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
       continue;
     }
     const legend = ends.matches ? ends.output.type : undefined;
-    const { sourceFrame, targetFrame } = inputs;
     if (sourceFrame !== undefined && sourceFrame === targetFrame) {
       keepWire({ ...none, legend, key: "hidden" }, () => ({ ...wire, hidden: true }));
       continue;
