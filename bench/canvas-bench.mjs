@@ -4,10 +4,13 @@
 // and a drag of one node over 60 pointer steps (time per step, steps per
 // second, the longest step, and card renders per step on the canvas).
 //
-//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…]
+//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…] [--rounds=N]
 //
 // Each drag step is one pointer move followed by the next animation frame, so
 // a step's time is what the user waits for the node to follow the pointer.
+// The two pages are measured in turn, N rounds each (3 unless given), and
+// every figure is the median of its rounds, so a busy machine skews both
+// sides alike. The page folder can be changed with CANVAS_BENCH_PAGES.
 // Targets: at most 2 card renders per step, every ratio to plain React Flow at
 // most 1.0, and 50 steps per second at 2,000 nodes as the aim.
 import { existsSync } from "node:fs";
@@ -16,13 +19,16 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
-const pages = join(root, "frontend/dist-test");
+const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
   process.exit(1);
 }
 
-const sizes = process.argv.slice(2).map(Number).filter((value) => value > 0);
+const args = process.argv.slice(2);
+const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
+const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 3;
+const sizes = args.map(Number).filter((value) => value > 0);
 const counts = sizes.length > 0 ? sizes : [2000, 5000];
 const wires = 1500;
 const frames = 40;
@@ -31,8 +37,11 @@ const steps = 60;
 const server = await serve(pages);
 const browser = await launch();
 
-const allMeasured = (expected) =>
-  `(() => { const nodes = document.querySelectorAll(".react-flow__node"); return nodes.length === ${expected} && [...nodes].every((node) => node.style.visibility !== "hidden"); })()`;
+/** Every node of the page is rendered and measured (React Flow shows a node once it has measured it). */
+const allMeasured = ({ selector, expected }) => {
+  const nodes = document.querySelectorAll(".react-flow__node");
+  return document.querySelectorAll(selector).length === expected && [...nodes].every((node) => node.style.visibility !== "hidden");
+};
 const nextFrame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
 async function measure(kind, count) {
@@ -40,9 +49,10 @@ async function measure(kind, count) {
   const page = await context.newPage();
   const query = `nodes=${count}&wires=${wires}&frames=${frames}`;
   const url = kind === "canvas" ? `${server.url}/canvas.html?fixture=generated&${query}` : `${server.url}/bare-flow.html?${query}`;
-  const expected = kind === "canvas" ? count + frames : count;
+  // The canvas's task nodes are the generated nodes; its frames come on top.
+  const nodes = { selector: kind === "canvas" ? ".react-flow__node-task" : ".react-flow__node", expected: count };
   await page.goto(url);
-  await page.waitForFunction(allMeasured(expected), undefined, { timeout: 300000, polling: 50 });
+  await page.waitForFunction(allMeasured, nodes, { timeout: 300000, polling: 50 });
   await page.evaluate(nextFrame);
   const mount = await page.evaluate(() => performance.now());
 
@@ -54,8 +64,11 @@ async function measure(kind, count) {
   await page.mouse.down();
   await page.mouse.move(start.x + 4, start.y);
   await page.evaluate(nextFrame);
-  await page.evaluate(() => {
+  // The count exists only in builds that keep it (the test pages' build does).
+  const counted = await page.evaluate(() => {
+    const kept = typeof window.__vellicorCardRenders === "number";
     window.__vellicorCardRenders = 0;
+    return kept;
   });
   const times = [];
   for (let i = 1; i <= steps; i += 1) {
@@ -73,15 +86,31 @@ async function measure(kind, count) {
     step: total / steps,
     fps: (steps * 1000) / total,
     longest: Math.max(...times),
-    renders: kind === "canvas" ? renders / steps : undefined,
+    renders: kind === "canvas" && counted ? renders / steps : undefined,
   };
 }
 
+const median = (values) => {
+  const defined = values.filter((value) => value !== undefined).sort((a, b) => a - b);
+  if (defined.length === 0) return undefined;
+  const middle = Math.floor(defined.length / 2);
+  return defined.length % 2 === 1 ? defined[middle] : (defined[middle - 1] + defined[middle]) / 2;
+};
+const medians = (results) => Object.fromEntries(Object.keys(results[0]).map((key) => [key, median(results.map((result) => result[key]))]));
+
 const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
-console.log(`Canvas against plain React Flow, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames on the canvas)`);
+console.log(
+  `Canvas against plain React Flow, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames on the canvas), median of ${rounds} round${rounds === 1 ? "" : "s"}`,
+);
 for (const count of counts) {
-  const canvas = await measure("canvas", count);
-  const bare = await measure("bare", count);
+  const canvasRounds = [];
+  const bareRounds = [];
+  for (let round = 0; round < rounds; round += 1) {
+    canvasRounds.push(await measure("canvas", count));
+    bareRounds.push(await measure("bare", count));
+  }
+  const canvas = medians(canvasRounds);
+  const bare = medians(bareRounds);
   console.log(`\n${count} nodes            canvas      plain   ratio`);
   const row = (label, a, b, digits = 0, better = "lower") => {
     const ratio = better === "lower" ? a / b : b / a;
@@ -91,7 +120,8 @@ for (const count of counts) {
   row("drag step (ms)", canvas.step, bare.step, 1);
   row("steps per second", canvas.fps, bare.fps, 1, "higher");
   row("longest step (ms)", canvas.longest, bare.longest);
-  console.log(`${"card renders/step".padEnd(20)}${format(canvas.renders, 2).padStart(8)}`);
+  const renders = canvas.renders === undefined ? "- (this build does not count them)" : format(canvas.renders, 2).padStart(8);
+  console.log(`${"card renders/step".padEnd(20)}${renders}`);
 }
 
 await browser.close();

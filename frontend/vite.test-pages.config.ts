@@ -18,6 +18,8 @@ export default defineConfig({
   base: "./",
   publicDir: false,
   plugins: [react()],
+  // The canvas counts its card renders in these builds (the drag-cost test and the benchmark read the count).
+  define: { "import.meta.env.VITE_COUNT_CARD_RENDERS": JSON.stringify("1") },
   build: {
     outDir: fileURLToPath(new URL("./dist-test/", import.meta.url)),
     emptyOutDir: true,
