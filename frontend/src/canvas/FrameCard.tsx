@@ -5,7 +5,7 @@ import type { NodeProps } from "@xyflow/react";
 import { ChevronDown, ChevronRight, Group } from "lucide-react";
 import { frameTitle } from "../document";
 import { translate } from "../shell/i18n";
-import type { FrameCardNode } from "./cardData";
+import { sameCardProps, type FrameCardNode } from "./cardData";
 import { countCardRender } from "./renderCount";
 import { PortSocket } from "./PortSocket";
 import { ResizeHandle, useRemeasure } from "./TaskCard";
@@ -85,4 +85,4 @@ function FrameCardView({ id, data, selected }: NodeProps<FrameCardNode>) {
   );
 }
 
-export const FrameCard = memo(FrameCardView);
+export const FrameCard = memo(FrameCardView, sameCardProps);

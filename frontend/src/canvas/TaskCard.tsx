@@ -12,7 +12,7 @@ import {
   type Size,
 } from "../document";
 import { translate } from "../shell/i18n";
-import type { TaskCardNode } from "./cardData";
+import { sameCardProps, type TaskCardNode } from "./cardData";
 import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
 import { PortSocket } from "./PortSocket";
@@ -241,4 +241,4 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   );
 }
 
-export const TaskCard = memo(TaskCardView);
+export const TaskCard = memo(TaskCardView, sameCardProps);

@@ -32,3 +32,14 @@ export type FrameCardNodeData = FrameData & FrameCardData & Record<string, unkno
 export type TaskCardNode = Node<TaskCardNodeData, "task">;
 export type FrameCardNode = Node<FrameCardNodeData, "frame">;
 export type CanvasNode = TaskCardNode | FrameCardNode;
+
+/**
+ * Whether a card would draw the same: a card draws only its node's id, data
+ * and selection, so a move (a new position or drag flag) leaves it as it is.
+ */
+export function sameCardProps(
+  before: { id: string; data: unknown; selected?: boolean },
+  after: { id: string; data: unknown; selected?: boolean },
+): boolean {
+  return before.id === after.id && before.data === after.data && before.selected === after.selected;
+}

@@ -111,10 +111,14 @@ describe("deriveDisplay", () => {
     expect(second.nodes[0]).toBe(first.nodes[0]);
     expect(second.nodes[1]).toBe(first.nodes[1]);
     expect(second.nodes[2]).not.toBe(first.nodes[2]);
+    // The moved node keeps its view data, so its card is not drawn again.
+    expect(second.nodes[2].data).toBe(first.nodes[2].data);
+    expect(second.nodes[2].position).toEqual({ x: 500, y: 0 });
     expect(second.edges).toBe(first.edges);
     expect((second.nodes[1] as TaskCardNode).data.rename).toBe((first.nodes[1] as TaskCardNode).data.rename);
     const english = derive(moved, edges, { language: "en" }, cache);
     expect(english.nodes[1]).not.toBe(first.nodes[1]);
+    expect(english.nodes[2].data).not.toBe(second.nodes[2].data);
   });
 
   it.each([

@@ -336,19 +336,24 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
               unsaved,
               language: input.language,
               stats: undefined,
-              shown: displayTask(node, opacity, hidden, unsaved, nodePrefix, input.taskCallbacks(node.id)),
+              shown: displayTask(node, opacity, hidden, unsaved, nodePrefix, input.taskCallbacks(node.id), keptData(previous, node, unsaved, input.language)),
             };
     } else {
       const frameStats = stats.get(node.id) ?? { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
       const { inputs: proxyInputs, outputs: proxyOutputs } = nextProxies.get(node.id) ?? noProxies;
       const before = previous?.shown as FrameCardNode | undefined;
-      // A frame whose member statistics or proxy lists changed is made anew.
-      const reuse =
-        same &&
-        sameStats(previous.stats, frameStats) &&
+      // The view data stays while the frame's data, preview, statistics, proxy lists and language do (a drag moves it).
+      const sameData =
+        previous !== undefined &&
         before !== undefined &&
+        previous.source.data === node.data &&
+        (previous.source as FrameNode).preview === node.preview &&
+        previous.language === input.language &&
+        sameStats(previous.stats, frameStats) &&
         before.data.proxyInputs === proxyInputs &&
         before.data.proxyOutputs === proxyOutputs;
+      // A frame whose member statistics or proxy lists changed is made anew.
+      const reuse = same && sameData;
       entry = reuse
         ? previous
         : {
@@ -358,7 +363,17 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
             unsaved: false,
             language: input.language,
             stats: frameStats,
-            shown: displayFrame(node, opacity, hidden, frameStats, proxyInputs, proxyOutputs, framePrefix, input.frameCallbacks(node.id)),
+            shown: displayFrame(
+              node,
+              opacity,
+              hidden,
+              frameStats,
+              proxyInputs,
+              proxyOutputs,
+              framePrefix,
+              input.frameCallbacks(node.id),
+              sameData ? before?.data : undefined,
+            ),
           };
     }
     nextNodes.set(node.id, entry);
@@ -380,6 +395,16 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   };
 }
 
+/**
+ * The view data of the node's previous display when the new one would hold the
+ * same (a moved node keeps its data), so its card is not drawn again.
+ */
+function keptData(previous: NodeEntry | undefined, node: TaskNode, unsaved: boolean, language: string): TaskCardNode["data"] | undefined {
+  if (!previous || previous.source.type !== "task" || previous.source.data !== node.data) return undefined;
+  if (previous.unsaved !== unsaved || previous.language !== language) return undefined;
+  return (previous.shown as TaskCardNode).data;
+}
+
 function displayTask(
   node: TaskNode,
   opacity: number,
@@ -387,6 +412,7 @@ function displayTask(
   unsavedTemplate: boolean,
   labelPrefix: string,
   callbacks: Omit<TaskCardData, "unsavedTemplate">,
+  kept: TaskCardNode["data"] | undefined,
 ): TaskCardNode {
   const kind = node.data.kind;
   const sized = kind === "comment" || kind === "image" || kind === "table" || kind === "dot";
@@ -400,7 +426,7 @@ function displayTask(
     zIndex: 2,
     dragHandle: kind === "dot" ? ".dot-card" : ".task-card",
     ariaLabel: labelPrefix + nodeTitle(node.data),
-    data: { ...node.data, ...callbacks, unsavedTemplate },
+    data: kept ?? { ...node.data, ...callbacks, unsavedTemplate },
   } as TaskCardNode;
 }
 
@@ -413,6 +439,7 @@ function displayFrame(
   proxyOutputs: Port[],
   labelPrefix: string,
   callbacks: Pick<FrameCardData, "toggleCollapsed" | "rename">,
+  kept: FrameCardNode["data"] | undefined,
 ): FrameCardNode {
   const size = nodeSize(node);
   const style = (node as { style?: Record<string, unknown> }).style;
@@ -425,7 +452,7 @@ function displayFrame(
     zIndex: -1,
     dragHandle: ".frame-heading",
     ariaLabel: labelPrefix + frameTitle(node.data),
-    data: {
+    data: kept ?? {
       ...node.data,
       ...stats,
       proxyInputs,
