@@ -5,28 +5,18 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { ROOT, launch, openPage, serve } from "./lib.mjs";
+import { browserSuite, openPage, ROOT } from "./lib.mjs";
 
 const draftKey = "vellicor.workspace.v1";
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
 
 async function draftPage(context) {
   const page = await context.newPage();
-  await page.goto(`${server.url}/draft-write.html`);
+  await page.goto(`${suite.url}/draft-write.html`);
   await page.locator("body[data-ready=true]").waitFor();
   return page;
 }
@@ -39,7 +29,7 @@ async function draftAndPlain(page, dirty) {
 }
 
 test("stores exactly the plain draft text of a large project through edits, and the draft reads back", async () => {
-  const { page, context, problems } = await openPage(browser, `${server.url}/draft-write.html`);
+  const { page, context, problems } = await openPage(suite.browser, `${suite.url}/draft-write.html`);
   await page.locator("body[data-ready=true]").waitFor();
   const golden = readFileSync(join(ROOT, "frontend/src/document/fixtures/golden-input.vellicor"), "utf8");
   const { text } = generateProject(1000);
@@ -76,7 +66,7 @@ test("stores exactly the plain draft text of a large project through edits, and 
 });
 
 test("a second window that stores its own draft in between: an unchanged draft is stored again", async () => {
-  const { page: first, context, problems } = await openPage(browser, `${server.url}/draft-write.html`);
+  const { page: first, context, problems } = await openPage(suite.browser, `${suite.url}/draft-write.html`);
   await first.locator("body[data-ready=true]").waitFor();
   const second = await draftPage(context);
   const small = (name) => JSON.stringify({ format: "vellicor", version: 1, name, nodes: [{ id: "a", type: "task", position: { x: 0, y: 0 }, data: { title: "A", glyph: "box", color: "#6edec4", collapsed: false, inputs: [], outputs: [] } }], edges: [], templates: [] });

@@ -2,24 +2,14 @@
 // its menu, in Chromium: what they show in English and Chinese, on the desktop
 // and in a browser, what they hand back, and how they open by keyboard.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import { join } from "node:path";
 
-import { ROOT, launch, screenshot, serve } from "./lib.mjs";
+import { browserSuite, ROOT, screenshot } from "./lib.mjs";
 
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
 
 const recentKey = "vellicor.recent-projects.v1";
 const draftKey = "vellicor.workspace.v1";
@@ -52,7 +42,7 @@ const twiceIntoOneInput = projectText("", {
  * `storage` is put into localStorage before the page's scripts run.
  */
 async function menusPage({ language, desktop = false, storage = {}, viewport = { width: 1100, height: 640 } } = {}) {
-  const context = await browser.newContext({ viewport, locale: "en-US" });
+  const context = await suite.browser.newContext({ viewport, locale: "en-US" });
   await context.addInitScript(
     ({ language, desktop, storage }) => {
       if (desktop) {
@@ -70,7 +60,7 @@ async function menusPage({ language, desktop = false, storage = {}, viewport = {
     if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
   });
   page.on("pageerror", (error) => problems.push(String(error)));
-  await page.goto(`${server.url}/file-menus.html`);
+  await page.goto(`${suite.url}/file-menus.html`);
   await page.locator(".file-actions .icon-button").waitFor();
   return { page, context, problems };
 }

@@ -1,27 +1,17 @@
 // The cascading context menu and the popup list in Chromium, by keyboard and
 // by pointer, opened near every edge of the window.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import { join } from "node:path";
 
-import { ROOT, launch, openPage, screenshot, serve } from "./lib.mjs";
+import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
 
-let server;
-let browser;
 
-before(async () => {
-  server = await serve(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
 
 async function menuPage(viewport = { width: 1000, height: 700 }) {
-  const opened = await openPage(browser, `${server.url}/menus.html`, { viewport });
+  const opened = await openPage(suite.browser, `${suite.url}/menus.html`, { viewport });
   await opened.page.locator("#surface").waitFor();
   return opened;
 }

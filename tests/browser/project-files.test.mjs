@@ -6,15 +6,13 @@ import assert from "node:assert/strict";
 import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { ROOT, launch, openPage, screenshot, serve } from "./lib.mjs";
+import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
 
 const draftKey = "vellicor.workspace.v1";
 const unreadableKey = "vellicor.workspace.v1.unreadable";
 
-let server;
-let browser;
 const folder = mkdtempSync(join(tmpdir(), "project-files-"));
 
 /** A small project file: two connected nodes, a byte-order mark in front. */
@@ -31,18 +29,10 @@ function projectFile(name) {
   return "\uFEFF" + JSON.stringify(value, null, 2);
 }
 
-before(async () => {
-  server = await serve(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
 
 async function filesPage(options) {
-  const opened = await openPage(browser, `${server.url}/project-files.html`, options);
+  const opened = await openPage(suite.browser, `${suite.url}/project-files.html`, options);
   await opened.page.locator("body[data-ready=true]").waitFor();
   return opened;
 }
