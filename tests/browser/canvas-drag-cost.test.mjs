@@ -2,7 +2,7 @@
 // frame whose drop preview changes, and the node lands where it was dragged.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { box, centre, nodeOf, openCanvas, startCanvas } from "./canvas-lib.mjs";
+import { box, centre, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
 
 let env;
 let page;
@@ -41,4 +41,43 @@ test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 
     assert.deepEqual({ x: after.position.x - before.position.x, y: after.position.y - before.position.y }, { x: 150, y: 40 }, id);
     assert.ok(renders <= 2 * steps, `${id}: ${renders} card renders in ${steps} steps`);
   }
+});
+
+test("cards far outside the view are skipped, keep their size, and are drawn again when the view reaches them", async () => {
+  const marks = () =>
+    page.evaluate(() => {
+      const stage = document.querySelector(".react-flow").getBoundingClientRect();
+      const result = { nodes: 0, far: [], nearMarked: [], farSeen: [], heights: new Set() };
+      for (const node of document.querySelectorAll(".react-flow__node-task")) {
+        result.nodes += 1;
+        const rect = node.getBoundingClientRect();
+        const inView = rect.right > stage.left && rect.left < stage.right && rect.bottom > stage.top && rect.top < stage.bottom;
+        const far = node.hasAttribute("data-far");
+        if (far) result.far.push(node.dataset.id);
+        if (far && inView) result.nearMarked.push(node.dataset.id);
+        if (far && getComputedStyle(node.querySelector(".task-card")).visibility !== "hidden") result.farSeen.push(node.dataset.id);
+        result.heights.add(Math.round(rect.height));
+      }
+      return { ...result, heights: [...result.heights] };
+    });
+  await page.waitForFunction(() => document.querySelectorAll(".react-flow__node[data-far]").length > 0);
+  const first = await marks();
+  assert.equal(first.nodes, 2000, "every node stays in the page");
+  assert.ok(first.far.length > 1500, `${first.far.length} of 2,000 cards skipped at zoom 0.5`);
+  assert.deepEqual(first.nearMarked, [], "no card in view is skipped");
+  assert.deepEqual(first.farSeen, [], "skipped cards are not drawn");
+  assert.deepEqual(first.heights, [first.heights[0]], "a skipped card keeps the size of a drawn one");
+  assert.ok(first.far.includes("n1999"));
+
+  // A socket of n0 holds the focus while the view moves to the graph's far corner.
+  await page.focus('.react-flow__node[data-id="n0"] .node-socket');
+  const last = await nodeOf(page, "n1999");
+  await setViewport(page, { x: 200 - last.position.x, y: 200 - last.position.y, zoom: 1 });
+  await page.waitForFunction(() => !document.querySelector('.react-flow__node[data-id="n1999"]').hasAttribute("data-far"));
+  const moved = await marks();
+  assert.deepEqual(moved.nearMarked, [], "no card in the new view is skipped");
+  assert.ok(!moved.far.includes("n0"), "the card holding the focus is drawn");
+  assert.ok(moved.far.includes("n1"));
+  const title = centre(await box(page, '.react-flow__node[data-id="n1999"] .task-title'));
+  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.textContent, title), "Node 1999");
 });

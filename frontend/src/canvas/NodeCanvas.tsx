@@ -48,6 +48,7 @@ import "./canvas.css";
 import { translate, useLanguage } from "../shell/i18n";
 import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./cardData";
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
+import { followView, type CardCulling } from "./cardCulling";
 import { CanvasBackground, CanvasEmptyHint, CanvasMinimap, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
 import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";
@@ -256,6 +257,22 @@ function CanvasStage(props: NodeCanvasAllProps) {
   useEffect(() => {
     if (initialised) setMeasured(true);
   }, [initialised]);
+  // Once every node is measured, cards far outside the view are skipped; the
+  // marks follow the view and are renewed when the nodes change, except
+  // during a drag (the dragged nodes stay under the pointer).
+  const culling = useRef<CardCulling | undefined>(undefined);
+  useEffect(() => {
+    if (!measured) return;
+    const follow = followView(store);
+    culling.current = follow;
+    return () => {
+      culling.current = undefined;
+      follow.dispose();
+    };
+  }, [measured, store]);
+  useEffect(() => {
+    if (!dragging.current) culling.current?.refresh();
+  }, [display.nodes]);
   const connectionLine = useMemo(
     () => createWireConnectionLine(props.wireArrow, markerPrefix) as unknown as ConnectionLineComponent<CanvasNode>,
     [props.wireArrow, markerPrefix],
@@ -481,7 +498,6 @@ function CanvasStage(props: NodeCanvasAllProps) {
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <ReactFlow<CanvasNode, Edge>
-        className={measured ? "cards-measured" : undefined}
         colorMode="dark"
         nodes={display.nodes}
         edges={display.edges as Edge[]}

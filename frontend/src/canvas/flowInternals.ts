@@ -1,12 +1,14 @@
 // The one place that reads and writes React Flow's internal store: the
-// transform, the root element, the node lookup, the selection box around
-// several nodes, the marquee's start and the pending click connection.
+// transform, the pane's size, the root element, the node lookup, the
+// selection box around several nodes, the marquee's start and the pending
+// click connection.
 import type { ReactFlowState } from "@xyflow/react";
 import type { SnapLookupNode } from "./snapRecord";
 
 export interface FlowStore {
   getState: () => ReactFlowState;
   setState: (partial: Partial<ReactFlowState>) => void;
+  subscribe: (listener: () => void) => () => void;
 }
 
 export interface FlowTransform {
@@ -27,6 +29,12 @@ export function flowZoom(store: FlowStore): number {
 /** React Flow's root element, while the flow is mounted. */
 export function flowRoot(store: FlowStore): HTMLElement | undefined {
   return store.getState().domNode ?? undefined;
+}
+
+/** The pane's view: its transform (x, y, zoom; a new array whenever it changes) and its size in pixels. */
+export function flowView(store: FlowStore): { transform: readonly [number, number, number]; width: number; height: number } {
+  const { transform, width, height } = store.getState();
+  return { transform, width, height };
 }
 
 export function nodeLookup(store: FlowStore): ReadonlyMap<string, SnapLookupNode> {

@@ -28,7 +28,7 @@ const isDotNode = (node: SnapLookupNode): boolean =>
   node.type === "task" && (node.data as { kind?: string } | undefined)?.kind === "dot";
 
 /** The node's rectangle at the given absolute position: its measured size, or its size from the document when unmeasured. */
-function rectAt(node: SnapLookupNode, x: number, y: number): SnapRect {
+export function rectAt(node: SnapLookupNode, x: number, y: number): SnapRect {
   let width = node.measured?.width;
   let height = node.measured?.height;
   if (!width || !height) {

@@ -1,0 +1,49 @@
+import { describe, expect, it } from "vitest";
+import { farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
+import type { SnapLookupNode } from "./snapRecord";
+
+const node = (id: string, x: number, y: number, type = "task", measured = { width: 224, height: 116 }): SnapLookupNode => ({
+  id,
+  type,
+  data: { kind: "io", inputs: [], outputs: [] },
+  measured,
+  internals: { positionAbsolute: { x, y } },
+});
+
+describe("card culling", () => {
+  it("works out the view in flow units from the pane's transform", () => {
+    expect(viewRect([40, 80, 0.5], 1440, 900)).toEqual({ x: -80, y: -160, width: 2880, height: 1800 });
+    expect(grow({ x: 0, y: 0, width: 100, height: 50 }, 0.1)).toEqual({ x: -10, y: -5, width: 120, height: 60 });
+  });
+
+  it("marks only task nodes lying wholly outside the kept region", () => {
+    const kept = { x: 0, y: 0, width: 1000, height: 1000 };
+    const lookup = new Map(
+      [
+        node("inside", 100, 100),
+        node("straddling", 900, -50),
+        node("touching", 1000, 0),
+        node("left", -300, 0),
+        node("below", 0, 1200),
+        node("far frame", 5000, 5000, "frame"),
+        // Not measured yet: the size the layout rules give an io node.
+        node("unmeasured", -200, 0, "task", undefined as never),
+      ].map((item) => [item.id, item]),
+    );
+    expect([...farNodeIds(lookup, kept)].sort()).toEqual(["below", "left", "touching"]);
+  });
+
+  it("renews the marks only when the view leaves the spared region or zooms in well past it", () => {
+    const view = { x: 0, y: 0, width: 1000, height: 600 };
+    const kept = grow(view, keptMargin);
+    const shifted = (dx: number, dy: number) => ({ ...view, x: view.x + dx, y: view.y + dy });
+    expect(marksServe(kept, 1, view, 1)).toBe(true);
+    expect(marksServe(kept, 1, shifted(40, 20), 1)).toBe(true);
+    expect(marksServe(kept, 1, shifted(60, 0), 1)).toBe(false);
+    expect(marksServe(kept, 1, shifted(0, -40), 1)).toBe(false);
+    // Zooming out shows more than the region: renew. Zooming in a little: keep; a lot: renew.
+    expect(marksServe(kept, 1, grow(view, 0.2), 1 / 1.4)).toBe(false);
+    expect(marksServe(kept, 1, grow(view, -0.1), 1.25)).toBe(true);
+    expect(marksServe(kept, 1, grow(view, -0.25), 2)).toBe(false);
+  });
+});
