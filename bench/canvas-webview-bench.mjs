@@ -1,0 +1,144 @@
+// The canvas against plain React Flow in the desktop web view's engine
+// (WebKitGTK's MiniBrowser on a virtual X display, 1440 × 900), on the same
+// generated graphs and drag as bench/canvas-bench.mjs. The web view cannot be
+// driven from outside, so the page drives the drag itself with pointer and
+// mouse events sent to the element under the pointer
+// (bench/lib/canvas-drag-drive.js, added to the page by this script's server)
+// and posts its figures back.
+//
+//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-webview-bench.mjs [sizes…] [--rounds=N]
+//
+// Needs Xvfb, xdotool and libwebkit2gtk-4.1 (MiniBrowser); MINIBROWSER names
+// another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures are
+// medians of N rounds (3 unless given), the two pages measured in turn.
+import { spawn } from "node:child_process";
+import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const { PAGE_POLICY } = await import(join(root, "tests/browser/lib.mjs"));
+const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
+const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const drive = readFileSync(join(root, "bench/lib/canvas-drag-drive.js"));
+if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
+  console.error("Build the test pages first: cd frontend && npm run build:test-pages");
+  process.exit(1);
+}
+if (!existsSync(browserPath)) {
+  console.error(`No MiniBrowser at ${browserPath} (install libwebkit2gtk-4.1 or set MINIBROWSER)`);
+  process.exit(1);
+}
+
+const args = process.argv.slice(2);
+const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
+const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 3;
+const sizes = args.map(Number).filter((value) => value > 0);
+const counts = sizes.length > 0 ? sizes : [2000, 5000];
+const wires = 1500;
+const frames = 40;
+const display = `:${90 + (process.pid % 9)}`;
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
+
+// Waiting for the page's figures: one run at a time.
+let pending;
+const server = createServer((request, response) => {
+  const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+  if (request.method === "POST" && path === "/__bench/result") {
+    let body = "";
+    request.on("data", (chunk) => (body += chunk));
+    request.on("end", () => {
+      response.end("ok");
+      pending?.(JSON.parse(body));
+    });
+    return;
+  }
+  if (path === "/__bench/drive.js") {
+    response.writeHead(200, { "Content-Type": "text/javascript", "Cache-Control": "no-store" }).end(drive);
+    return;
+  }
+  const file = normalize(join(pages, path));
+  if (!file.startsWith(pages) || !existsSync(file) || statSync(file).isDirectory()) {
+    response.writeHead(404).end("not found");
+    return;
+  }
+  const type = types[extname(file)] ?? "application/octet-stream";
+  const headers = { "Content-Type": type, "Cache-Control": "no-store" };
+  if (type === "text/html") {
+    headers["Content-Security-Policy"] = PAGE_POLICY;
+    const html = readFileSync(file, "utf8").replace("</body>", '<script type="module" src="/__bench/drive.js"></script></body>');
+    response.writeHead(200, headers).end(html);
+    return;
+  }
+  response.writeHead(200, headers);
+  createReadStream(file).pipe(response);
+});
+await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
+const origin = `http://127.0.0.1:${server.address().port}`;
+
+const xvfb = spawn("Xvfb", [display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
+await new Promise((done) => setTimeout(done, 1000));
+const env = { ...process.env, DISPLAY: display };
+
+async function measure(kind, count) {
+  const query = `nodes=${count}&wires=${wires}&frames=${frames}&drive=${kind}`;
+  const url = kind === "canvas" ? `${origin}/canvas.html?fixture=generated&${query}` : `${origin}/bare-flow.html?${query}`;
+  const result = new Promise((resolve, reject) => {
+    pending = resolve;
+    setTimeout(() => reject(new Error(`no figures from the ${kind} page within 10 minutes`)), 600000);
+  });
+  const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
+  // Without a window manager the window keeps its first size: make it the benchmark's.
+  spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
+  try {
+    const figures = await result;
+    if (figures.error) throw new Error(figures.error);
+    if (figures.viewport[0] !== 1440 || figures.viewport[1] !== 900) throw new Error(`the page was ${figures.viewport.join(" × ")}, not 1440 × 900`);
+    return figures;
+  } finally {
+    pending = undefined;
+    browser.kill();
+    await new Promise((done) => setTimeout(done, 300));
+  }
+}
+
+const median = (values) => {
+  const defined = values.filter((value) => value !== undefined && value !== null).sort((a, b) => a - b);
+  if (defined.length === 0) return undefined;
+  const middle = Math.floor(defined.length / 2);
+  return defined.length % 2 === 1 ? defined[middle] : (defined[middle - 1] + defined[middle]) / 2;
+};
+const figures = ["mount", "step", "fps", "longest", "renders"];
+const medians = (results) => Object.fromEntries(figures.map((key) => [key, median(results.map((result) => result[key]))]));
+const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
+
+try {
+  console.log(
+    `Canvas against plain React Flow, WebKitGTK MiniBrowser, 60 drag steps (${wires} wires, ${frames} frames on the canvas), median of ${rounds} round${rounds === 1 ? "" : "s"}`,
+  );
+  for (const count of counts) {
+    const canvasRounds = [];
+    const bareRounds = [];
+    for (let round = 0; round < rounds; round += 1) {
+      canvasRounds.push(await measure("canvas", count));
+      bareRounds.push(await measure("bare", count));
+    }
+    const canvas = medians(canvasRounds);
+    const bare = medians(bareRounds);
+    console.log(`\n${count} nodes            canvas      plain   ratio`);
+    const row = (label, a, b, digits = 0, better = "lower") => {
+      const ratio = better === "lower" ? a / b : b / a;
+      console.log(`${label.padEnd(20)}${format(a, digits).padStart(8)} ${format(b, digits).padStart(10)} ${ratio.toFixed(2).padStart(7)}`);
+    };
+    row("mount (ms)", canvas.mount, bare.mount);
+    row("drag step (ms)", canvas.step, bare.step, 1);
+    row("steps per second", canvas.fps, bare.fps, 1, "higher");
+    row("longest step (ms)", canvas.longest, bare.longest);
+    const renders = canvas.renders === undefined ? "- (this build does not count them)" : format(canvas.renders, 2).padStart(8);
+    console.log(`${"card renders/step".padEnd(20)}${renders}`);
+  }
+} finally {
+  xvfb.kill();
+  server.close();
+}
