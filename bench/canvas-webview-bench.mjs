@@ -19,6 +19,7 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { PAGE_POLICY } = await import(join(root, "tests/browser/lib.mjs"));
+const { benchArguments, compareRounds } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const drive = readFileSync(join(root, "bench/lib/canvas-drag-drive.js"));
@@ -31,11 +32,7 @@ if (!existsSync(browserPath)) {
   process.exit(1);
 }
 
-const args = process.argv.slice(2);
-const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
-const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 3;
-const sizes = args.map(Number).filter((value) => value > 0);
-const counts = sizes.length > 0 ? sizes : [2000, 5000];
+const { counts, rounds } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
 const display = `:${90 + (process.pid % 9)}`;
@@ -103,41 +100,13 @@ async function measure(kind, count) {
   }
 }
 
-const median = (values) => {
-  const defined = values.filter((value) => value !== undefined && value !== null).sort((a, b) => a - b);
-  if (defined.length === 0) return undefined;
-  const middle = Math.floor(defined.length / 2);
-  return defined.length % 2 === 1 ? defined[middle] : (defined[middle - 1] + defined[middle]) / 2;
-};
-const figures = ["mount", "step", "fps", "longest", "renders"];
-const medians = (results) => Object.fromEntries(figures.map((key) => [key, median(results.map((result) => result[key]))]));
-const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
-
 try {
-  console.log(
-    `Canvas against plain React Flow, WebKitGTK MiniBrowser, 60 drag steps (${wires} wires, ${frames} frames on the canvas), median of ${rounds} round${rounds === 1 ? "" : "s"}`,
-  );
-  for (const count of counts) {
-    const canvasRounds = [];
-    const bareRounds = [];
-    for (let round = 0; round < rounds; round += 1) {
-      canvasRounds.push(await measure("canvas", count));
-      bareRounds.push(await measure("bare", count));
-    }
-    const canvas = medians(canvasRounds);
-    const bare = medians(bareRounds);
-    console.log(`\n${count} nodes            canvas      plain   ratio`);
-    const row = (label, a, b, digits = 0, better = "lower") => {
-      const ratio = better === "lower" ? a / b : b / a;
-      console.log(`${label.padEnd(20)}${format(a, digits).padStart(8)} ${format(b, digits).padStart(10)} ${ratio.toFixed(2).padStart(7)}`);
-    };
-    row("mount (ms)", canvas.mount, bare.mount);
-    row("drag step (ms)", canvas.step, bare.step, 1);
-    row("steps per second", canvas.fps, bare.fps, 1, "higher");
-    row("longest step (ms)", canvas.longest, bare.longest);
-    const renders = canvas.renders === undefined ? "- (this build does not count them)" : format(canvas.renders, 2).padStart(8);
-    console.log(`${"card renders/step".padEnd(20)}${renders}`);
-  }
+  await compareRounds({
+    title: `Canvas against plain React Flow, WebKitGTK MiniBrowser, 60 drag steps (${wires} wires, ${frames} frames on the canvas)`,
+    counts,
+    rounds,
+    measure,
+  });
 } finally {
   xvfb.kill();
   server.close();

@@ -1,0 +1,52 @@
+// The shared half of the canvas benchmarks: the command line (sizes and
+// --rounds=N), the rounds of both pages measured in turn, and the table of
+// medians with the canvas's figures as ratios to plain React Flow's.
+
+/** Node counts (2,000 and 5,000 unless given) and rounds (3 unless given) from the arguments. */
+export function benchArguments(args) {
+  const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
+  const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 3;
+  const sizes = args.map(Number).filter((value) => value > 0);
+  return { counts: sizes.length > 0 ? sizes : [2000, 5000], rounds };
+}
+
+const figures = ["mount", "step", "fps", "longest", "renders"];
+
+function median(values) {
+  const defined = values.filter((value) => value !== undefined && value !== null).sort((a, b) => a - b);
+  if (defined.length === 0) return undefined;
+  const middle = Math.floor(defined.length / 2);
+  return defined.length % 2 === 1 ? defined[middle] : (defined[middle - 1] + defined[middle]) / 2;
+}
+
+const medians = (results) => Object.fromEntries(figures.map((key) => [key, median(results.map((result) => result[key]))]));
+const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
+
+/**
+ * Measures both pages in turn, `rounds` times for each count, with
+ * `measure(kind, count)` ("canvas" or "bare"), and prints the medians.
+ */
+export async function compareRounds({ title, counts, rounds, measure }) {
+  console.log(`${title}, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
+  for (const count of counts) {
+    const canvasRounds = [];
+    const bareRounds = [];
+    for (let round = 0; round < rounds; round += 1) {
+      canvasRounds.push(await measure("canvas", count));
+      bareRounds.push(await measure("bare", count));
+    }
+    const canvas = medians(canvasRounds);
+    const bare = medians(bareRounds);
+    console.log(`\n${count} nodes            canvas      plain   ratio`);
+    const row = (label, a, b, digits = 0, better = "lower") => {
+      const ratio = better === "lower" ? a / b : b / a;
+      console.log(`${label.padEnd(20)}${format(a, digits).padStart(8)} ${format(b, digits).padStart(10)} ${ratio.toFixed(2).padStart(7)}`);
+    };
+    row("mount (ms)", canvas.mount, bare.mount);
+    row("drag step (ms)", canvas.step, bare.step, 1);
+    row("steps per second", canvas.fps, bare.fps, 1, "higher");
+    row("longest step (ms)", canvas.longest, bare.longest);
+    const renders = canvas.renders === undefined ? "- (this build does not count them)" : format(canvas.renders, 2).padStart(8);
+    console.log(`${"card renders/step".padEnd(20)}${renders}`);
+  }
+}
