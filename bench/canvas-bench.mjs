@@ -19,7 +19,7 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
-const { benchArguments, compareRounds } = await import(join(root, "bench/lib/canvas-report.mjs"));
+const { benchArguments, compareRounds, dragFigures } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
@@ -77,14 +77,7 @@ async function measure(kind, count) {
   const renders = await page.evaluate(() => window.__vellicorCardRenders ?? 0);
   await page.mouse.up();
   await context.close();
-  const total = times.reduce((sum, time) => sum + time, 0);
-  return {
-    mount,
-    step: total / steps,
-    fps: (steps * 1000) / total,
-    longest: Math.max(...times),
-    renders: kind === "canvas" && counted ? renders / steps : undefined,
-  };
+  return dragFigures({ mount, times, renders: kind === "canvas" && counted ? renders : undefined });
 }
 
 await compareRounds({

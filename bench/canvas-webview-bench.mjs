@@ -19,7 +19,7 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { PAGE_POLICY } = await import(join(root, "tests/browser/lib.mjs"));
-const { benchArguments, compareRounds } = await import(join(root, "bench/lib/canvas-report.mjs"));
+const { benchArguments, compareRounds, dragFigures } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const drive = readFileSync(join(root, "bench/lib/canvas-drag-drive.js"));
@@ -92,7 +92,7 @@ async function measure(kind, count) {
     const figures = await result;
     if (figures.error) throw new Error(figures.error);
     if (figures.viewport[0] !== 1440 || figures.viewport[1] !== 900) throw new Error(`the page was ${figures.viewport.join(" × ")}, not 1440 × 900`);
-    return figures;
+    return dragFigures(figures);
   } finally {
     pending = undefined;
     browser.kill();

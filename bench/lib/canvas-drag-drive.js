@@ -1,5 +1,5 @@
 // Drives one drag inside a canvas test page on its own and reports the
-// figures to the page's server: the web-view benchmark adds this script to
+// step times to the page's server: the web-view benchmark adds this script to
 // the page, since the desktop web view cannot be driven from outside.
 // `drive` in the address names the page ("canvas" or "bare"), `nodes` the
 // number of generated nodes. The drag is the Chromium benchmark's: node n1,
@@ -52,14 +52,10 @@ async function run() {
   const renders = window.__vellicorCardRenders ?? 0;
   const end = { x: start.x + 4 + steps * 3, y: start.y + steps * 2 };
   send("up", end, 0);
-  const total = times.reduce((sum, time) => sum + time, 0);
   return {
     mount,
-    step: total / steps,
-    fps: (steps * 1000) / total,
-    longest: Math.max(...times),
-    renders: kind === "canvas" && counted ? renders / steps : null,
-    moved: kind === "canvas" ? document.querySelector('.react-flow__node[data-id="n1"]')?.style.transform : undefined,
+    times,
+    renders: kind === "canvas" && counted ? renders : null,
     viewport: [innerWidth, innerHeight],
   };
 }

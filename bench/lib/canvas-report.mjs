@@ -12,6 +12,21 @@ export function benchArguments(args) {
 
 const figures = ["mount", "step", "fps", "longest", "renders"];
 
+/**
+ * The figures of one drag: the time of each step, the card renders counted
+ * over the drag (undefined where none were counted) and the mount time.
+ */
+export function dragFigures({ mount, times, renders }) {
+  const total = times.reduce((sum, time) => sum + time, 0);
+  return {
+    mount,
+    step: total / times.length,
+    fps: (times.length * 1000) / total,
+    longest: Math.max(...times),
+    renders: renders === undefined || renders === null ? undefined : renders / times.length,
+  };
+}
+
 function median(values) {
   const defined = values.filter((value) => value !== undefined && value !== null).sort((a, b) => a - b);
   if (defined.length === 0) return undefined;
