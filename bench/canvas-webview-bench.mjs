@@ -12,7 +12,7 @@
 // another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures are
 // medians of N rounds (3 unless given), the two pages measured in turn.
 import { spawn } from "node:child_process";
-import { createReadStream, existsSync, readFileSync, statSync } from "node:fs";
+import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { extname, join, normalize } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -77,6 +77,13 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 const xvfb = spawn("Xvfb", [display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
 await new Promise((done) => setTimeout(done, 1000));
 const env = { ...process.env, DISPLAY: display };
+// The page is painted as the desktop editor has it painted: on the processor
+// where OpenGL draws in software (no render node, or LIBGL_ALWAYS_SOFTWARE),
+// unless WEBKIT_SKIA_ENABLE_CPU_RENDERING is given.
+const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+const softwareGl = /^(1|true|yes|y)$/i.test(process.env.LIBGL_ALWAYS_SOFTWARE ?? "") || !renderNode;
+if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && softwareGl) env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
+const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL";
 
 async function measure(kind, count) {
   const query = `nodes=${count}&wires=${wires}&frames=${frames}&drive=${kind}`;
@@ -102,7 +109,7 @@ async function measure(kind, count) {
 
 try {
   await compareRounds({
-    title: `Canvas against plain React Flow, WebKitGTK MiniBrowser, 60 drag steps (${wires} wires, ${frames} frames on the canvas)`,
+    title: `Canvas against plain React Flow, WebKitGTK MiniBrowser ${painting}, 60 drag steps (${wires} wires, ${frames} frames on the canvas)`,
     counts,
     rounds,
     measure,

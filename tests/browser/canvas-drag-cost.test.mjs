@@ -55,7 +55,8 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
         const far = node.hasAttribute("data-far");
         if (far) result.far.push(node.dataset.id);
         if (far && inView) result.nearMarked.push(node.dataset.id);
-        if (far && getComputedStyle(node.querySelector(".task-card")).visibility !== "hidden") result.farSeen.push(node.dataset.id);
+        const drawn = (element) => getComputedStyle(element).visibility !== "hidden";
+        if (far && (drawn(node) || drawn(node.querySelector(".task-card")))) result.farSeen.push(node.dataset.id);
         result.heights.add(Math.round(rect.height));
       }
       return { ...result, heights: [...result.heights] };

@@ -50,6 +50,51 @@ test("an editor that is killed leaves its marker behind", async () => {
   assert.equal(readFileSync(join(automation, "ready.json"), "utf8"), `{"pid":${editor.pid},"version":1}`);
 });
 
+/** The environment of the editor's web view process (a descendant named WebKitWebProcess). */
+function webProcessEnvironment(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(entry), { parent: Number(fields[1]), name: stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const descends = (child) => {
+    for (let at = child; at > 1; at = parents.get(at)?.parent ?? 0) if (at === pid) return true;
+    return false;
+  };
+  for (const [child, { name }] of parents) {
+    if (!name.startsWith("WebKitWebProces") || !descends(child)) continue;
+    const pairs = readFileSync(`/proc/${child}/environ`, "utf8").split("\0").filter(Boolean);
+    return Object.fromEntries(pairs.map((pair) => [pair.slice(0, pair.indexOf("=")), pair.slice(pair.indexOf("=") + 1)]));
+  }
+  return undefined;
+}
+
+test("the web view paints on the processor where OpenGL draws in software, unless the user has chosen", async () => {
+  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+  const cases = [
+    { env: {}, painting: renderNode ? undefined : "1" },
+    { env: { LIBGL_ALWAYS_SOFTWARE: "1" }, painting: "1" },
+    { env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: "0", LIBGL_ALWAYS_SOFTWARE: "1" }, painting: "0" },
+  ];
+  for (const { env, painting } of cases) {
+    const { automation, home } = sandbox();
+    const editor = Editor.start({ args: ["--automation", automation], home, env: { WEBKIT_SKIA_ENABLE_CPU_RENDERING: undefined, ...env } });
+    try {
+      await waitForReady(automation);
+      const seen = await waitFor(() => webProcessEnvironment(editor.pid), { what: "the web view process" });
+      assert.equal(seen.WEBKIT_SKIA_ENABLE_CPU_RENDERING, painting, JSON.stringify(env));
+    } finally {
+      await editor.close();
+    }
+  }
+});
+
 test("automation stays off unless the option names a folder, and the editor runs anyway", async () => {
   const { dir, automation, home } = sandbox();
   const file = join(dir, "a-file");

@@ -61,9 +61,7 @@ function PortSocketView({ port, direction, collapsed, prefix }: PortSocketProps)
       title={`${label} · ${port.type}`}
       style={accentStyle(portTypeColors[port.type])}
       onKeyDown={clickOnKey}
-    >
-      <span />
-    </Handle>
+    />
   );
 }
 

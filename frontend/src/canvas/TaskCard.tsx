@@ -106,6 +106,18 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
 
   let heading: ReactNode = null;
   if (showTitle || collapsed) {
+    const titleText = (
+      <strong
+        className="task-title"
+        title={title}
+        onDoubleClick={(event) => {
+          event.stopPropagation();
+          setEditor("title");
+        }}
+      >
+        {title}
+      </strong>
+    );
     heading = (
       <div className="task-heading">
         <NodeGlyph glyph={data.glyph} color={data.color} size={16} />
@@ -118,20 +130,13 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
               onCommit={data.rename}
               onClose={() => setEditor(undefined)}
             />
-          ) : (
+          ) : data.unsavedTemplate ? (
             <div className="task-title-line">
-              <strong
-                className="task-title"
-                title={title}
-                onDoubleClick={(event) => {
-                  event.stopPropagation();
-                  setEditor("title");
-                }}
-              >
-                {title}
-              </strong>
-              {data.unsavedTemplate && <LibraryUnsavedMark />}
+              {titleText}
+              <LibraryUnsavedMark />
             </div>
+          ) : (
+            titleText
           )
         ) : (
           <>

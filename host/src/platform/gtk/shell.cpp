@@ -17,6 +17,7 @@
 #include "bridge_script.hpp"
 #include "main/json_text.hpp"
 #include "main/url_text.hpp"
+#include "platform/graphics.hpp"
 #include "platform/gtk/native_dialogs.hpp"
 #include "platform/process.hpp"
 
@@ -29,6 +30,8 @@ constexpr const char* kAppPageUri = "vellicor://localhost/index.html";
 constexpr const char* kAppUriPrefix = "vellicor://localhost/";
 constexpr const char* kIpcUriPrefix = "ipc://localhost/";
 constexpr const char* kClosingPageUri = "vellicor://localhost/closing";
+// The web view paints on the processor rather than through OpenGL when this is "1".
+constexpr const char* kCpuPaintingVariable = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
 
 struct Shell {
     const AppContext* context = nullptr;
@@ -403,6 +406,12 @@ bool create_window(const AppContext& context) {
 std::unique_ptr<NativeDialogs> make_native_dialogs() { return std::make_unique<GtkDialogs>(); }
 
 Status init_toolkit(int& argc, char**& argv) {
+    // The web view paints the page through OpenGL unless told otherwise. Where
+    // OpenGL draws in software that is several times slower than the web
+    // view's own painting on the processor, so it paints on the processor
+    // there, unless the user has chosen. Its processes, started later, inherit
+    // the choice.
+    if (g_getenv(kCpuPaintingVariable) == nullptr && opengl_is_software()) g_setenv(kCpuPaintingVariable, "1", FALSE);
     if (!gtk_init_check(&argc, &argv)) return fail("cannot open display");
     return done();
 }
