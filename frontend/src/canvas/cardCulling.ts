@@ -1,7 +1,7 @@
 // Cards far outside the view are neither laid out nor painted: their node
-// element carries the attribute "data-far" and the style sheet skips the
-// card's contents, while the card keeps its box (its intrinsic size is the
-// size it last had) and every node stays in the page. The marks are worked
+// element carries the attribute "data-far" and the style sheet hides it and
+// skips the card's contents, while the card keeps its box (its intrinsic size
+// is the size it last had) and every node stays in the page. The marks are worked
 // out again only when the view has moved or zoomed well past the region
 // they were worked out for, and after the set of nodes changed, so a drag
 // step or a plain store update costs nothing here.
