@@ -2,7 +2,7 @@
 // frame whose drop preview changes, and the node lands where it was dragged.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
-import { box, centre, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { box, centre, loadGraph, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
 
 let env;
 let page;
@@ -47,7 +47,7 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
   const marks = () =>
     page.evaluate(() => {
       const stage = document.querySelector(".react-flow").getBoundingClientRect();
-      const result = { nodes: 0, far: [], nearMarked: [], farSeen: [], heights: new Set() };
+      const result = { nodes: 0, far: [], nearMarked: [], farSeen: [], sketchedNear: [], fullFar: [], heights: new Set() };
       for (const node of document.querySelectorAll(".react-flow__node-task")) {
         result.nodes += 1;
         const rect = node.getBoundingClientRect();
@@ -57,6 +57,9 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
         if (far && inView) result.nearMarked.push(node.dataset.id);
         const drawn = (element) => getComputedStyle(element).visibility !== "hidden";
         if (far && (drawn(node) || drawn(node.querySelector(".task-card")))) result.farSeen.push(node.dataset.id);
+        const sketch = node.querySelector(".card-sketch") !== null;
+        if (sketch && !far) result.sketchedNear.push(node.dataset.id);
+        if (!sketch && far) result.fullFar.push(node.dataset.id);
         result.heights.add(Math.round(rect.height));
       }
       return { ...result, heights: [...result.heights] };
@@ -67,6 +70,8 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
   assert.ok(first.far.length > 1500, `${first.far.length} of 2,000 cards skipped at zoom 0.5`);
   assert.deepEqual(first.nearMarked, [], "no card in view is skipped");
   assert.deepEqual(first.farSeen, [], "skipped cards are not drawn");
+  assert.deepEqual(first.sketchedNear, [], "cards near the view are built in full");
+  assert.deepEqual(first.fullFar, [], "far io cards are sketches");
   assert.deepEqual(first.heights, [first.heights[0]], "a skipped card keeps the size of a drawn one");
   assert.ok(first.far.includes("n1999"));
 
@@ -77,8 +82,57 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
   await page.waitForFunction(() => !document.querySelector('.react-flow__node[data-id="n1999"]').hasAttribute("data-far"));
   const moved = await marks();
   assert.deepEqual(moved.nearMarked, [], "no card in the new view is skipped");
+  assert.deepEqual(moved.sketchedNear, [], "cards the view reached are built in full");
   assert.ok(!moved.far.includes("n0"), "the card holding the focus is drawn");
   assert.ok(moved.far.includes("n1"));
   const title = centre(await box(page, '.react-flow__node[data-id="n1999"] .task-title'));
   assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.textContent, title), "Node 1999");
+});
+
+test("a far io card is a sketch with its sockets where the full card has them", async () => {
+  const kinds = [
+    { id: "none" },
+    { id: "wide", inputs: ["a:int"], outputs: ["x:int", "y:float", "z:string"] },
+    { id: "tall", inputs: ["a:int", "b:int", "c:list"], outputs: ["out:int"], hideNames: true },
+    { id: "one", outputs: ["out:bytes"] },
+  ];
+  const far = kinds.map((kind, index) => ({ ...kind, x: 9000 + index * 300, y: 40, title: kind.id }));
+  await loadGraph(page, { viewport: { x: 0, y: 0, zoom: 1 }, nodes: [{ id: "near", x: 40, y: 40, title: "near" }, ...far] });
+  // Each socket relative to its node in flow units, from the page and from
+  // React Flow's own measurement, which the wires are drawn from.
+  const sockets = () =>
+    page.evaluate((ids) => {
+      const zoom = window.harness.instance().getZoom();
+      return ids.map((id) => {
+        const node = document.querySelector(`.react-flow__node[data-id="${id}"]`);
+        const at = node.getBoundingClientRect();
+        const measured = window.harness.instance().getInternalNode(id).internals.handleBounds;
+        const place = (rect) => [Math.round(rect.x * 100) / 100, Math.round(rect.y * 100) / 100, rect.width, rect.height];
+        return {
+          id,
+          sketch: node.querySelector(".card-sketch") !== null,
+          size: [at.width / zoom, at.height / zoom].map(Math.round),
+          page: [...node.querySelectorAll(".node-socket")].map((socket) => {
+            const rect = socket.getBoundingClientRect();
+            return [socket.dataset.handleid, ...place({ x: (rect.left - at.left) / zoom, y: (rect.top - at.top) / zoom, width: rect.width / zoom, height: rect.height / zoom })];
+          }),
+          measured: [...(measured.target ?? []), ...(measured.source ?? [])].map((handle) => [handle.id, ...place(handle)]),
+        };
+      });
+    }, kinds.map((kind) => kind.id));
+
+  const sketched = await sockets();
+  assert.deepEqual(sketched.map((card) => card.sketch), [true, true, true, true]);
+  await setViewport(page, { x: -8900, y: 0, zoom: 1 });
+  await page.waitForFunction(() => document.querySelectorAll(".card-sketch").length === 1);
+  assert.equal(await page.locator(".react-flow__node:has(.card-sketch)").getAttribute("data-id"), "near", "the card the view left is a sketch now");
+  const built = await sockets();
+  for (const [index, card] of built.entries()) {
+    const before = sketched[index];
+    assert.equal(card.sketch, false, card.id);
+    assert.deepEqual(before.size, card.size, `${card.id}: the sketch has the card's size`);
+    assert.deepEqual(before.page, card.page, `${card.id}: the sketch's sockets sit where the card's do`);
+    assert.deepEqual(card.measured, card.page, `${card.id}: the sockets React Flow measured on the sketch are the card's`);
+  }
+  assert.equal(await page.locator('.react-flow__node[data-id="wide"] .task-title').textContent(), "wide");
 });

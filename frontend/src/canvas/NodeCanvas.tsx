@@ -5,6 +5,7 @@
 import {
   useCallback,
   useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -16,7 +17,6 @@ import {
 import {
   ReactFlow,
   ReactFlowProvider,
-  useNodesInitialized,
   useStoreApi,
   type Connection,
   type ConnectionLineComponent,
@@ -48,7 +48,8 @@ import "./canvas.css";
 import { translate, useLanguage } from "../shell/i18n";
 import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./cardData";
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
-import { followView, type CardCulling } from "./cardCulling";
+import { createCardCulling } from "./cardCulling";
+import { CardCullingContext } from "./farCard";
 import { CanvasBackground, CanvasEmptyHint, CanvasMinimap, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
 import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";
@@ -251,28 +252,14 @@ function CanvasStage(props: NodeCanvasAllProps) {
   }));
 
   const compactPointer = compact && tool === "pointer";
-  // Stays true once React Flow has measured the first set of nodes.
-  const initialised = useNodesInitialized();
-  const [measured, setMeasured] = useState(false);
+  // Cards far outside the view are sketched and hidden; the far set follows
+  // the view and is renewed when the nodes change, except during a drag (the
+  // dragged nodes stay under the pointer).
+  const [culling] = useState(createCardCulling);
+  useLayoutEffect(() => culling.follow(store), [culling, store]);
   useEffect(() => {
-    if (initialised) setMeasured(true);
-  }, [initialised]);
-  // Once every node is measured, cards far outside the view are skipped; the
-  // marks follow the view and are renewed when the nodes change, except
-  // during a drag (the dragged nodes stay under the pointer).
-  const culling = useRef<CardCulling | undefined>(undefined);
-  useEffect(() => {
-    if (!measured) return;
-    const follow = followView(store);
-    culling.current = follow;
-    return () => {
-      culling.current = undefined;
-      follow.dispose();
-    };
-  }, [measured, store]);
-  useEffect(() => {
-    if (!dragging.current) culling.current?.refresh();
-  }, [display.nodes]);
+    if (!dragging.current) culling.refresh();
+  }, [culling, display.nodes]);
   const connectionLine = useMemo(
     () => createWireConnectionLine(props.wireArrow, markerPrefix) as unknown as ConnectionLineComponent<CanvasNode>,
     [props.wireArrow, markerPrefix],
@@ -497,66 +484,68 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onContextMenu={onContextMenu}
     >
       <WireMarkerDefs prefix={markerPrefix} />
-      <ReactFlow<CanvasNode, Edge>
-        colorMode="dark"
-        nodes={display.nodes}
-        edges={display.edges as Edge[]}
-        nodeTypes={canvasNodeTypes}
-        edgeTypes={canvasEdgeTypes}
-        minZoom={minZoom}
-        maxZoom={maxZoom}
-        defaultViewport={mount.viewport}
-        fitView={mount.fit}
-        fitViewOptions={fitViewOptions}
-        selectionOnDrag={!compact && tool === "pointer"}
-        selectionMode={"partial" as never}
-        multiSelectionKeyCode={multiSelectionKeys}
-        panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
-        panActivationKeyCode={null}
-        selectNodesOnDrag={!compactPointer}
-        nodeDragThreshold={3}
-        connectionDragThreshold={4}
-        zoomOnScroll
-        zoomOnPinch
-        zoomOnDoubleClick={false}
-        deleteKeyCode={null}
-        elevateNodesOnSelect={false}
-        zIndexMode="manual"
-        connectOnClick
-        connectionLineComponent={connectionLine}
-        connectionLineStyle={connectionLineStyle}
-        isValidConnection={isValidConnection}
-        ariaLabelConfig={ariaLabelConfig}
-        onNodesChange={handlers.onNodesChange}
-        onEdgesChange={handlers.onEdgesChange}
-        onConnect={handlers.onConnect}
-        onNodeDragStart={handlers.onNodeDragStart}
-        onNodeDrag={handlers.onNodeDrag}
-        onNodeDragStop={handlers.onNodeDragStop}
-        onSelectionStart={handlers.onSelectionStart}
-        onSelectionEnd={handlers.onSelectionEnd}
-        onNodeClick={handlers.onNodeClick}
-        onNodeDoubleClick={handlers.onNodeDoubleClick}
-        onEdgeClick={handlers.onEdgeClick}
-        onEdgeDoubleClick={handlers.onEdgeDoubleClick}
-        onEdgeMouseEnter={handlers.showTooltip}
-        onEdgeMouseMove={handlers.showTooltip}
-        onEdgeMouseLeave={handlers.hideTooltip}
-        onPaneClick={handlers.onPaneClick}
-        onClickConnectStart={handlers.onClickConnectStart}
-        onClickConnectEnd={handlers.onClickConnectEnd}
-        onInit={handlers.onInit}
-        onMoveStart={handlers.hideTooltip}
-        onMoveEnd={handlers.onMoveEnd}
-      >
-        {guides && <DragGuidesOverlay guides={guides} />}
-        <CanvasBackground />
-        <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
-        {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
-        <CanvasMinimap compact={compact} />
-        {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
-        {!display.anyShown && <CanvasEmptyHint />}
-      </ReactFlow>
+      <CardCullingContext.Provider value={culling}>
+        <ReactFlow<CanvasNode, Edge>
+          colorMode="dark"
+          nodes={display.nodes}
+          edges={display.edges as Edge[]}
+          nodeTypes={canvasNodeTypes}
+          edgeTypes={canvasEdgeTypes}
+          minZoom={minZoom}
+          maxZoom={maxZoom}
+          defaultViewport={mount.viewport}
+          fitView={mount.fit}
+          fitViewOptions={fitViewOptions}
+          selectionOnDrag={!compact && tool === "pointer"}
+          selectionMode={"partial" as never}
+          multiSelectionKeyCode={multiSelectionKeys}
+          panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
+          panActivationKeyCode={null}
+          selectNodesOnDrag={!compactPointer}
+          nodeDragThreshold={3}
+          connectionDragThreshold={4}
+          zoomOnScroll
+          zoomOnPinch
+          zoomOnDoubleClick={false}
+          deleteKeyCode={null}
+          elevateNodesOnSelect={false}
+          zIndexMode="manual"
+          connectOnClick
+          connectionLineComponent={connectionLine}
+          connectionLineStyle={connectionLineStyle}
+          isValidConnection={isValidConnection}
+          ariaLabelConfig={ariaLabelConfig}
+          onNodesChange={handlers.onNodesChange}
+          onEdgesChange={handlers.onEdgesChange}
+          onConnect={handlers.onConnect}
+          onNodeDragStart={handlers.onNodeDragStart}
+          onNodeDrag={handlers.onNodeDrag}
+          onNodeDragStop={handlers.onNodeDragStop}
+          onSelectionStart={handlers.onSelectionStart}
+          onSelectionEnd={handlers.onSelectionEnd}
+          onNodeClick={handlers.onNodeClick}
+          onNodeDoubleClick={handlers.onNodeDoubleClick}
+          onEdgeClick={handlers.onEdgeClick}
+          onEdgeDoubleClick={handlers.onEdgeDoubleClick}
+          onEdgeMouseEnter={handlers.showTooltip}
+          onEdgeMouseMove={handlers.showTooltip}
+          onEdgeMouseLeave={handlers.hideTooltip}
+          onPaneClick={handlers.onPaneClick}
+          onClickConnectStart={handlers.onClickConnectStart}
+          onClickConnectEnd={handlers.onClickConnectEnd}
+          onInit={handlers.onInit}
+          onMoveStart={handlers.hideTooltip}
+          onMoveEnd={handlers.onMoveEnd}
+        >
+          {guides && <DragGuidesOverlay guides={guides} />}
+          <CanvasBackground />
+          <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
+          {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
+          <CanvasMinimap compact={compact} />
+          {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
+          {!display.anyShown && <CanvasEmptyHint />}
+        </ReactFlow>
+      </CardCullingContext.Provider>
       <CanvasToolbar
         tool={tool}
         compact={compact}

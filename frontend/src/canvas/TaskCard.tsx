@@ -12,7 +12,8 @@ import {
   type Size,
 } from "../document";
 import { translate } from "../shell/i18n";
-import { sameCardProps, type TaskCardNode } from "./cardData";
+import { sameCardProps, type PortDirection, type TaskCardNode } from "./cardData";
+import { useFarCard } from "./farCard";
 import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
 import { PortSocket } from "./PortSocket";
@@ -62,12 +63,44 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
   return { ...accentStyle(color), containIntrinsicSize: `auto ${size.width}px auto ${size.height}px` };
 }
 
+/**
+ * An expanded io card far outside the view: its box and its sockets, each at
+ * the place the full card gives it (the style sheet places them by row), so
+ * React Flow measures the same sockets either way and the card can be built
+ * in full when the view comes near without anything moving.
+ */
+function CardSketch({ id, data }: { id: string; data: TaskCardNode["data"] }) {
+  const rows = Math.max(1, data.inputs.length, data.outputs.length);
+  const sockets = (direction: PortDirection) => {
+    const side = direction === "inputs" ? "left" : "right";
+    const type = direction === "inputs" ? "target" : "source";
+    return data[direction].map((port, row) => (
+      <div
+        key={`${type}-${port.id}`}
+        className={`react-flow__handle react-flow__handle-${side} node-socket ${type}`}
+        data-handleid={port.id}
+        data-nodeid={id}
+        data-handlepos={side}
+        style={{ "--row": row } as CSSProperties}
+      />
+    ));
+  };
+  return (
+    <article className="task-card card-sketch" style={{ ...cardStyle(data.color, id, data), "--rows": rows } as CSSProperties}>
+      {sockets("inputs")}
+      {sockets("outputs")}
+    </article>
+  );
+}
+
 function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   countCardRender();
   const [editor, setEditor] = useState<"title" | "note" | undefined>(undefined);
   const { kind, collapsed, inputs, outputs, table } = data;
   const showTitle = kind === "table" ? (table?.showTitle ?? true) : true;
   useRemeasure(id, [inputs, outputs, collapsed, kind, data.commentSize, data.imageSize, data.tableSize, showTitle]);
+  const far = useFarCard(id);
+  if (far && kind === "io" && !collapsed && editor === undefined) return <CardSketch id={id} data={data} />;
   const title = nodeTitle(data);
 
   if (kind === "dot") {

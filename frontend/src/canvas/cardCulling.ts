@@ -1,10 +1,20 @@
-// Cards far outside the view are neither laid out nor painted: their node
-// element carries the attribute "data-far" and the style sheet hides it and
-// skips the card's contents, while the card keeps its box (its intrinsic size
-// is the size it last had) and every node stays in the page. The marks are worked
-// out again only when the view has moved or zoomed well past the region
-// they were worked out for, and after the set of nodes changed, so a drag
-// step or a plain store update costs nothing here.
+// Cards far outside the view cost as little as the canvas can make them
+// while every node stays in the page. An io card far away is built as a
+// sketch: its box and its sockets at exactly the places the full card has
+// them, and nothing else, so React, the style sheet and the layout spend
+// little on it and React Flow keeps no subscription per socket. Every far
+// node's element also carries the attribute "data-far": the style sheet hides
+// it (nothing to paint, nothing for the browser to look at when it seeks the
+// element under the pointer) and skips the contents of a far card that is not
+// a sketch, which keeps its box (its intrinsic size is the size it last had).
+//
+// Until the view is known every io card starts as a sketch, so a large graph
+// builds only the cards near the view in full. The far set is worked out again
+// at once when the view has moved or zoomed well past the region it was worked
+// out for, before that frame is drawn, and on the next frame after the set of
+// nodes changed; a drag step or a plain store update costs nothing here. The
+// node elements are marked once React Flow has measured every node, in the
+// same frame that shows them, so the page is styled once.
 import { flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
 import { rectAt, type SnapLookupNode } from "./snapRecord";
 
@@ -44,11 +54,11 @@ function contains(outer: ViewRect, inner: ViewRect): boolean {
   return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width && inner.y + inner.height <= outer.y + outer.height;
 }
 
-/** The task nodes lying wholly outside the kept region. */
-export function farNodeIds(lookup: ReadonlyMap<string, SnapLookupNode>, kept: ViewRect): Set<string> {
+/** The task nodes lying wholly outside the kept region, except the one given (the node holding the focus). */
+export function farNodeIds(lookup: ReadonlyMap<string, SnapLookupNode>, kept: ViewRect, except?: string): Set<string> {
   const far = new Set<string>();
   for (const node of lookup.values()) {
-    if (node.type !== "task") continue;
+    if (node.type !== "task" || node.id === except) continue;
     const at = node.internals.positionAbsolute;
     if (!overlaps(rectAt(node, at.x, at.y), kept)) far.add(node.id);
   }
@@ -64,62 +74,132 @@ export function marksServe(kept: ViewRect, keptZoom: number, view: ViewRect, zoo
   return contains(kept, grow(view, keptMargin / 2)) && zoom <= keptZoom * 1.5;
 }
 
-interface Marked {
-  kept: ViewRect;
-  zoom: number;
+/** Whether React Flow has measured every shown node (its size and its sockets). */
+export function everyMeasured(lookup: ReadonlyMap<string, SnapLookupNode>): boolean {
+  for (const node of lookup.values()) {
+    if (node.hidden) continue;
+    if (!node.measured?.width || !node.measured.height || !(node.internals as { handleBounds?: unknown }).handleBounds) return false;
+  }
+  return true;
 }
 
-/** Sets or clears the marks on the node elements under the flow root; the node holding the focus is always drawn. */
+/** Sets or clears the marks on the node elements under the flow root. */
 function applyMarks(root: HTMLElement, far: ReadonlySet<string>): void {
-  const focused = document.activeElement?.closest(".react-flow__node")?.getAttribute("data-id");
   for (const element of root.querySelectorAll<HTMLElement>(".react-flow__node")) {
     const id = element.dataset.id;
-    const mark = id !== undefined && id !== focused && far.has(id);
+    const mark = id !== undefined && far.has(id);
     if (element.hasAttribute("data-far") !== mark) element.toggleAttribute("data-far", mark);
   }
 }
 
-export interface CardCulling {
-  /** Works the marks out again on the next frame (after the set of nodes changed). */
-  refresh: () => void;
-  /** Stops following the view and draws every card. */
-  dispose: () => void;
+function focusedNodeId(): string | undefined {
+  return document.activeElement?.closest(".react-flow__node")?.getAttribute("data-id") ?? undefined;
 }
 
-/** Follows the view of the flow and keeps the marks of far cards up to date. */
-export function followView(store: FlowStore): CardCulling {
-  let marked: Marked | undefined;
-  let frame = 0;
-  let seen: unknown[] = [];
+export interface CardCulling {
+  /** Whether the node's card is far outside the view; every card is, until the view is known. */
+  isFar: (id: string) => boolean;
+  /** Calls the listener whenever the node's card comes near the view or goes far from it. */
+  subscribe: (id: string, listener: () => void) => () => void;
+  /** Follows the view of the flow; the returned function stops following it and draws every card. */
+  follow: (store: FlowStore) => () => void;
+  /** Works the far set out again on the next frame (after the set of nodes changed). */
+  refresh: () => void;
+}
 
-  const update = () => {
-    frame = 0;
-    const root = flowRoot(store);
-    const { transform, width, height } = flowView(store);
-    if (!root || width === 0 || height === 0) return;
-    const kept = grow(viewRect(transform, width, height), keptMargin);
-    applyMarks(root, farNodeIds(nodeLookup(store), kept));
-    marked = { kept, zoom: transform[2] };
+/** A culling that draws every card: for views shown outside a canvas. */
+export const noCulling: CardCulling = {
+  isFar: () => false,
+  subscribe: () => () => {},
+  follow: () => () => {},
+  refresh: () => {},
+};
+
+export function createCardCulling(): CardCulling {
+  // Undefined until the view is known: every card is far.
+  let far: ReadonlySet<string> | undefined;
+  const listeners = new Map<string, Set<() => void>>();
+  let store: FlowStore | undefined;
+  let kept: { rect: ViewRect; zoom: number } | undefined;
+  let marked = false;
+  let frame = 0;
+
+  const notify = (id: string) => {
+    const set = listeners.get(id);
+    if (set) for (const listener of [...set]) listener();
   };
-  const schedule = () => {
-    if (frame === 0) frame = requestAnimationFrame(update);
+  const setFar = (next: ReadonlySet<string>) => {
+    const before = far;
+    far = next;
+    if (before === undefined) {
+      for (const id of listeners.keys()) if (!next.has(id)) notify(id);
+      return;
+    }
+    for (const id of before) if (!next.has(id)) notify(id);
+    for (const id of next) if (!before.has(id)) notify(id);
   };
-  const unsubscribe = store.subscribe(() => {
-    const { transform, width, height } = flowView(store);
-    if (transform === seen[0] && width === seen[1] && height === seen[2]) return;
-    seen = [transform, width, height];
-    if (marked && width > 0 && height > 0 && marksServe(marked.kept, marked.zoom, viewRect(transform, width, height), transform[2])) return;
-    schedule();
-  });
-  schedule();
+
+  const mark = (flow: FlowStore) => {
+    const root = flowRoot(flow);
+    if (!root || !far) return;
+    if (!marked && !everyMeasured(nodeLookup(flow))) return;
+    marked = true;
+    applyMarks(root, far);
+  };
+
+  const update = (flow: FlowStore) => {
+    const { transform, width, height } = flowView(flow);
+    if (width === 0 || height === 0) return;
+    const rect = grow(viewRect(transform, width, height), keptMargin);
+    kept = { rect, zoom: transform[2] };
+    setFar(farNodeIds(nodeLookup(flow), rect, focusedNodeId()));
+    mark(flow);
+  };
 
   return {
-    refresh: schedule,
-    dispose: () => {
-      unsubscribe();
-      if (frame !== 0) cancelAnimationFrame(frame);
-      const root = flowRoot(store);
-      if (root) applyMarks(root, new Set());
+    isFar: (id) => far === undefined || far.has(id),
+    subscribe: (id, listener) => {
+      let set = listeners.get(id);
+      if (!set) listeners.set(id, (set = new Set()));
+      set.add(listener);
+      return () => {
+        set.delete(listener);
+        if (set.size === 0 && listeners.get(id) === set) listeners.delete(id);
+      };
+    },
+    follow: (flow) => {
+      store = flow;
+      let seen: unknown[] = [];
+      const unsubscribe = flow.subscribe(() => {
+        const { transform, width, height } = flowView(flow);
+        if (transform !== seen[0] || width !== seen[1] || height !== seen[2]) {
+          seen = [transform, width, height];
+          if (width > 0 && height > 0 && !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), transform[2]))) {
+            update(flow);
+            return;
+          }
+        }
+        if (!marked) mark(flow);
+      });
+      update(flow);
+      return () => {
+        unsubscribe();
+        if (frame !== 0) cancelAnimationFrame(frame);
+        frame = 0;
+        store = undefined;
+        kept = undefined;
+        marked = false;
+        const root = flowRoot(flow);
+        if (root) applyMarks(root, new Set());
+        setFar(new Set());
+      };
+    },
+    refresh: () => {
+      if (frame !== 0 || !store) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        if (store) update(store);
+      });
     },
   };
 }
