@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
-import { farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
+import { describe, expect, it, vi } from "vitest";
+import { createCardCulling, farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
+import type { FlowStore } from "./flowInternals";
 import type { SnapLookupNode } from "./snapRecord";
 
 const node = (id: string, x: number, y: number, type = "task", measured = { width: 224, height: 116 }): SnapLookupNode => ({
@@ -45,5 +46,54 @@ describe("card culling", () => {
     expect(marksServe(kept, 1, grow(view, 0.2), 1 / 1.4)).toBe(false);
     expect(marksServe(kept, 1, grow(view, -0.1), 1.25)).toBe(true);
     expect(marksServe(kept, 1, grow(view, -0.25), 2)).toBe(false);
+  });
+});
+
+describe("the far set of a canvas", () => {
+  it("starts far, tells only the cards whose state changed, and draws every card once it stops", () => {
+    vi.stubGlobal("document", { activeElement: null });
+    const ids = ["a", "b", "c"];
+    const lookup = new Map([node("a", 0, 0), node("b", 3000, 0), node("c", 6000, 0)].map((item) => [item.id, item]));
+    let state = { transform: [0, 0, 1], width: 0, height: 0, nodeLookup: lookup, domNode: null };
+    const listeners = new Set<() => void>();
+    const store = {
+      getState: () => state,
+      setState: () => {},
+      subscribe: (listener: () => void) => {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+    } as unknown as FlowStore;
+    const view = (change: Partial<typeof state>) => {
+      state = { ...state, ...change };
+      for (const listener of [...listeners]) listener();
+    };
+    const culling = createCardCulling();
+    const told: string[] = [];
+    for (const id of ids) culling.subscribe(id, () => told.push(id));
+    const far = () => ids.filter((id) => culling.isFar(id));
+
+    const stop = culling.follow(store);
+    // The pane has no size yet: every card stays far.
+    expect(far()).toEqual(ids);
+    view({ width: 1000, height: 800 });
+    expect(told).toEqual(["a"]);
+    expect(far()).toEqual(["b", "c"]);
+    // A small pan stays within the kept region: nothing is worked out again.
+    told.length = 0;
+    view({ transform: [-30, 0, 1] });
+    expect(told).toEqual([]);
+    // The view reaches b and leaves a.
+    view({ transform: [-2900, 0, 1] });
+    expect(told.sort()).toEqual(["a", "b"]);
+    expect(far()).toEqual(["a", "c"]);
+
+    told.length = 0;
+    stop();
+    expect(far()).toEqual([]);
+    expect(told.sort()).toEqual(["a", "c"]);
+    view({ transform: [0, 0, 1] });
+    expect(far()).toEqual([]);
+    vi.unstubAllGlobals();
   });
 });
