@@ -115,6 +115,7 @@ describe("deriveDisplay", () => {
     expect(second.nodes[2].data).toBe(first.nodes[2].data);
     expect(second.nodes[2].position).toEqual({ x: 500, y: 0 });
     expect(second.edges).toBe(first.edges);
+    expect(second.legend).toBe(first.legend);
     expect((second.nodes[1] as TaskCardNode).data.rename).toBe((first.nodes[1] as TaskCardNode).data.rename);
     const english = derive(moved, edges, { language: "en" }, cache);
     expect(english.nodes[1]).not.toBe(first.nodes[1]);
@@ -140,16 +141,23 @@ describe("deriveDisplay", () => {
       change: (nodes: GraphNode[]) => nodes.filter((node) => node.id !== "b"),
       expected: { hidden: true, source: "a", target: "b", label: undefined, legend: [] },
     },
-  ])("re-derives a wire whose ends changed after a step that reused it: $name", ({ change, expected }) => {
+    {
+      name: "the source cut",
+      change: (nodes: GraphNode[]) => nodes,
+      extra: { cutNodes: new Set(["a"]) },
+      expected: { hidden: false, source: "a", target: "b", label: "连线：out → in", legend: ["int"], className: "wire-same wire-cut" },
+    },
+  ])("re-derives a wire whose ends changed after a step that reused it: $name", ({ change, expected, extra }) => {
     const cache = createDisplayCache();
     const nodes: GraphNode[] = [frame("f"), task("a", 24, 46, "f"), task("b", 400, 0)];
     const edges = [wire("w", "a", "b")];
     derive(nodes, edges, {}, cache);
     const moved = nodes.map((node) => (node.id === "b" ? { ...node, position: { x: 450, y: 10 } } : node));
     derive(moved, edges, {}, cache);
-    const display = derive(change(moved), edges, {}, cache);
-    const [edge] = display.edges as { hidden?: boolean; source: string; target: string; ariaLabel?: string }[];
-    expect({ hidden: edge.hidden === true, source: edge.source, target: edge.target, label: edge.ariaLabel, legend: display.legend }).toEqual(expected);
+    const display = derive(change(moved), edges, extra ?? {}, cache);
+    const [edge] = display.edges as { hidden?: boolean; source: string; target: string; ariaLabel?: string; className?: string }[];
+    const seen = { hidden: edge.hidden === true, source: edge.source, target: edge.target, label: edge.ariaLabel, legend: display.legend };
+    expect(expected.className === undefined ? seen : { ...seen, className: edge.className }).toEqual(expected);
   });
 
   it("follows a frame's opacity into its members after steps that moved nothing but positions", () => {

@@ -101,10 +101,45 @@ export interface DisplayCache {
   inputWires: { edges: readonly Wire[]; map: Map<string, Wire> } | undefined;
   /** The node list the inherited frame states were last checked against, and the states. */
   inherited: { nodes: readonly GraphNode[]; map: Map<string, InheritedFrameState> } | undefined;
+  /** The last legend, handed out again while its types stay the same. */
+  legend: PortType[];
+  /** What the last wire pass read: while all of it stands, every wire's entry does. */
+  wirePass: WirePass | undefined;
+}
+
+interface WirePass {
+  edges: readonly Wire[];
+  byId: ReadonlyMap<string, GraphNode>;
+  inherited: Map<string, InheritedFrameState>;
+  cutNodes: ReadonlySet<string> | undefined;
+  dotTarget: string | undefined;
+  markerPrefix: string;
+  language: string;
 }
 
 export function createDisplayCache(): DisplayCache {
-  return { nodes: new Map(), wires: new Map(), proxies: new Map(), edges: [], inputWires: undefined, inherited: undefined };
+  return { nodes: new Map(), wires: new Map(), proxies: new Map(), edges: [], inputWires: undefined, inherited: undefined, legend: [], wirePass: undefined };
+}
+
+/**
+ * Whether the wire pass would find what it found last time: the same wire
+ * list and the same inputs, and every node with the data it had (a drag moves
+ * nodes without touching their data), so no wire needs to be looked at.
+ */
+function sameWirePass(last: WirePass | undefined, next: WirePass): boolean {
+  if (
+    !last ||
+    last.edges !== next.edges ||
+    last.inherited !== next.inherited ||
+    last.cutNodes !== next.cutNodes ||
+    last.dotTarget !== next.dotTarget ||
+    last.markerPrefix !== next.markerPrefix ||
+    last.language !== next.language ||
+    last.byId.size !== next.byId.size
+  )
+    return false;
+  for (const [id, node] of next.byId) if (last.byId.get(id)?.data !== node.data) return false;
+  return true;
 }
 
 const sameStats = (a: FrameStats | undefined, b: FrameStats | undefined): boolean =>
@@ -214,7 +249,18 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
     shownEdges.push(entry.shown);
   };
 
-  for (const wire of edges) {
+  const wirePass: WirePass = {
+    edges,
+    byId,
+    inherited,
+    cutNodes: input.cutNodes,
+    dotTarget: input.dotTarget,
+    markerPrefix: input.markerPrefix,
+    language: input.language,
+  };
+  const wiresStand = sameWirePass(cache.wirePass, wirePass);
+  cache.wirePass = wirePass;
+  for (const wire of wiresStand ? [] : edges) {
     const sourceData = byId.get(wire.source)?.data;
     const targetData = byId.get(wire.target)?.data;
     const sourceFrame = inherited.get(wire.source)?.collapsedAncestor;
@@ -301,8 +347,8 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   }
 
   // Proxy lists keep their identity while their content stays the same.
-  const nextProxies = new Map<string, { inputs: Port[]; outputs: Port[] }>();
-  for (const [frameId, lists] of proxyLists) {
+  const nextProxies = wiresStand ? cache.proxies : new Map<string, { inputs: Port[]; outputs: Port[] }>();
+  for (const [frameId, lists] of wiresStand ? [] : proxyLists) {
     const previous = cache.proxies.get(frameId);
     nextProxies.set(frameId, {
       inputs: previous && samePorts(previous.inputs, lists.inputs) ? previous.inputs : lists.inputs,
@@ -380,15 +426,19 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
     shownNodes.push(entry.shown);
   }
 
-  if (sameEdges) shownEdges = cache.edges;
+  if (wiresStand || sameEdges) shownEdges = cache.edges;
   if (nextNodes.size !== nodes.length) dropMissing(nextNodes, byId);
   if (nextWires.size !== edges.length) dropMissing(nextWires, new Set(edges.map((wire) => wire.id)));
   cache.proxies = nextProxies;
   cache.edges = shownEdges;
+  if (!wiresStand) {
+    const legend = portTypes.filter((type) => legendTypes.has(type));
+    if (legend.length !== cache.legend.length || legend.some((type, index) => type !== cache.legend[index])) cache.legend = legend;
+  }
   return {
     nodes: shownNodes,
     edges: shownEdges,
-    legend: portTypes.filter((type) => legendTypes.has(type)),
+    legend: cache.legend,
     byId,
     wiresByInput: inputWires,
     anyShown,
