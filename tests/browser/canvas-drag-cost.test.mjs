@@ -89,7 +89,7 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
   assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.textContent, title), "Node 1999");
 });
 
-test("a far io card is a sketch with its sockets where the full card has them", async () => {
+test("a far io card is a sketch with its sockets where the full card has them, built in full when the view comes near", async () => {
   const kinds = [
     { id: "none" },
     { id: "wide", inputs: ["a:int"], outputs: ["x:int", "y:float", "z:string"] },
@@ -124,8 +124,10 @@ test("a far io card is a sketch with its sockets where the full card has them", 
   const sketched = await sockets();
   assert.deepEqual(sketched.map((card) => card.sketch), [true, true, true, true]);
   await setViewport(page, { x: -8900, y: 0, zoom: 1 });
-  await page.waitForFunction(() => document.querySelectorAll(".card-sketch").length === 1);
-  assert.equal(await page.locator(".react-flow__node:has(.card-sketch)").getAttribute("data-id"), "near", "the card the view left is a sketch now");
+  await page.waitForFunction(() => document.querySelectorAll(".card-sketch").length === 0);
+  // The card the view left stays built, hidden while far.
+  await page.waitForFunction(() => document.querySelector('.react-flow__node[data-id="near"]').hasAttribute("data-far"));
+  assert.equal(await page.locator('.react-flow__node[data-id="near"] .task-title').textContent(), "near");
   const built = await sockets();
   for (const [index, card] of built.entries()) {
     const before = sketched[index];

@@ -49,7 +49,7 @@ import { translate, useLanguage } from "../shell/i18n";
 import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./cardData";
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
 import { createCardCulling } from "./cardCulling";
-import { CardCullingContext } from "./farCard";
+import { CardCullingContext } from "./sketchCard";
 import { CanvasBackground, CanvasEmptyHint, CanvasMinimap, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
 import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";

@@ -13,7 +13,7 @@ import {
 } from "../document";
 import { translate } from "../shell/i18n";
 import { sameCardProps, type PortDirection, type TaskCardNode } from "./cardData";
-import { useFarCard } from "./farCard";
+import { useSketchCard } from "./sketchCard";
 import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
 import { PortSocket } from "./PortSocket";
@@ -67,7 +67,7 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
  * An expanded io card far outside the view: its box and its sockets, each at
  * the place the full card gives it (the style sheet places them by row), so
  * React Flow measures the same sockets either way and the card can be built
- * in full when the view comes near without anything moving.
+ * in full when the view first comes near without anything moving.
  */
 function CardSketch({ id, data }: { id: string; data: TaskCardNode["data"] }) {
   const rows = Math.max(1, data.inputs.length, data.outputs.length);
@@ -99,8 +99,8 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   const { kind, collapsed, inputs, outputs, table } = data;
   const showTitle = kind === "table" ? (table?.showTitle ?? true) : true;
   useRemeasure(id, [inputs, outputs, collapsed, kind, data.commentSize, data.imageSize, data.tableSize, showTitle]);
-  const far = useFarCard(id);
-  if (far && kind === "io" && !collapsed && editor === undefined) return <CardSketch id={id} data={data} />;
+  const sketch = useSketchCard(id);
+  if (sketch && kind === "io" && !collapsed && editor === undefined) return <CardSketch id={id} data={data} />;
   const title = nodeTitle(data);
 
   if (kind === "dot") {

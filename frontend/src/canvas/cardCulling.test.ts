@@ -49,51 +49,61 @@ describe("card culling", () => {
   });
 });
 
-describe("the far set of a canvas", () => {
-  it("starts far, tells only the cards whose state changed, and draws every card once it stops", () => {
+function fakeStore(lookup: Map<string, SnapLookupNode>, width: number, height: number) {
+  let state = { transform: [0, 0, 1], width, height, nodeLookup: lookup, domNode: null };
+  const listeners = new Set<() => void>();
+  const store = {
+    getState: () => state,
+    setState: () => {},
+    subscribe: (listener: () => void) => {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  } as unknown as FlowStore;
+  const view = (change: Partial<typeof state>) => {
+    state = { ...state, ...change };
+    for (const listener of [...listeners]) listener();
+  };
+  return { store, view };
+}
+
+describe("the sketches of a canvas", () => {
+  it("start as sketches, are built in full when the view first comes near, stay built, and are all built once it stops", () => {
     vi.stubGlobal("document", { activeElement: null });
     const ids = ["a", "b", "c"];
     const lookup = new Map([node("a", 0, 0), node("b", 3000, 0), node("c", 6000, 0)].map((item) => [item.id, item]));
-    let state = { transform: [0, 0, 1], width: 0, height: 0, nodeLookup: lookup, domNode: null };
-    const listeners = new Set<() => void>();
-    const store = {
-      getState: () => state,
-      setState: () => {},
-      subscribe: (listener: () => void) => {
-        listeners.add(listener);
-        return () => listeners.delete(listener);
-      },
-    } as unknown as FlowStore;
-    const view = (change: Partial<typeof state>) => {
-      state = { ...state, ...change };
-      for (const listener of [...listeners]) listener();
-    };
+    const { store, view } = fakeStore(lookup, 0, 0);
     const culling = createCardCulling();
     const told: string[] = [];
-    for (const id of ids) culling.subscribe(id, () => told.push(id));
-    const far = () => ids.filter((id) => culling.isFar(id));
+    const listen = (id: string) => culling.subscribe(id, () => told.push(id));
+    ids.forEach(listen);
+    const sketches = () => [...lookup.keys()].filter((id) => culling.isSketch(id));
 
     const stop = culling.follow(store);
-    // The pane has no size yet: every card stays far.
-    expect(far()).toEqual(ids);
+    // The pane has no size yet: every card stays a sketch.
+    expect(sketches()).toEqual(ids);
     view({ width: 1000, height: 800 });
     expect(told).toEqual(["a"]);
-    expect(far()).toEqual(["b", "c"]);
+    expect(sketches()).toEqual(["b", "c"]);
     // A small pan stays within the kept region: nothing is worked out again.
     told.length = 0;
     view({ transform: [-30, 0, 1] });
     expect(told).toEqual([]);
-    // The view reaches b and leaves a.
+    // The view reaches b and leaves a, which stays built.
     view({ transform: [-2900, 0, 1] });
-    expect(told.sort()).toEqual(["a", "b"]);
-    expect(far()).toEqual(["a", "c"]);
+    expect(told).toEqual(["b"]);
+    expect(sketches()).toEqual(["c"]);
+    // A card added near the view is built at once and stays so when the view leaves it.
+    lookup.set("d", node("d", 3300, 0));
+    listen("d");
+    expect(culling.isSketch("d")).toBe(false);
+    view({ transform: [0, 0, 1] });
+    expect(sketches()).toEqual(["c"]);
 
     told.length = 0;
     stop();
-    expect(far()).toEqual([]);
-    expect(told.sort()).toEqual(["a", "c"]);
-    view({ transform: [0, 0, 1] });
-    expect(far()).toEqual([]);
+    expect(sketches()).toEqual([]);
+    expect(told).toEqual(["c"]);
     vi.unstubAllGlobals();
   });
 });

@@ -9,7 +9,9 @@
 // a sketch, which keeps its box (its intrinsic size is the size it last had).
 //
 // Until the view is known every io card starts as a sketch, so a large graph
-// builds only the cards near the view in full. The far set is worked out again
+// builds only the cards near the view in full; a card, once built, stays
+// built (it is only hidden while far), so zooming out over the whole graph
+// builds the rest once, not every time. The far set is worked out again
 // at once when the view has moved or zoomed well past the region it was worked
 // out for, before that frame is drawn, and on the next frame after the set of
 // nodes changed; a drag step or a plain store update costs nothing here. The
@@ -97,9 +99,9 @@ function focusedNodeId(): string | undefined {
 }
 
 export interface CardCulling {
-  /** Whether the node's card is far outside the view; every card is, until the view is known. */
-  isFar: (id: string) => boolean;
-  /** Calls the listener whenever the node's card comes near the view or goes far from it. */
+  /** Whether the node's card is drawn as a sketch: until the view first comes near it (every card, until the view is known). */
+  isSketch: (id: string) => boolean;
+  /** Calls the listener when the node's card is to be built in full. */
   subscribe: (id: string, listener: () => void) => () => void;
   /** Follows the view of the flow; the returned function stops following it and draws every card. */
   follow: (store: FlowStore) => () => void;
@@ -109,7 +111,7 @@ export interface CardCulling {
 
 /** A culling that draws every card: for views shown outside a canvas. */
 export const noCulling: CardCulling = {
-  isFar: () => false,
+  isSketch: () => false,
   subscribe: () => () => {},
   follow: () => () => {},
   refresh: () => {},
@@ -118,25 +120,28 @@ export const noCulling: CardCulling = {
 export function createCardCulling(): CardCulling {
   // Undefined until the view is known: every card is far.
   let far: ReadonlySet<string> | undefined;
+  // Cards built in full while far: they came near before, or were added since the view was known.
+  const built = new Set<string>();
   const listeners = new Map<string, Set<() => void>>();
   let store: FlowStore | undefined;
   let kept: { rect: ViewRect; zoom: number } | undefined;
   let marked = false;
   let frame = 0;
 
-  const notify = (id: string) => {
-    const set = listeners.get(id);
-    if (set) for (const listener of [...set]) listener();
-  };
+  const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
+  /** Builds in full every sketched card that the far set no longer holds; a card built in full stays so. */
   const setFar = (next: ReadonlySet<string>) => {
-    const before = far;
-    far = next;
-    if (before === undefined) {
-      for (const id of listeners.keys()) if (!next.has(id)) notify(id);
-      return;
+    const coming: string[] = [];
+    for (const id of listeners.keys()) {
+      if (!isSketch(id)) built.add(id);
+      else if (!next.has(id)) coming.push(id);
     }
-    for (const id of before) if (!next.has(id)) notify(id);
-    for (const id of next) if (!before.has(id)) notify(id);
+    far = next;
+    for (const id of coming) {
+      built.add(id);
+      const set = listeners.get(id);
+      if (set) for (const listener of [...set]) listener();
+    }
   };
 
   const mark = (flow: FlowStore) => {
@@ -157,7 +162,7 @@ export function createCardCulling(): CardCulling {
   };
 
   return {
-    isFar: (id) => far === undefined || far.has(id),
+    isSketch,
     subscribe: (id, listener) => {
       let set = listeners.get(id);
       if (!set) listeners.set(id, (set = new Set()));
