@@ -64,10 +64,11 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
 }
 
 /**
- * An expanded io card far outside the view: its box and its sockets, each at
- * the place the full card gives it (the style sheet places them by row), so
- * React Flow measures the same sockets either way and the card can be built
- * in full when the view first comes near without anything moving.
+ * An expanded io card the view has not come near yet: its box and its
+ * sockets, each at the place the full card gives it (the style sheet places
+ * them by row), so React Flow measures the same sockets either way and the
+ * card is built in full when the view first comes near without anything
+ * moving.
  */
 function CardSketch({ id, data }: { id: string; data: TaskCardNode["data"] }) {
   const rows = Math.max(1, data.inputs.length, data.outputs.length);
