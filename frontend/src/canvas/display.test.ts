@@ -30,25 +30,29 @@ const wire = (id: string, source: string, target: string): Wire => ({
   arrow: "forward",
 });
 
+const noUnsaved = new Set<string>();
+const taskCallbacks = () => ({
+  toggleCollapsed() {},
+  reorderPort() {},
+  renamePort() {},
+  rename() {},
+  updateNote() {},
+  updateTable() {},
+});
+const frameCallbacks = () => ({ toggleCollapsed() {}, rename() {} });
+
 function derive(nodes: GraphNode[], edges: Wire[], extra: Partial<DisplayInput> = {}, cache = createDisplayCache()) {
   return deriveDisplay(
     {
       nodes,
       edges,
       cutNodes: undefined,
-      unsavedTemplates: new Set(),
+      unsavedTemplates: noUnsaved,
       dotTarget: undefined,
       markerPrefix: "canvas-1",
       language: "zh-CN",
-      taskCallbacks: () => ({
-        toggleCollapsed() {},
-        reorderPort() {},
-        renamePort() {},
-        rename() {},
-        updateNote() {},
-        updateTable() {},
-      }),
-      frameCallbacks: () => ({ toggleCollapsed() {}, rename() {} }),
+      taskCallbacks,
+      frameCallbacks,
       ...extra,
     },
     cache,
@@ -168,4 +172,45 @@ describe("deriveDisplay", () => {
     const faded = derive([{ ...(nodes[0] as FrameNode), data: { ...(nodes[0] as FrameNode).data, opacity: 0.5 } }, nodes[1]], [], {}, cache);
     expect(faded.nodes.map((node) => node.style?.opacity)).toEqual([0.5, 0.5]);
   });
+
+  it("derives after any run of steps, drag steps among them, what a derivation from scratch derives", () => {
+    let seed = 11;
+    const random = () => (seed = (seed * 16807) % 2147483647) / 2147483647;
+    const pick = <T,>(list: readonly T[]): T => list[Math.floor(random() * list.length)];
+    let nodes: GraphNode[] = [
+      frame("f"),
+      frame("g", false, "f"),
+      task("a", 24, 46, "f"),
+      task("b", 400, 0),
+      task("c", 30, 60, "g"),
+      frame("h", true),
+      task("d", 10, 50, "h"),
+      task("e", 600, 300),
+    ];
+    let edges = [wire("w1", "a", "b"), wire("w2", "c", "d"), wire("w3", "b", "c"), wire("w4", "e", "a")];
+    const inputs: Partial<DisplayInput>[] = [{}, { cutNodes: new Set(["a", "c"]) }, { language: "en" }, { dotTarget: "w3" }];
+    let extra = inputs[0];
+    const moved = (node: GraphNode): GraphNode => ({ ...node, position: { x: node.position.x + Math.round(random() * 40 - 20), y: node.position.y + 7 } });
+    const steps: (() => void)[] = [
+      // Drag steps: one node, or a few, moved; a frame's drag preview.
+      () => (nodes = nodes.map((node) => (node === pick(nodes) ? moved(node) : node))),
+      () => (nodes = nodes.map((node) => (random() < 0.3 ? moved(node) : node))),
+      () => (nodes = nodes.map((node) => (node.type === "frame" && random() < 0.5 ? ({ ...node, preview: { width: 500 + Math.round(random() * 100), height: 400 } } as GraphNode) : node))),
+      () => (nodes = nodes.map((node) => (node.type === "frame" && random() < 0.5 ? ({ ...node, data: { ...node.data, collapsed: !node.data.collapsed } } as GraphNode) : node))),
+      () => (nodes = nodes.map((node) => (node.type === "task" && random() < 0.3 ? { ...node, data: { ...node.data, title: `${node.data.title}!` } } : node))),
+      () => (nodes = [...nodes, task(`n${nodes.length}`, 50, 60, pick(["f", "g", undefined]))]),
+      () => (nodes = nodes.filter((node) => node.type === "frame" || random() < 0.9)),
+      () => (edges = random() < 0.5 ? edges.slice(1) : [...edges, wire(`w${edges.length + 10}`, pick(nodes).id, pick(nodes).id)]),
+      () => (extra = pick(inputs)),
+    ];
+    const plain = (display: ReturnType<typeof derive>) =>
+      JSON.parse(JSON.stringify({ nodes: display.nodes, edges: display.edges, legend: display.legend, anyShown: display.anyShown, byId: [...display.byId] }));
+    const cache = createDisplayCache();
+    for (let step = 0; step < 300; step += 1) {
+      // Mostly drag steps, as in use.
+      (random() < 0.6 ? steps[Math.floor(random() * 3)] : pick(steps))();
+      expect(plain(derive(nodes, edges, extra, cache)), `step ${step}`).toEqual(plain(derive(nodes, edges, extra)));
+    }
+  });
 });
+

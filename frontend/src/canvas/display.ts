@@ -105,6 +105,10 @@ export interface DisplayCache {
   legend: PortType[];
   /** What the last wire pass read: while all of it stands, every wire's entry does. */
   wirePass: WirePass | undefined;
+  /** The member statistics of every frame with members, from the last derivation. */
+  stats: Map<string, FrameStats>;
+  /** The last derivation's input and result. */
+  last: { input: DisplayInput; display: Display } | undefined;
 }
 
 interface WirePass {
@@ -118,7 +122,18 @@ interface WirePass {
 }
 
 export function createDisplayCache(): DisplayCache {
-  return { nodes: new Map(), wires: new Map(), proxies: new Map(), edges: [], inputWires: undefined, inherited: undefined, legend: [], wirePass: undefined };
+  return {
+    nodes: new Map(),
+    wires: new Map(),
+    proxies: new Map(),
+    edges: [],
+    inputWires: undefined,
+    inherited: undefined,
+    legend: [],
+    wirePass: undefined,
+    stats: new Map(),
+    last: undefined,
+  };
 }
 
 /**
@@ -193,9 +208,83 @@ function inheritedStates(nodes: readonly GraphNode[], cache: DisplayCache): Map<
 }
 
 export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display {
+  const display = deriveMoves(input, cache) ?? deriveAll(input, cache);
+  cache.last = { input, display };
+  return display;
+}
+
+/**
+ * A step that moved or resized nodes and changed nothing else (a drag step):
+ * the same nodes in the same order with the same data, and the same wires and
+ * other inputs. Only the changed nodes and the frames holding them are looked
+ * at; every other entry, every wire, the proxies and the legend stand. Undefined
+ * when the step changed more than that.
+ */
+function deriveMoves(input: DisplayInput, cache: DisplayCache): Display | undefined {
+  const last = cache.last;
+  const { nodes } = input;
+  if (
+    !last ||
+    !cache.inherited ||
+    !cache.inputWires ||
+    last.input.nodes.length !== nodes.length ||
+    last.input.edges !== input.edges ||
+    last.input.cutNodes !== input.cutNodes ||
+    last.input.unsavedTemplates !== input.unsavedTemplates ||
+    last.input.dotTarget !== input.dotTarget ||
+    last.input.markerPrefix !== input.markerPrefix ||
+    last.input.language !== input.language
+  )
+    return undefined;
+  const before = last.input.nodes;
+  const changed: number[] = [];
+  const frames = new Set<string>();
+  for (let index = 0; index < nodes.length; index += 1) {
+    const node = nodes[index];
+    const was = before[index];
+    if (node === was) continue;
+    if (node.id !== was.id || node.type !== was.type || node.parentId !== was.parentId || node.data !== was.data) return undefined;
+    changed.push(index);
+    if (node.parentId !== undefined) frames.add(node.parentId);
+  }
+  if (changed.length === 0) return last.display;
+  const byId = new Map(last.display.byId);
+  for (const index of changed) byId.set(nodes[index].id, nodes[index]);
+  // Nothing a node's frame states or a wire depends on changed.
+  cache.inherited.nodes = nodes;
+  if (cache.wirePass) cache.wirePass = { ...cache.wirePass, byId };
+  const stats = cache.stats;
+  if (frames.size > 0) {
+    const renewed = memberStats(nodes, frames);
+    for (const id of frames) {
+      const entry = renewed.get(id);
+      if (entry) stats.set(id, entry);
+      else stats.delete(id);
+    }
+    for (let index = 0; index < nodes.length; index += 1) if (frames.has(nodes[index].id)) changed.push(index);
+  }
+  const pass: NodePass = {
+    input,
+    inherited: cache.inherited.map,
+    stats,
+    proxies: cache.proxies,
+    nodePrefix: translate("节点："),
+    framePrefix: translate("分组："),
+  };
+  const shownNodes = last.display.nodes.slice();
+  for (const index of changed) {
+    const node = nodes[index];
+    const entry = nodeEntry(node, cache.nodes.get(node.id), pass);
+    cache.nodes.set(node.id, entry);
+    shownNodes[index] = entry.shown;
+  }
+  return { ...last.display, nodes: shownNodes, byId };
+}
+
+function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
   const { nodes, edges } = input;
   const byId = new Map<string, GraphNode>();
-  for (const node of nodes) byId.set(node.id, node);
+  for (let index = 0; index < nodes.length; index += 1) byId.set(nodes[index].id, nodes[index]);
   // The input-wire map depends on the wire list alone.
   let inputWires = cache.inputWires?.edges === edges ? cache.inputWires.map : undefined;
   if (!inputWires) {
@@ -204,20 +293,7 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   }
   const inherited = inheritedStates(nodes, cache);
 
-  const stats = new Map<string, FrameStats>();
-  for (const node of nodes) {
-    if (node.parentId === undefined) continue;
-    let entry = stats.get(node.parentId);
-    if (!entry) {
-      entry = { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
-      stats.set(node.parentId, entry);
-    }
-    const size = nodeSize(node);
-    entry.memberCount += 1;
-    if (node.type === "frame") entry.hasGroups = true;
-    entry.minWidth = Math.max(entry.minWidth, node.position.x + size.width + framePaddingX);
-    entry.minHeight = Math.max(entry.minHeight, node.position.y + size.height + framePaddingBottom);
-  }
+  const stats = memberStats(nodes);
 
   const legendTypes = new Set<PortType>();
   const proxyLists = new Map<string, { inputs: Port[]; outputs: Port[] }>();
@@ -357,71 +433,13 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   }
 
   const shownNodes: CanvasNode[] = [];
-  const nodePrefix = translate("节点：");
-  const framePrefix = translate("分组：");
+  const pass: NodePass = { input, inherited, stats, proxies: nextProxies, nodePrefix: translate("节点："), framePrefix: translate("分组：") };
   const nextNodes = cache.nodes;
   let anyShown = false;
-  for (const node of nodes) {
-    const state = inherited.get(node.id);
-    const hidden = state?.collapsedAncestor !== undefined;
-    if (!hidden) anyShown = true;
-    const cut = input.cutNodes?.has(node.id) === true;
-    const opacity = (state?.opacity ?? 1) * (cut ? 0.5 : 1);
-    const previous = cache.nodes.get(node.id);
-    const same = previous !== undefined && previous.source === node && previous.opacity === opacity && previous.hidden === hidden && previous.language === input.language;
-    let entry: NodeEntry;
-    if (node.type === "task") {
-      const unsaved = node.data.templateId !== undefined && input.unsavedTemplates.has(node.data.templateId);
-      entry =
-        same && previous.unsaved === unsaved
-          ? previous
-          : {
-              source: node,
-              opacity,
-              hidden,
-              unsaved,
-              language: input.language,
-              stats: undefined,
-              shown: displayTask(node, opacity, hidden, unsaved, nodePrefix, input.taskCallbacks(node.id), keptData(previous, node, unsaved, input.language)),
-            };
-    } else {
-      const frameStats = stats.get(node.id) ?? { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
-      const { inputs: proxyInputs, outputs: proxyOutputs } = nextProxies.get(node.id) ?? noProxies;
-      const before = previous?.shown as FrameCardNode | undefined;
-      // The view data stays while the frame's data, preview, statistics, proxy lists and language do (a drag moves it).
-      const sameData =
-        previous !== undefined &&
-        before !== undefined &&
-        previous.source.data === node.data &&
-        (previous.source as FrameNode).preview === node.preview &&
-        previous.language === input.language &&
-        sameStats(previous.stats, frameStats) &&
-        before.data.proxyInputs === proxyInputs &&
-        before.data.proxyOutputs === proxyOutputs;
-      // A frame whose member statistics or proxy lists changed is made anew.
-      const reuse = same && sameData;
-      entry = reuse
-        ? previous
-        : {
-            source: node,
-            opacity,
-            hidden,
-            unsaved: false,
-            language: input.language,
-            stats: frameStats,
-            shown: displayFrame(
-              node,
-              opacity,
-              hidden,
-              frameStats,
-              proxyInputs,
-              proxyOutputs,
-              framePrefix,
-              input.frameCallbacks(node.id),
-              sameData ? before?.data : undefined,
-            ),
-          };
-    }
+  for (let index = 0; index < nodes.length; index += 1) {
+    const node = nodes[index];
+    const entry = nodeEntry(node, cache.nodes.get(node.id), pass);
+    if (!entry.hidden) anyShown = true;
     nextNodes.set(node.id, entry);
     shownNodes.push(entry.shown);
   }
@@ -430,6 +448,7 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
   if (nextNodes.size !== nodes.length) dropMissing(nextNodes, byId);
   if (nextWires.size !== edges.length) dropMissing(nextWires, new Set(edges.map((wire) => wire.id)));
   cache.proxies = nextProxies;
+  cache.stats = stats;
   cache.edges = shownEdges;
   if (!wiresStand) {
     const legend = portTypes.filter((type) => legendTypes.has(type));
@@ -443,6 +462,94 @@ export function deriveDisplay(input: DisplayInput, cache: DisplayCache): Display
     wiresByInput: inputWires,
     anyShown,
   };
+}
+
+/** What a node's display entry is made from besides the node and its previous entry. */
+interface NodePass {
+  input: DisplayInput;
+  inherited: Map<string, InheritedFrameState>;
+  stats: Map<string, FrameStats>;
+  proxies: Map<string, { inputs: Port[]; outputs: Port[] }>;
+  nodePrefix: string;
+  framePrefix: string;
+}
+
+/** The node's display entry: the previous one while everything it was made from stands. */
+function nodeEntry(node: GraphNode, previous: NodeEntry | undefined, pass: NodePass): NodeEntry {
+  const state = pass.inherited.get(node.id);
+  const hidden = state?.collapsedAncestor !== undefined;
+  const cut = pass.input.cutNodes?.has(node.id) === true;
+  const opacity = (state?.opacity ?? 1) * (cut ? 0.5 : 1);
+  const same = previous !== undefined && previous.source === node && previous.opacity === opacity && previous.hidden === hidden && previous.language === pass.input.language;
+  if (node.type === "task") {
+    const unsaved = node.data.templateId !== undefined && pass.input.unsavedTemplates.has(node.data.templateId);
+    return same && previous.unsaved === unsaved
+      ? previous
+      : {
+          source: node,
+          opacity,
+          hidden,
+          unsaved,
+          language: pass.input.language,
+          stats: undefined,
+          shown: displayTask(node, opacity, hidden, unsaved, pass.nodePrefix, pass.input.taskCallbacks(node.id), keptData(previous, node, unsaved, pass.input.language)),
+        };
+  }
+  const frameStats = pass.stats.get(node.id) ?? { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
+  const { inputs: proxyInputs, outputs: proxyOutputs } = pass.proxies.get(node.id) ?? noProxies;
+  const before = previous?.shown as FrameCardNode | undefined;
+  // The view data stays while the frame's data, preview, statistics, proxy lists and language do (a drag moves it).
+  const sameData =
+    previous !== undefined &&
+    before !== undefined &&
+    previous.source.data === node.data &&
+    (previous.source as FrameNode).preview === node.preview &&
+    previous.language === pass.input.language &&
+    sameStats(previous.stats, frameStats) &&
+    before.data.proxyInputs === proxyInputs &&
+    before.data.proxyOutputs === proxyOutputs;
+  // A frame whose member statistics or proxy lists changed is made anew.
+  if (same && sameData) return previous;
+  return {
+    source: node,
+    opacity,
+    hidden,
+    unsaved: false,
+    language: pass.input.language,
+    stats: frameStats,
+    shown: displayFrame(
+      node,
+      opacity,
+      hidden,
+      frameStats,
+      proxyInputs,
+      proxyOutputs,
+      pass.framePrefix,
+      pass.input.frameCallbacks(node.id),
+      sameData ? before?.data : undefined,
+    ),
+  };
+}
+
+/** The member statistics of the frames that have members; of the given frames only when given. */
+function memberStats(nodes: readonly GraphNode[], only?: ReadonlySet<string>): Map<string, FrameStats> {
+  const stats = new Map<string, FrameStats>();
+  for (let index = 0; index < nodes.length; index += 1) {
+    const node = nodes[index];
+    const parentId = node.parentId;
+    if (parentId === undefined || (only !== undefined && !only.has(parentId))) continue;
+    let entry = stats.get(parentId);
+    if (!entry) {
+      entry = { memberCount: 0, hasGroups: false, minWidth: frameMinWidth, minHeight: frameMinHeight };
+      stats.set(parentId, entry);
+    }
+    const size = nodeSize(node);
+    entry.memberCount += 1;
+    if (node.type === "frame") entry.hasGroups = true;
+    entry.minWidth = Math.max(entry.minWidth, node.position.x + size.width + framePaddingX);
+    entry.minHeight = Math.max(entry.minHeight, node.position.y + size.height + framePaddingBottom);
+  }
+  return stats;
 }
 
 /**
