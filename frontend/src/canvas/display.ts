@@ -248,11 +248,12 @@ function deriveMoves(input: DisplayInput, cache: DisplayCache): Display | undefi
     if (node.parentId !== undefined) frames.add(node.parentId);
   }
   if (changed.length === 0) return last.display;
-  const byId = new Map(last.display.byId);
+  // The node map is brought up to date in place (copying it costs more than the
+  // rest of a step); only positions and sizes in it change.
+  const byId = last.display.byId;
   for (const index of changed) byId.set(nodes[index].id, nodes[index]);
   // Nothing a node's frame states or a wire depends on changed.
   cache.inherited.nodes = nodes;
-  if (cache.wirePass) cache.wirePass = { ...cache.wirePass, byId };
   const stats = cache.stats;
   if (frames.size > 0) {
     const renewed = memberStats(nodes, frames);
