@@ -312,10 +312,10 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
   const nextWires = cache.wires;
   const wirePrefix = translate("连线：");
   /** Records the wire's entry; its shown object is the previous one when its key is unchanged. */
-  const keepWire = (entry: Omit<WireEntry, "shown">, make: () => DisplayedWire): void => {
+  const keepWire = (entry: WireEntry, make: () => DisplayedWire): void => {
     const previous = cache.wires.get(entry.source.id);
-    const shown = previous && previous.source === entry.source && previous.key === entry.key ? previous.shown : make();
-    addWire({ ...entry, shown });
+    entry.shown = previous && previous.source === entry.source && previous.key === entry.key ? previous.shown : make();
+    addWire(entry);
   };
   const addWire = (entry: WireEntry): void => {
     nextWires.set(entry.source.id, entry);
@@ -361,7 +361,9 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
       addWire(previous);
       continue;
     }
-    const inputs: WireInputs = {
+    // The entry is made once; its key, legend, proxies and shown object are filled in below.
+    const entry: WireEntry = {
+      source: wire,
       sourceData,
       targetData,
       sourceFrame,
@@ -370,16 +372,21 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
       dotTarget: dotTargeted,
       markerPrefix: input.markerPrefix,
       language: input.language,
+      key: "hidden",
+      shown: undefined as unknown as DisplayedWire,
+      legend: undefined,
+      proxyOutput: undefined,
+      proxyInput: undefined,
     };
-    const none = { source: wire, ...inputs, legend: undefined, proxyOutput: undefined, proxyInput: undefined };
     const ends = resolveWire(byId, wire);
     if (!ends) {
-      keepWire({ ...none, key: "hidden" }, () => ({ ...wire, hidden: true }));
+      keepWire(entry, () => ({ ...wire, hidden: true }));
       continue;
     }
     const legend = ends.matches ? ends.output.type : undefined;
+    entry.legend = legend;
     if (sourceFrame !== undefined && sourceFrame === targetFrame) {
-      keepWire({ ...none, legend, key: "hidden" }, () => ({ ...wire, hidden: true }));
+      keepWire(entry, () => ({ ...wire, hidden: true }));
       continue;
     }
     let source = wire.source;
@@ -399,15 +406,17 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
       proxyInput = { id: targetHandle, name: ends.input.name, type: ends.input.type };
     }
     let className = ends.matches ? "wire-same" : "wire-different";
-    if (inputs.dotTarget) className += " wire-dot-target";
-    if (inputs.cut) className += " wire-cut";
+    if (dotTargeted) className += " wire-dot-target";
+    if (cut) className += " wire-cut";
     const dotSource = sourceFrame === undefined && isDot(ends.source);
     const dotTarget = targetFrame === undefined && isDot(ends.target);
     const stroke = portTypeColors[ends.output.type];
     const marker = wireMarkerId(input.markerPrefix, ends.output.type);
     const ariaLabel = wirePrefix + describeWire(ends, wire.arrow);
-    const key = [source, sourceHandle, target, targetHandle, className, stroke, marker, dotSource, dotTarget, ariaLabel].join("\u0000");
-    keepWire({ ...none, legend, proxyOutput, proxyInput, key }, () => ({
+    entry.key = `${source}\u0000${sourceHandle}\u0000${target}\u0000${targetHandle}\u0000${className}\u0000${stroke}\u0000${marker}\u0000${dotSource}\u0000${dotTarget}\u0000${ariaLabel}`;
+    entry.proxyOutput = proxyOutput;
+    entry.proxyInput = proxyInput;
+    keepWire(entry, () => ({
       ...wire,
       source,
       sourceHandle,
@@ -574,18 +583,23 @@ function displayTask(
 ): TaskCardNode {
   const kind = node.data.kind;
   const sized = kind === "comment" || kind === "image" || kind === "table" || kind === "dot";
-  const size = sized ? nodeSize(node) : undefined;
   const style = (node as { style?: Record<string, unknown> }).style;
-  return {
+  const shown = {
     ...node,
-    ...(size ? { width: size.width, height: size.height } : { width: nodeWidth }),
-    style: { ...style, opacity },
+    width: nodeWidth,
+    style: style ? { ...style, opacity } : { opacity },
     hidden,
     zIndex: 2,
     dragHandle: kind === "dot" ? ".dot-card" : ".task-card",
     ariaLabel: labelPrefix + nodeTitle(node.data),
     data: kept ?? { ...node.data, ...callbacks, unsavedTemplate },
   } as TaskCardNode;
+  if (sized) {
+    const size = nodeSize(node);
+    shown.width = size.width;
+    shown.height = size.height;
+  }
+  return shown;
 }
 
 function displayFrame(
