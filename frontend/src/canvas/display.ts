@@ -226,7 +226,6 @@ function deriveMoves(input: DisplayInput, cache: DisplayCache): Display | undefi
   if (
     !last ||
     !cache.inherited ||
-    !cache.inputWires ||
     last.input.nodes.length !== nodes.length ||
     last.input.edges !== input.edges ||
     last.input.cutNodes !== input.cutNodes ||
