@@ -8,11 +8,13 @@
 //
 // Each drag step is one pointer move followed by the next animation frame, so
 // a step's time is what the user waits for the node to follow the pointer.
-// The two pages are measured in turn, N rounds each (3 unless given), and
-// every figure is the median of its rounds, so a busy machine skews both
-// sides alike. The page folder can be changed with CANVAS_BENCH_PAGES.
+// The pages are measured in turn, N rounds each (3 unless given), and every
+// figure is the median of its rounds, so a busy machine skews every side
+// alike. The page folder can be changed with CANVAS_BENCH_PAGES.
 // Targets: at most 2 card renders per step, every ratio to plain React Flow at
-// most 1.0, and 50 steps per second at 2,000 nodes as the aim.
+// most 1.0, and 50 steps per second at 2,000 nodes as the aim. The "+layers"
+// column is plain React Flow with the dotted background and the minimap that
+// the canvas must show: what those two layers cost on their own.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -45,7 +47,7 @@ async function measure(kind, count) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const page = await context.newPage();
   const query = `nodes=${count}&wires=${wires}&frames=${frames}`;
-  const url = kind === "canvas" ? `${server.url}/canvas.html?fixture=generated&${query}` : `${server.url}/bare-flow.html?${query}`;
+  const url = kind === "canvas" ? `${server.url}/canvas.html?fixture=generated&${query}` : `${server.url}/bare-flow.html?${query}${kind === "layers" ? "&layers" : ""}`;
   // The canvas's task nodes are the generated nodes; its frames come on top.
   const nodes = { selector: kind === "canvas" ? ".react-flow__node-task" : ".react-flow__node", expected: count };
   await page.goto(url);

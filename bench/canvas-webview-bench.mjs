@@ -10,7 +10,8 @@
 //
 // Needs Xvfb, xdotool and libwebkit2gtk-4.1 (MiniBrowser); MINIBROWSER names
 // another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures are
-// medians of N rounds (3 unless given), the two pages measured in turn.
+// medians of N rounds (3 unless given), the pages measured in turn; "+layers"
+// is plain React Flow with the background and minimap the canvas must show.
 import { spawn } from "node:child_process";
 import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -87,7 +88,7 @@ const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the
 
 async function measure(kind, count) {
   const query = `nodes=${count}&wires=${wires}&frames=${frames}&drive=${kind}`;
-  const url = kind === "canvas" ? `${origin}/canvas.html?fixture=generated&${query}` : `${origin}/bare-flow.html?${query}`;
+  const url = kind === "canvas" ? `${origin}/canvas.html?fixture=generated&${query}` : `${origin}/bare-flow.html?${query}${kind === "layers" ? "&layers" : ""}`;
   const result = new Promise((resolve, reject) => {
     pending = resolve;
     setTimeout(() => reject(new Error(`no figures from the ${kind} page within 10 minutes`)), 600000);

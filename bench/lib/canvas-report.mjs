@@ -38,29 +38,30 @@ const medians = (results) => Object.fromEntries(figures.map((key) => [key, media
 const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
 
 /**
- * Measures both pages in turn, `rounds` times for each count, with
- * `measure(kind, count)` ("canvas" or "bare"), and prints the medians.
+ * Measures the pages in turn, `rounds` times for each count, with
+ * `measure(kind, count)`: "canvas", "bare" (plain React Flow, the peer the
+ * targets name) and "layers" (plain React Flow with the background and minimap
+ * that the canvas must show, for reference), and prints the medians.
  */
 export async function compareRounds({ title, counts, rounds, measure }) {
   console.log(`${title}, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
+  console.log("plain: React Flow with default nodes; +layers: the same with React Flow's background and minimap");
+  const kinds = ["canvas", "bare", "layers"];
   for (const count of counts) {
-    const canvasRounds = [];
-    const bareRounds = [];
+    const results = Object.fromEntries(kinds.map((kind) => [kind, []]));
     for (let round = 0; round < rounds; round += 1) {
-      canvasRounds.push(await measure("canvas", count));
-      bareRounds.push(await measure("bare", count));
+      for (const kind of kinds) results[kind].push(await measure(kind, count));
     }
-    const canvas = medians(canvasRounds);
-    const bare = medians(bareRounds);
-    console.log(`\n${count} nodes            canvas      plain   ratio`);
-    const row = (label, a, b, digits = 0, better = "lower") => {
-      const ratio = better === "lower" ? a / b : b / a;
-      console.log(`${label.padEnd(20)}${format(a, digits).padStart(8)} ${format(b, digits).padStart(10)} ${ratio.toFixed(2).padStart(7)}`);
+    const { canvas, bare, layers } = Object.fromEntries(kinds.map((kind) => [kind, medians(results[kind])]));
+    console.log(`\n${count} nodes            canvas      plain   ratio    +layers   ratio`);
+    const row = (key, label, digits = 0, better = "lower") => {
+      const ratio = (peer) => (better === "lower" ? canvas[key] / peer[key] : peer[key] / canvas[key]).toFixed(2).padStart(7);
+      console.log(`${label.padEnd(20)}${format(canvas[key], digits).padStart(8)} ${format(bare[key], digits).padStart(10)} ${ratio(bare)} ${format(layers[key], digits).padStart(10)} ${ratio(layers)}`);
     };
-    row("mount (ms)", canvas.mount, bare.mount);
-    row("drag step (ms)", canvas.step, bare.step, 1);
-    row("steps per second", canvas.fps, bare.fps, 1, "higher");
-    row("longest step (ms)", canvas.longest, bare.longest);
+    row("mount", "mount (ms)");
+    row("step", "drag step (ms)", 1);
+    row("fps", "steps per second", 1, "higher");
+    row("longest", "longest step (ms)");
     const renders = canvas.renders === undefined ? "- (this build does not count them)" : format(canvas.renders, 2).padStart(8);
     console.log(`${"card renders/step".padEnd(20)}${renders}`);
   }

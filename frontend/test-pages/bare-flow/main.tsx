@@ -1,14 +1,17 @@
 // The peer of the canvas benchmark: plain React Flow with default nodes and
-// edges in the generated layout, controlled the usual way.
+// edges in the generated layout, controlled the usual way. With `layers` in
+// the address it also shows React Flow's dotted background and minimap as the
+// canvas draws them, the layers every canvas must show.
 import { StrictMode, useCallback, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { ReactFlow, applyEdgeChanges, applyNodeChanges, type Edge, type EdgeChange, type Node, type NodeChange } from "@xyflow/react";
+import { Background, BackgroundVariant, MiniMap, ReactFlow, applyEdgeChanges, applyNodeChanges, type Edge, type EdgeChange, type Node, type NodeChange } from "@xyflow/react";
 import "@xyflow/react/dist/style.css";
 import { generateLayout } from "../canvas/generate";
 
 const params = new URLSearchParams(location.search);
 const count = Number(params.get("nodes") ?? 2000);
 const wireCount = Number(params.get("wires") ?? 1500);
+const layers = params.has("layers");
 const layout = generateLayout(count, wireCount, 0);
 
 const initialNodes: Node[] = layout.nodes.map((node, index) => ({
@@ -25,7 +28,10 @@ function BareFlow() {
   const onEdgesChange = useCallback((changes: EdgeChange[]) => setEdges((current) => applyEdgeChanges(changes, current)), []);
   return (
     <div style={{ position: "fixed", inset: 0 }}>
-      <ReactFlow nodes={nodes} edges={edges} onNodesChange={onNodesChange} onEdgesChange={onEdgesChange} defaultViewport={{ x: 40, y: 80, zoom: 0.5 }} minZoom={0.12} />
+      <ReactFlow nodes={nodes} edges={edges} onNodesChange={onNodesChange} onEdgesChange={onEdgesChange} defaultViewport={{ x: 40, y: 80, zoom: 0.5 }} minZoom={0.12}>
+        {layers && <Background variant={BackgroundVariant.Dots} gap={22} size={1.15} color="#303746" bgColor="#11151e" />}
+        {layers && <MiniMap style={{ width: 166, height: 106 }} nodeStrokeWidth={2} maskColor="#111720a6" maskStrokeColor="#83dcc8" maskStrokeWidth={2} pannable zoomable />}
+      </ReactFlow>
     </div>
   );
 }
