@@ -261,7 +261,8 @@ function deriveMoves(input: DisplayInput, cache: DisplayCache): Display | undefi
       if (entry) stats.set(id, entry);
       else stats.delete(id);
     }
-    for (let index = 0; index < nodes.length; index += 1) if (frames.has(nodes[index].id)) changed.push(index);
+    // A holding frame that itself changed is listed already.
+    for (let index = 0; index < nodes.length; index += 1) if (nodes[index] === before[index] && frames.has(nodes[index].id)) changed.push(index);
   }
   const pass: NodePass = {
     input,
