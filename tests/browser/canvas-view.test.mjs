@@ -89,6 +89,29 @@ test("the legend lists the types of same-type wires, hidden ones included, besid
   assert.equal(await page.locator("section.stage").getAttribute("class"), "stage tool-pointer");
 });
 
+test("the minimap draws the nodes in their colours, follows a drag, and pans and zooms the view", async () => {
+  await loadGraph(page, { viewport: { x: 100, y: 150, zoom: 1 }, nodes: [io("a", 0, 0, { color: "#ee8ba4" }), io("b", 500, 300)] });
+  const minimap = page.getByRole("img", { name: "Canvas minimap" });
+  const paths = () => minimap.locator(".minimap-nodes path").evaluateAll((all) => all.map((path) => [path.getAttribute("fill"), path.getAttribute("d")]));
+  await page.waitForFunction(() => document.querySelectorAll(".minimap-nodes path").length === 2);
+  const before = await paths();
+  assert.deepEqual(before.map(([fill]) => fill).sort(), ["#6edec4", "#ee8ba4"].sort());
+  assert.match(before.find(([fill]) => fill === "#ee8ba4")[1], /^M0,0h224v\d+(\.\d+)?h-224z$/);
+
+  await mouseDrag(page, centre(await box(page, '.react-flow__node[data-id="a"] .task-title')), 0, 200);
+  await page.waitForFunction((old) => document.querySelector('.minimap-nodes path[fill="#ee8ba4"]').getAttribute("d") !== old, before.find(([fill]) => fill === "#ee8ba4")[1]);
+  assert.match(await minimap.locator('path[fill="#ee8ba4"]').getAttribute("d"), /^M0,200h224v/);
+
+  const start = await transform();
+  const map = await minimap.boundingBox();
+  await mouseDrag(page, centre(map), 20, 10, { steps: 4 });
+  await page.waitForFunction((old) => document.querySelector(".react-flow__viewport").style.transform !== old, start);
+  assert.match(await transform(), /scale\(1\)$/);
+  await page.mouse.move(map.x + map.width / 2, map.y + map.height / 2);
+  await page.mouse.wheel(0, -200);
+  await page.waitForFunction(() => !/scale\(1\)$/.test(document.querySelector(".react-flow__viewport").style.transform));
+});
+
 test("collapsed frames carry one proxy socket per crossing wire; wires inside one are hidden", async () => {
   await loadGraph(
     page,

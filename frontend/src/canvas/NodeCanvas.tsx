@@ -50,7 +50,8 @@ import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./c
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
 import { createCardCulling } from "./cardCulling";
 import { CardCullingContext } from "./sketchCard";
-import { CanvasBackground, CanvasEmptyHint, CanvasMinimap, ConnectHint, WireLegend } from "./CanvasOverlays";
+import { CanvasMinimap } from "./CanvasMinimap";
+import { CanvasBackground, CanvasEmptyHint, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
 import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";
 import { DragGuidesOverlay } from "./DragGuidesOverlay";

@@ -1,0 +1,137 @@
+// The minimap: React Flow's minimap panel, its panning and zooming (React
+// Flow's own minimap behaviour, XYMinimap) and its look, with the nodes drawn
+// as a few paths that are brought up to date at most once a frame. React
+// Flow's own minimap keeps an element and a store subscription per node,
+// which a drag over a large graph pays on every pointer step.
+import { memo, useEffect, useId, useRef, type CSSProperties } from "react";
+import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@xyflow/react";
+import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
+import { translate } from "../shell/i18n";
+import { drawMinimap, type MinimapNodeBox } from "./minimapDrawing";
+
+export const minimapSize = { width: 166, height: 106 } as const;
+export const compactMinimapSize = { width: 106, height: 70 } as const;
+
+const maskStrokeWidth = 2;
+const nodeStrokeWidth = 2;
+const frameMix = (color: string, share: number) => `color-mix(in srgb, ${color} ${share}%, #17232b)`;
+const colorOf = (node: Node): string => String((node.data as { color?: string }).color ?? "#9ba9bf");
+const minimapFill = (node: Node): string => (node.type === "frame" ? frameMix(colorOf(node), 22) : colorOf(node));
+const minimapStroke = (node: Node): string => (node.type === "frame" ? frameMix(colorOf(node), 55) : colorOf(node));
+// As React Flow's minimap draws them: sharp in Chromium, smooth elsewhere.
+const shapeRendering = typeof window !== "undefined" && "chrome" in window ? "crispEdges" : "geometricPrecision";
+
+/** The shown nodes' boxes in flow units, with their colours. */
+function nodeBoxes(state: ReactFlowState): MinimapNodeBox[] {
+  const boxes: MinimapNodeBox[] = [];
+  for (const node of state.nodeLookup.values()) {
+    if (node.hidden) continue;
+    const user = node.internals.userNode;
+    const width = node.measured?.width ?? node.width ?? node.initialWidth ?? 0;
+    const height = node.measured?.height ?? node.height ?? node.initialHeight ?? 0;
+    const { x, y } = node.internals.positionAbsolute;
+    boxes.push({ x, y, width, height, fill: minimapFill(user), stroke: minimapStroke(user) });
+  }
+  return boxes;
+}
+
+const interaction = (state: ReactFlowState) => ({ panZoom: state.panZoom, translateExtent: state.translateExtent, width: state.width, height: state.height });
+const sameInteraction = (a: ReturnType<typeof interaction>, b: ReturnType<typeof interaction>) =>
+  a.panZoom === b.panZoom && a.translateExtent === b.translateExtent && a.width === b.width && a.height === b.height;
+
+export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact: boolean }) {
+  const size = compact ? compactMinimapSize : minimapSize;
+  const store = useStoreApi();
+  const svg = useRef<SVGSVGElement>(null);
+  const scale = useRef(1);
+  const titleId = `minimap-title-${useId().replace(/[^A-Za-z0-9-]/g, "")}`;
+  const { panZoom, translateExtent, width, height } = useStore(interaction, sameInteraction);
+
+  // The drawing follows the store (the nodes, their sizes and the view), at
+  // most once a frame; only what changed is written to the page.
+  useEffect(() => {
+    const element = svg.current;
+    if (!element) return;
+    const nodesLayer = element.querySelector<SVGGElement>(".minimap-nodes")!;
+    const mask = element.querySelector<SVGPathElement>(".react-flow__minimap-mask")!;
+    let frame = 0;
+    let drawnMaskWidth: number | undefined;
+    const draw = () => {
+      frame = 0;
+      const state = store.getState();
+      const [tx, ty, zoom] = state.transform;
+      const view = { x: -tx / zoom, y: -ty / zoom, width: state.width / zoom, height: state.height / zoom };
+      const drawing = drawMinimap(nodeBoxes(state), view, size);
+      scale.current = drawing.scale;
+      if (element.getAttribute("viewBox") !== drawing.viewBox) element.setAttribute("viewBox", drawing.viewBox);
+      if (mask.getAttribute("d") !== drawing.mask) mask.setAttribute("d", drawing.mask);
+      const maskWidth = maskStrokeWidth * drawing.scale;
+      if (maskWidth !== drawnMaskWidth) {
+        drawnMaskWidth = maskWidth;
+        element.parentElement?.style.setProperty("--xy-minimap-mask-stroke-width-props", String(maskWidth));
+      }
+      // Paths are kept in order and reused; only changed ones are written.
+      const paths = nodesLayer.children;
+      drawing.layers.forEach((layer, index) => {
+        let path = paths[index] as SVGPathElement | undefined;
+        if (!path) {
+          path = document.createElementNS("http://www.w3.org/2000/svg", "path");
+          path.setAttribute("shape-rendering", shapeRendering);
+          path.setAttribute("stroke-width", String(nodeStrokeWidth));
+          nodesLayer.appendChild(path);
+        }
+        // Compared as written: the browser gives the colours back in its own notation.
+        if (path.getAttribute("fill") !== layer.fill) path.setAttribute("fill", layer.fill);
+        if (path.getAttribute("stroke") !== layer.stroke) path.setAttribute("stroke", layer.stroke);
+        if (path.getAttribute("d") !== layer.d) path.setAttribute("d", layer.d);
+      });
+      while (paths.length > drawing.layers.length) paths[paths.length - 1].remove();
+    };
+    draw();
+    const unsubscribe = store.subscribe(() => {
+      if (frame === 0) frame = requestAnimationFrame(draw);
+    });
+    return () => {
+      unsubscribe();
+      cancelAnimationFrame(frame);
+    };
+  }, [store, size]);
+
+  // Dragging on the minimap pans the view, scrolling zooms it.
+  const minimap = useRef<XYMinimapInstance | undefined>(undefined);
+  useEffect(() => {
+    if (!svg.current || !panZoom) return;
+    const instance = XYMinimap({ domNode: svg.current, panZoom, getTransform: () => store.getState().transform, getViewScale: () => scale.current });
+    minimap.current = instance;
+    return () => {
+      instance.destroy();
+      minimap.current = undefined;
+    };
+  }, [panZoom, store]);
+  useEffect(() => {
+    minimap.current?.update({ translateExtent, width, height, pannable: true, zoomable: true, zoomStep: 1, inversePan: false });
+  }, [panZoom, translateExtent, width, height]);
+
+  const label = translate("画布缩略图");
+  return (
+    <Panel
+      position="bottom-right"
+      className="react-flow__minimap"
+      data-testid="rf__minimap"
+      style={
+        {
+          width: size.width,
+          height: size.height,
+          "--xy-minimap-mask-background-color-props": "#111720a6",
+          "--xy-minimap-mask-stroke-color-props": "#83dcc8",
+        } as CSSProperties
+      }
+    >
+      <svg ref={svg} width={size.width} height={size.height} className="react-flow__minimap-svg" role="img" aria-labelledby={titleId}>
+        <title id={titleId}>{label}</title>
+        <g className="minimap-nodes" />
+        <path className="react-flow__minimap-mask" fillRule="evenodd" pointerEvents="none" />
+      </svg>
+    </Panel>
+  );
+});

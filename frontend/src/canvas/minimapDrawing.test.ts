@@ -1,0 +1,55 @@
+import { describe, expect, it } from "vitest";
+import { drawMinimap, minimapGrid } from "./minimapDrawing";
+
+const size = { width: 166, height: 106 };
+const box = (x: number, y: number, width: number, height: number, fill = "#6edec4", stroke = fill) => ({ x, y, width, height, fill, stroke });
+
+describe("the minimap drawing", () => {
+  it("fits the nodes and the view into the minimap as React Flow's minimap does", () => {
+    // Nodes and view span 0..1660 across and 0..500 down: 10 flow units per pixel across.
+    const drawing = drawMinimap([box(0, 0, 224, 150), box(1436, 350, 224, 150)], { x: 100, y: 100, width: 800, height: 300 }, size);
+    expect(drawing.scale).toBe(10);
+    // Centred on the height (1060 tall for 500), with a margin of 5 pixels (50 units) all round.
+    expect(drawing.viewBox).toBe("-50 -330 1760 1160");
+    expect(drawing.mask).toBe("M-100,-380h1860v1260h-1860z M100,100h800v300h-800z");
+  });
+
+  it("without nodes shows the view alone", () => {
+    const drawing = drawMinimap([], { x: 0, y: 0, width: 1660, height: 1060 }, size);
+    expect(drawing.scale).toBe(10);
+    expect(drawing.layers).toEqual([]);
+  });
+
+  it("draws one path per fill and outline, in the order of each one's first node, skipping empty boxes", () => {
+    const frame = box(0, 0, 600, 400, "color-mix(in srgb, #7faaf5 22%, #17232b)", "color-mix(in srgb, #7faaf5 55%, #17232b)");
+    const drawing = drawMinimap([frame, box(24, 46, 224, 150), box(300, 46, 224, 150, "#ee8ba4"), box(24, 250, 224, 150), box(900, 0, 0, 0, "#9ba9bf")], { x: 0, y: 0, width: 100, height: 100 }, size);
+    expect(drawing.layers.map((layer) => [layer.fill, layer.stroke])).toEqual([
+      [frame.fill, frame.stroke],
+      ["#6edec4", "#6edec4"],
+      ["#ee8ba4", "#ee8ba4"],
+    ]);
+    // The empty box still widens the drawing (as in React Flow's minimap), but draws nothing.
+    expect(drawing.scale).toBeCloseTo(900 / 166);
+    expect(drawing.layers[1].d.match(/M/g)).toHaveLength(2);
+  });
+
+  it("places boxes on a grid under half a minimap pixel, so small moves change nothing", () => {
+    const view = { x: 0, y: 0, width: 1000, height: 600 };
+    // 8,300 units across: 50 units per pixel, a grid of 16 units.
+    const at = (x: number) => drawMinimap([box(0, 0, 224, 150), box(x, 300, 224, 150), box(8076, 0, 224, 150)], view, size);
+    expect(minimapGrid(at(1000).scale)).toBe(16);
+    expect(at(1000).layers[0].d).toContain("M1008,304h224v150h-224z");
+    expect(at(1010).layers).toEqual(at(1000).layers);
+    expect(at(1020).layers[0].d).toContain("M1024,304h224v150h-224z");
+  });
+
+  it.each([
+    [100, 32],
+    [64, 32],
+    [1, 0.5],
+    [0, 0],
+    [Number.NaN, 0],
+  ])("the grid for %s units per pixel is %s", (scale, grid) => {
+    expect(minimapGrid(scale)).toBe(grid);
+  });
+});
