@@ -92,15 +92,18 @@ test("the legend lists the types of same-type wires, hidden ones included, besid
 test("the minimap draws the nodes in their colours, follows a drag, and pans and zooms the view", async () => {
   await loadGraph(page, { viewport: { x: 100, y: 150, zoom: 1 }, nodes: [io("a", 0, 0, { color: "#ee8ba4" }), io("b", 500, 300)] });
   const minimap = page.getByRole("img", { name: "Canvas minimap" });
-  const paths = () => minimap.locator(".minimap-nodes path").evaluateAll((all) => all.map((path) => [path.getAttribute("fill"), path.getAttribute("d")]));
+  // [fill, path] of each drawn colour; the pink one is node a's.
+  const paths = () => page.evaluate(() => [...document.querySelectorAll(".minimap-nodes path")].map((path) => [path.style.fill, path.getAttribute("d")]));
+  const pink = "rgb(238, 139, 164)";
+  const pinkPath = async () => (await paths()).find(([fill]) => fill === pink)?.[1];
   await page.waitForFunction(() => document.querySelectorAll(".minimap-nodes path").length === 2);
-  const before = await paths();
-  assert.deepEqual(before.map(([fill]) => fill).sort(), ["#6edec4", "#ee8ba4"].sort());
-  assert.match(before.find(([fill]) => fill === "#ee8ba4")[1], /^M0,0h224v\d+(\.\d+)?h-224z$/);
+  assert.deepEqual((await paths()).map(([fill]) => fill).sort(), ["rgb(110, 222, 196)", pink].sort());
+  const before = await pinkPath();
+  assert.match(before, /^M0,0h224v\d+(\.\d+)?h-224z$/);
 
   await mouseDrag(page, centre(await box(page, '.react-flow__node[data-id="a"] .task-title')), 0, 200);
-  await page.waitForFunction((old) => document.querySelector('.minimap-nodes path[fill="#ee8ba4"]').getAttribute("d") !== old, before.find(([fill]) => fill === "#ee8ba4")[1]);
-  assert.match(await minimap.locator('path[fill="#ee8ba4"]').getAttribute("d"), /^M0,200h224v/);
+  for (let i = 0; i < 50 && (await pinkPath()) === before; i += 1) await page.waitForTimeout(20);
+  assert.match(await pinkPath(), /^M0,200h224v/);
 
   const start = await transform();
   const map = await minimap.boundingBox();

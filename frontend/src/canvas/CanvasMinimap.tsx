@@ -56,6 +56,8 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     const mask = element.querySelector<SVGPathElement>(".react-flow__minimap-mask")!;
     let frame = 0;
     let drawnMaskWidth: number | undefined;
+    // What the paths show (the browser gives colours back in its own notation, so they are not read back).
+    let drawn: readonly { fill: string; stroke: string; d: string }[] = [];
     const draw = () => {
       frame = 0;
       const state = store.getState();
@@ -70,22 +72,23 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
         drawnMaskWidth = maskWidth;
         element.parentElement?.style.setProperty("--xy-minimap-mask-stroke-width-props", String(maskWidth));
       }
-      // Paths are kept in order and reused; only changed ones are written.
+      // Paths are kept in order and reused; only what changed is written.
       const paths = nodesLayer.children;
       drawing.layers.forEach((layer, index) => {
         let path = paths[index] as SVGPathElement | undefined;
         if (!path) {
           path = document.createElementNS("http://www.w3.org/2000/svg", "path");
           path.setAttribute("shape-rendering", shapeRendering);
-          path.setAttribute("stroke-width", String(nodeStrokeWidth));
+          path.style.strokeWidth = String(nodeStrokeWidth);
           nodesLayer.appendChild(path);
         }
-        // Compared as written: the browser gives the colours back in its own notation.
-        if (path.getAttribute("fill") !== layer.fill) path.setAttribute("fill", layer.fill);
-        if (path.getAttribute("stroke") !== layer.stroke) path.setAttribute("stroke", layer.stroke);
-        if (path.getAttribute("d") !== layer.d) path.setAttribute("d", layer.d);
+        const before = drawn[index];
+        if (before?.fill !== layer.fill) path.style.fill = layer.fill;
+        if (before?.stroke !== layer.stroke) path.style.stroke = layer.stroke;
+        if (before?.d !== layer.d) path.setAttribute("d", layer.d);
       });
       while (paths.length > drawing.layers.length) paths[paths.length - 1].remove();
+      drawn = drawing.layers;
     };
     draw();
     const unsubscribe = store.subscribe(() => {
