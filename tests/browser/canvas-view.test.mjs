@@ -102,7 +102,8 @@ test("the minimap draws the nodes in their colours, follows a drag, and pans and
   assert.match(before, /^M0,0h224v\d+(\.\d+)?h-224z$/);
 
   await mouseDrag(page, centre(await box(page, '.react-flow__node[data-id="a"] .task-title')), 0, 200);
-  for (let i = 0; i < 50 && (await pinkPath()) === before; i += 1) await page.waitForTimeout(20);
+  // Redrawn on the frame after the drop.
+  await page.waitForFunction(() => [...document.querySelectorAll(".minimap-nodes path")].some((path) => path.getAttribute("d").startsWith("M0,200h224v")));
   assert.match(await pinkPath(), /^M0,200h224v/);
 
   const start = await transform();
