@@ -190,6 +190,8 @@ test("pointer: hovering opens submenus once per opening, disabled entries stay s
   // A right click inside the menu is swallowed; the menu stays where it is.
   const [placed] = await panels(page);
   await entry("open").click({ button: "right" });
+  // Moving onto "open" closes the empty submenu on React's next render.
+  await page.waitForFunction(() => !document.querySelector("#test-menu-1"));
   assert.deepEqual(await panels(page), [placed]);
   assert.equal((await menuLog(page)).closes, 0);
 
