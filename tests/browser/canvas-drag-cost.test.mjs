@@ -43,24 +43,28 @@ test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 
   }
 });
 
-test("cards far outside the view are skipped, keep their size, and are drawn again when the view reaches them", async () => {
+test("cards far outside the view are skipped, keep their measured size, and are drawn again when the view reaches them", async () => {
   const marks = () =>
     page.evaluate(() => {
       const stage = document.querySelector(".react-flow").getBoundingClientRect();
-      const result = { nodes: 0, far: [], nearMarked: [], farSeen: [], sketchedNear: [], fullFar: [], heights: new Set() };
+      const { zoom } = window.harness.instance().getViewport();
+      const result = { nodes: 0, far: [], nearMarked: [], farSeen: [], farLaidOut: [], sketchedNear: [], fullFar: [], heights: new Set() };
       for (const node of document.querySelectorAll(".react-flow__node-task")) {
         result.nodes += 1;
+        const id = node.dataset.id;
         const rect = node.getBoundingClientRect();
         const inView = rect.right > stage.left && rect.left < stage.right && rect.bottom > stage.top && rect.top < stage.bottom;
         const far = node.hasAttribute("data-far");
-        if (far) result.far.push(node.dataset.id);
-        if (far && inView) result.nearMarked.push(node.dataset.id);
+        if (far) result.far.push(id);
+        if (far && inView) result.nearMarked.push(id);
         const drawn = (element) => getComputedStyle(element).visibility !== "hidden";
-        if (far && (drawn(node) || drawn(node.querySelector(".task-card")))) result.farSeen.push(node.dataset.id);
+        if (far && (drawn(node) || drawn(node.querySelector(".task-card")))) result.farSeen.push(id);
+        if (far && getComputedStyle(node).display !== "none") result.farLaidOut.push(id);
         const sketch = node.querySelector(".card-sketch") !== null;
-        if (sketch && !far) result.sketchedNear.push(node.dataset.id);
-        if (!sketch && far) result.fullFar.push(node.dataset.id);
-        result.heights.add(Math.round(rect.height));
+        if (sketch && !far) result.sketchedNear.push(id);
+        if (!sketch && far) result.fullFar.push(id);
+        // A far card is out of the layout: its size is the one React Flow measured (and draws the wires from).
+        result.heights.add(Math.round(far ? window.harness.instance().getInternalNode(id).measured.height : rect.height / zoom));
       }
       return { ...result, heights: [...result.heights] };
     });
@@ -70,6 +74,7 @@ test("cards far outside the view are skipped, keep their size, and are drawn aga
   assert.ok(first.far.length > 1500, `${first.far.length} of 2,000 cards skipped at zoom 0.5`);
   assert.deepEqual(first.nearMarked, [], "no card in view is skipped");
   assert.deepEqual(first.farSeen, [], "skipped cards are not drawn");
+  assert.deepEqual(first.farLaidOut, [], "skipped io cards are out of the layout");
   assert.deepEqual(first.sketchedNear, [], "cards near the view are built in full");
   assert.deepEqual(first.fullFar, [], "far io cards are sketches");
   assert.deepEqual(first.heights, [first.heights[0]], "a skipped card keeps the size of a drawn one");
@@ -99,16 +104,19 @@ test("a far io card is a sketch with its sockets where the full card has them, b
   const far = kinds.map((kind, index) => ({ ...kind, x: 9000 + index * 300, y: 40, title: kind.id }));
   await loadGraph(page, { viewport: { x: 0, y: 0, zoom: 1 }, nodes: [{ id: "near", x: 40, y: 40, title: "near" }, ...far] });
   // Each socket relative to its node in flow units, from the page and from
-  // React Flow's own measurement, which the wires are drawn from.
+  // React Flow's own measurement, which the wires are drawn from. A far card
+  // is out of the layout: its mark is lifted while it is read.
   const sockets = () =>
     page.evaluate((ids) => {
       const zoom = window.harness.instance().getZoom();
       return ids.map((id) => {
         const node = document.querySelector(`.react-flow__node[data-id="${id}"]`);
+        const mark = node.getAttribute("data-far");
+        node.removeAttribute("data-far");
         const at = node.getBoundingClientRect();
         const measured = window.harness.instance().getInternalNode(id).internals.handleBounds;
         const place = (rect) => [Math.round(rect.x * 100) / 100, Math.round(rect.y * 100) / 100, rect.width, rect.height];
-        return {
+        const found = {
           id,
           sketch: node.querySelector(".card-sketch") !== null,
           size: [at.width / zoom, at.height / zoom].map(Math.round),
@@ -118,6 +126,8 @@ test("a far io card is a sketch with its sockets where the full card has them, b
           }),
           measured: [...(measured.target ?? []), ...(measured.source ?? [])].map((handle) => [handle.id, ...place(handle)]),
         };
+        if (mark !== null) node.setAttribute("data-far", mark);
+        return found;
       });
     }, kinds.map((kind) => kind.id));
 
@@ -137,4 +147,62 @@ test("a far io card is a sketch with its sockets where the full card has them, b
     assert.deepEqual(card.measured, card.page, `${card.id}: the sockets React Flow measured on the sketch are the card's`);
   }
   assert.equal(await page.locator('.react-flow__node[data-id="wide"] .task-title').textContent(), "wide");
+});
+
+test("far io cards and Dots leave the layout, other far cards only hide and keep what is scrolled inside them", async () => {
+  const rows = Array.from({ length: 40 }, (_, index) => [`row ${index}`, String(index)]);
+  await loadGraph(page, {
+    viewport: { x: 0, y: 0, zoom: 1 },
+    nodes: [
+      { id: "io", x: 40, y: 40, outputs: ["out:int"] },
+      { id: "dot", kind: "dot", x: 320, y: 80 },
+      { id: "note", kind: "comment", x: 40, y: 260, w: 240, h: 120, note: "a note" },
+      { id: "table", kind: "table", x: 400, y: 260, w: 300, h: 200, table: { rows: 40, columns: 2, cells: rows } },
+    ],
+  });
+  await page.locator('.react-flow__node[data-id="table"] .table-grid').evaluate((element) => (element.scrollTop = 300));
+  await setViewport(page, { x: -20000, y: 0, zoom: 1 });
+  await page.waitForFunction(() => document.querySelectorAll(".react-flow__node[data-far]").length === 4);
+  const shown = await page.evaluate(() =>
+    Object.fromEntries([...document.querySelectorAll(".react-flow__node")].map((node) => [node.dataset.id, [node.getAttribute("data-far"), getComputedStyle(node).display !== "none"]])),
+  );
+  assert.deepEqual(shown, { io: ["gone", false], dot: ["gone", false], note: ["", true], table: ["", true] });
+  await setViewport(page, { x: 0, y: 0, zoom: 1 });
+  await page.waitForFunction(() => document.querySelectorAll(".react-flow__node[data-far]").length === 0);
+  assert.equal(await page.locator('.react-flow__node[data-id="table"] .table-grid').evaluate((element) => element.scrollTop), 300);
+});
+
+test("a card whose sockets change while it is out of the layout is measured again when it comes back", async () => {
+  await loadGraph(page, {
+    viewport: { x: 0, y: 0, zoom: 1 },
+    nodes: [
+      { id: "source", x: 40, y: 40, outputs: ["a:int", "b:float", "c:string"] },
+      { id: "target", x: 400, y: 40, inputs: ["x:int", "y:float", "z:string"] },
+    ],
+    wires: [["w1", "source", 0, "target", 0], ["w2", "source", 1, "target", 1], ["w3", "source", 2, "target", 2]],
+  });
+  // Where React Flow draws each output's wires from, against where its socket is on the page, in flow units.
+  const outputs = () =>
+    page.evaluate(() => {
+      const node = document.querySelector('.react-flow__node[data-id="source"]');
+      const at = node.getBoundingClientRect();
+      const measured = Object.fromEntries(window.harness.instance().getInternalNode("source").internals.handleBounds.source.map((handle) => [handle.id, Math.round(handle.y)]));
+      const shown = Object.fromEntries(
+        [...node.querySelectorAll(".node-socket.source")].map((socket) => [socket.dataset.handleid, Math.round(socket.getBoundingClientRect().top - at.top)]),
+      );
+      return { measured, shown };
+    });
+  const before = await outputs();
+  assert.deepEqual(before.measured, before.shown);
+  await setViewport(page, { x: -20000, y: 0, zoom: 1 });
+  await page.waitForFunction(() => document.querySelector('.react-flow__node[data-id="source"]').getAttribute("data-far") === "gone");
+  // The first output moves to the end while the card is away (as an undo or the inspector would).
+  await page.evaluate(() => window.harness.instance().getNode("source").data.reorderPort("outputs", "source-o0", 2));
+  await page.waitForFunction(() => window.harness.graph().nodes.find((node) => node.id === "source").data.outputs[2].id === "source-o0");
+  await setViewport(page, { x: 0, y: 0, zoom: 1 });
+  await page.waitForFunction(() => !document.querySelector('.react-flow__node[data-id="source"]').hasAttribute("data-far"));
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const after = await outputs();
+  assert.equal(after.shown["source-o0"], before.shown["source-o2"], "the moved output's socket is in the last row");
+  assert.deepEqual(after.measured, after.shown, "the wires are drawn from the sockets where they now are");
 });

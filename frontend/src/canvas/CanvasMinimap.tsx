@@ -1,13 +1,14 @@
 // The minimap: React Flow's minimap panel, its panning and zooming (React
 // Flow's own minimap behaviour, XYMinimap) and its look, with the nodes drawn
-// as a few paths that are brought up to date at most once a frame. React
-// Flow's own minimap keeps an element and a store subscription per node,
-// which a drag over a large graph pays on every pointer step.
+// as a few paths that are brought up to date after each change to React
+// Flow's store. React Flow's own minimap keeps an element and a store
+// subscription per node, which a drag over a large graph pays on every
+// pointer step.
 import { memo, useEffect, useId, useRef, type CSSProperties } from "react";
 import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@xyflow/react";
 import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
 import { translate } from "../shell/i18n";
-import { drawMinimap, type MinimapNodeBox } from "./minimapDrawing";
+import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimapDrawing";
 
 export const minimapSize = { width: 166, height: 106 } as const;
 export const compactMinimapSize = { width: 106, height: 70 } as const;
@@ -21,8 +22,21 @@ const minimapStroke = (node: Node): string => (node.type === "frame" ? frameMix(
 // As React Flow's minimap draws them: sharp in Chromium, smooth elsewhere.
 const shapeRendering = typeof window !== "undefined" && "chrome" in window ? "crispEdges" : "geometricPrecision";
 
-/** The shown nodes' boxes in flow units, with their colours. */
-function nodeBoxes(state: ReactFlowState): MinimapNodeBox[] {
+interface KeptBox {
+  user: Node;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+  box: MinimapNodeBox;
+}
+
+/**
+ * The shown nodes' boxes in flow units, with their colours. A node that has
+ * not moved, changed size or changed its data keeps its box object from
+ * `kept` (which this brings up to date), so the drawing can reuse its piece.
+ */
+function nodeBoxes(state: ReactFlowState, kept: Map<string, KeptBox>): MinimapNodeBox[] {
   const boxes: MinimapNodeBox[] = [];
   for (const node of state.nodeLookup.values()) {
     if (node.hidden) continue;
@@ -30,7 +44,17 @@ function nodeBoxes(state: ReactFlowState): MinimapNodeBox[] {
     const width = node.measured?.width ?? node.width ?? node.initialWidth ?? 0;
     const height = node.measured?.height ?? node.height ?? node.initialHeight ?? 0;
     const { x, y } = node.internals.positionAbsolute;
-    boxes.push({ x, y, width, height, fill: minimapFill(user), stroke: minimapStroke(user) });
+    let entry = kept.get(node.id);
+    if (!entry || entry.user !== user || entry.x !== x || entry.y !== y || entry.width !== width || entry.height !== height) {
+      entry = { user, x, y, width, height, box: { x, y, width, height, fill: minimapFill(user), stroke: minimapStroke(user) } };
+      kept.set(node.id, entry);
+    }
+    boxes.push(entry.box);
+  }
+  // Forget the nodes that are gone or hidden.
+  if (kept.size > boxes.length) {
+    const shown = new Set<MinimapNodeBox>(boxes);
+    for (const [id, entry] of kept) if (!shown.has(entry.box)) kept.delete(id);
   }
   return boxes;
 }
@@ -47,23 +71,22 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
   const titleId = `minimap-title-${useId().replace(/[^A-Za-z0-9-]/g, "")}`;
   const { panZoom, translateExtent, width, height } = useStore(interaction, sameInteraction);
 
-  // The drawing follows the store (the nodes, their sizes and the view), at
-  // most once a frame; only what changed is written to the page.
+  // The drawing follows the store (the nodes, their sizes and the view);
+  // only what changed is written to the page.
   useEffect(() => {
     const element = svg.current;
     if (!element) return;
     const nodesLayer = element.querySelector<SVGGElement>(".minimap-nodes")!;
     const mask = element.querySelector<SVGPathElement>(".react-flow__minimap-mask")!;
-    let frame = 0;
     let drawnMaskWidth: number | undefined;
+    const kept = new Map<string, KeptBox>();
     // What the paths show (the browser gives colours back in its own notation, so they are not read back).
-    let drawn: readonly { fill: string; stroke: string; d: string }[] = [];
+    let drawn: MinimapDrawing | undefined;
     const draw = () => {
-      frame = 0;
       const state = store.getState();
       const [tx, ty, zoom] = state.transform;
       const view = { x: -tx / zoom, y: -ty / zoom, width: state.width / zoom, height: state.height / zoom };
-      const drawing = drawMinimap(nodeBoxes(state), view, size);
+      const drawing = drawMinimap(nodeBoxes(state, kept), view, size, drawn);
       scale.current = drawing.scale;
       if (element.getAttribute("viewBox") !== drawing.viewBox) element.setAttribute("viewBox", drawing.viewBox);
       if (mask.getAttribute("d") !== drawing.mask) mask.setAttribute("d", drawing.mask);
@@ -82,21 +105,34 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
           path.style.strokeWidth = String(nodeStrokeWidth);
           nodesLayer.appendChild(path);
         }
-        const before = drawn[index];
+        const before = drawn?.layers[index];
+        if (before === layer) return;
         if (before?.fill !== layer.fill) path.style.fill = layer.fill;
         if (before?.stroke !== layer.stroke) path.style.stroke = layer.stroke;
         if (before?.d !== layer.d) path.setAttribute("d", layer.d);
       });
       while (paths.length > drawing.layers.length) paths[paths.length - 1].remove();
-      drawn = drawing.layers;
+      drawn = drawing;
+    };
+    // Drawn once the change that set the store is done, before the browser
+    // styles and lays out the page for the next frame: written during the
+    // frame's own callbacks instead, the drawing would have the browser lay
+    // out the whole page a second time in that frame.
+    let queued = false;
+    let stopped = false;
+    const drawQueued = () => {
+      queued = false;
+      if (!stopped) draw();
     };
     draw();
     const unsubscribe = store.subscribe(() => {
-      if (frame === 0) frame = requestAnimationFrame(draw);
+      if (queued) return;
+      queued = true;
+      queueMicrotask(drawQueued);
     });
     return () => {
+      stopped = true;
       unsubscribe();
-      cancelAnimationFrame(frame);
     };
   }, [store, size]);
 

@@ -63,31 +63,40 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
   return { ...accentStyle(color), containIntrinsicSize: `auto ${size.width}px auto ${size.height}px` };
 }
 
+/** The most rows a sketch is laid out for by its classes alone; a taller one is given its rows inline. */
+const sketchRowClasses = 24;
+
 /**
  * An expanded io card the view has not come near yet: its box and its
  * sockets, each at the place the full card gives it (the style sheet places
  * them by row), so React Flow measures the same sockets either way and the
  * card is built in full when the view first comes near without anything
- * moving.
+ * moving. It is never seen, so it has no tint; its rows are classes rather
+ * than inline styles, which the browser would resolve one by one on
+ * thousands of elements.
  */
 function CardSketch({ id, data }: { id: string; data: TaskCardNode["data"] }) {
   const rows = Math.max(1, data.inputs.length, data.outputs.length);
+  const byClass = rows <= sketchRowClasses;
   const sockets = (direction: PortDirection) => {
     const side = direction === "inputs" ? "left" : "right";
     const type = direction === "inputs" ? "target" : "source";
     return data[direction].map((port, row) => (
       <div
         key={`${type}-${port.id}`}
-        className={`react-flow__handle react-flow__handle-${side} node-socket ${type}`}
+        className={`react-flow__handle react-flow__handle-${side} node-socket ${type}${byClass ? ` sketch-row-${row}` : ""}`}
         data-handleid={port.id}
         data-nodeid={id}
         data-handlepos={side}
-        style={{ "--row": row } as CSSProperties}
+        style={byClass ? undefined : ({ "--row": row } as CSSProperties)}
       />
     ));
   };
   return (
-    <article className="task-card card-sketch" style={{ ...cardStyle(data.color, id, data), "--rows": rows } as CSSProperties}>
+    <article
+      className={`task-card card-sketch${byClass ? ` sketch-rows-${rows}` : ""}`}
+      style={byClass ? undefined : ({ "--rows": rows } as CSSProperties)}
+    >
       {sockets("inputs")}
       {sockets("outputs")}
     </article>

@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { createCardCulling, farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
+import { createCardCulling, farMark, farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
 import type { FlowStore } from "./flowInternals";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -32,6 +32,28 @@ describe("card culling", () => {
       ].map((item) => [item.id, item]),
     );
     expect([...farNodeIds(lookup, kept)].sort()).toEqual(["below", "left", "touching"]);
+  });
+
+  it("takes far io cards and Dots out of the layout, only hides other far cards, and marks none before React Flow has measured it", () => {
+    const far = new Set(["io", "dot", "table", "comment", "image", "unmeasured", "no sockets"]);
+    const measured = (id: string, kind: string, handleBounds: unknown = { source: [], target: [] }) => ({
+      ...node(id, 0, 0),
+      data: { kind },
+      internals: { positionAbsolute: { x: 0, y: 0 }, handleBounds },
+    });
+    const marks = Object.fromEntries(
+      [
+        measured("io", "io"),
+        measured("dot", "dot"),
+        measured("table", "table"),
+        measured("comment", "comment"),
+        measured("image", "image"),
+        { ...measured("unmeasured", "io"), measured: undefined },
+        measured("no sockets", "io", null),
+        measured("near", "io"),
+      ].map((item) => [item.id, farMark(item, far)]),
+    );
+    expect(marks).toEqual({ io: "gone", dot: "gone", table: "", comment: "", image: "", unmeasured: null, "no sockets": null, near: null });
   });
 
   it("renews the marks only when the view leaves the spared region or zooms in well past it", () => {

@@ -3,10 +3,14 @@
 // sketch: its box and its sockets at exactly the places the full card has
 // them, and nothing else, so React, the style sheet and the layout spend
 // little on it and React Flow keeps no subscription per socket. Every far
-// node's element also carries the attribute "data-far": the style sheet hides
-// it (nothing to paint, nothing for the browser to look at when it seeks the
-// element under the pointer) and skips the contents of a far card that is not
-// a sketch, which keeps its box (its intrinsic size is the size it last had).
+// node's element also carries the attribute "data-far", once React Flow has
+// measured the node. A far io card or Dot is marked "gone": the style sheet
+// takes it out of the layout, so the browser keeps nothing of it to style,
+// lay out, paint or pass over when it seeks the element under the pointer
+// (React Flow keeps the size and sockets it measured, ignores the empty size
+// it is told of meanwhile, and measures the card again when it comes back).
+// Any other far card is only hidden and its contents skipped, so it keeps its
+// box and a table or text scrolled inside keeps its place.
 //
 // Until the view is known every io card starts as a sketch, so a large graph
 // builds only the cards near the view in full; a card, once built, stays
@@ -76,22 +80,44 @@ export function marksServe(kept: ViewRect, keptZoom: number, view: ViewRect, zoo
   return contains(kept, grow(view, keptMargin / 2)) && zoom <= keptZoom * 1.5;
 }
 
+/** Whether React Flow has measured the node: its size and its sockets. */
+function isMeasured(node: SnapLookupNode): boolean {
+  return !!node.measured?.width && !!node.measured.height && !!(node.internals as { handleBounds?: unknown }).handleBounds;
+}
+
 /** Whether React Flow has measured every shown node (its size and its sockets). */
 export function everyMeasured(lookup: ReadonlyMap<string, SnapLookupNode>): boolean {
   for (const node of lookup.values()) {
-    if (node.hidden) continue;
-    if (!node.measured?.width || !node.measured.height || !(node.internals as { handleBounds?: unknown }).handleBounds) return false;
+    if (!node.hidden && !isMeasured(node)) return false;
   }
   return true;
 }
 
-/** Sets or clears the marks on the node elements under the flow root. */
-function applyMarks(root: HTMLElement, far: ReadonlySet<string>): void {
+/** The kinds of card taken out of the layout while far: nothing inside them keeps a place of its own. */
+const goneKinds: ReadonlySet<unknown> = new Set(["io", "dot"]);
+
+/** The mark for a node: none when near (or not yet measured, so React Flow can measure it), "gone" or "" (hidden) when far. */
+export function farMark(node: SnapLookupNode | undefined, far: ReadonlySet<string>): "gone" | "" | null {
+  if (!node || !far.has(node.id) || !isMeasured(node)) return null;
+  return goneKinds.has((node.data as { kind?: unknown } | undefined)?.kind) ? "gone" : "";
+}
+
+/**
+ * Sets or clears the marks on the node elements under the flow root; tells
+ * whether a far node still waits to be measured before it is marked.
+ */
+function applyMarks(root: HTMLElement, far: ReadonlySet<string>, lookup: ReadonlyMap<string, SnapLookupNode>): boolean {
+  let waiting = false;
   for (const element of root.querySelectorAll<HTMLElement>(".react-flow__node")) {
     const id = element.dataset.id;
-    const mark = id !== undefined && far.has(id);
-    if (element.hasAttribute("data-far") !== mark) element.toggleAttribute("data-far", mark);
+    const node = id === undefined ? undefined : lookup.get(id);
+    const mark = farMark(node, far);
+    if (mark === null && node && far.has(node.id)) waiting = true;
+    if (element.getAttribute("data-far") === mark) continue;
+    if (mark === null) element.removeAttribute("data-far");
+    else element.setAttribute("data-far", mark);
   }
+  return waiting;
 }
 
 function focusedNodeId(): string | undefined {
@@ -127,6 +153,8 @@ export function createCardCulling(): CardCulling {
   let kept: { rect: ViewRect; zoom: number } | undefined;
   let marked = false;
   let frame = 0;
+  // Whether a far node waits to be measured before it is marked.
+  let waiting = false;
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
   /** Builds in full every sketched card that the far set no longer holds; a card built in full stays so. */
@@ -149,7 +177,15 @@ export function createCardCulling(): CardCulling {
     if (!root || !far) return;
     if (!marked && !everyMeasured(nodeLookup(flow))) return;
     marked = true;
-    applyMarks(root, far);
+    waiting = applyMarks(root, far, nodeLookup(flow));
+  };
+
+  const refresh = () => {
+    if (frame !== 0 || !store) return;
+    frame = requestAnimationFrame(() => {
+      frame = 0;
+      if (store) update(store);
+    });
   };
 
   const update = (flow: FlowStore) => {
@@ -185,6 +221,7 @@ export function createCardCulling(): CardCulling {
           }
         }
         if (!marked) mark(flow);
+        else if (waiting) refresh();
       });
       update(flow);
       return () => {
@@ -195,16 +232,10 @@ export function createCardCulling(): CardCulling {
         kept = undefined;
         marked = false;
         const root = flowRoot(flow);
-        if (root) applyMarks(root, new Set());
+        if (root) waiting = applyMarks(root, new Set(), nodeLookup(flow));
         setFar(new Set());
       };
     },
-    refresh: () => {
-      if (frame !== 0 || !store) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        if (store) update(store);
-      });
-    },
+    refresh,
   };
 }

@@ -71,3 +71,4 @@ export function hasClickConnection(store: FlowStore): boolean {
 export function clearClickConnection(store: FlowStore): void {
   store.setState({ connectionClickStartHandle: null });
 }
+

@@ -190,7 +190,8 @@ export function wiresInMarquee(container: Element, start: ClientPoint, end: Clie
   };
   const found = new Set<string>();
   for (const node of container.querySelectorAll(".react-flow__node-task")) {
-    if (node instanceof HTMLElement && node.style.visibility === "hidden") continue;
+    // Nodes not yet measured, and nodes far from the view (out of the layout, their boxes read as empty at the page's corner), cannot be touched.
+    if (node instanceof HTMLElement && (node.style.visibility === "hidden" || node.hasAttribute("data-far"))) continue;
     if (rectanglesOverlap(node.getBoundingClientRect(), marquee)) return found;
   }
   const grown: ClientRect = { left: marquee.left - 1, top: marquee.top - 1, right: marquee.right + 1, bottom: marquee.bottom + 1 };

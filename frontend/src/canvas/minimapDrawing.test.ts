@@ -33,14 +33,35 @@ describe("the minimap drawing", () => {
     expect(drawing.layers[1].d.match(/M/g)).toHaveLength(2);
   });
 
-  it("places boxes on a grid under half a minimap pixel, so small moves change nothing", () => {
+  it("puts the boxes' edges on a grid under half a minimap pixel, so small moves and growth change nothing", () => {
     const view = { x: 0, y: 0, width: 1000, height: 600 };
     // 8,300 units across: 50 units per pixel, a grid of 16 units.
-    const at = (x: number) => drawMinimap([box(0, 0, 224, 150), box(x, 300, 224, 150), box(8076, 0, 224, 150)], view, size);
+    const at = (x: number, height = 150) => drawMinimap([box(0, 0, 224, 150), box(x, 300, 224, height), box(8076, 0, 224, 150)], view, size);
     expect(minimapGrid(at(1000).scale)).toBe(16);
-    expect(at(1000).layers[0].d).toContain("M1008,304h224v150h-224z");
+    expect(at(1000).layers[0].d).toContain("M1008,304h224v144h-224z");
     expect(at(1010).layers).toEqual(at(1000).layers);
-    expect(at(1020).layers[0].d).toContain("M1024,304h224v150h-224z");
+    expect(at(1000, 155).layers).toEqual(at(1000).layers);
+    expect(at(1020).layers[0].d).toContain("M1024,304h224v144h-224z");
+    // A box thinner than the grid keeps one step of it.
+    expect(drawMinimap([box(0, 0, 8300, 4), box(0, 100, 3, 3)], view, size).layers[0].d).toBe("M0,0h8304v16h-8304zM0,96h16v16h-16z");
+  });
+
+  it("hands back the previous drawing's paths where they come out the same", () => {
+    const view = { x: 0, y: 0, width: 1000, height: 600 };
+    const frame = box(0, 0, 600, 400, "#223344", "#556677");
+    const dragged = box(1000, 300, 224, 150);
+    const still = [frame, box(8076, 0, 224, 150), box(24, 46, 224, 150, "#ee8ba4")];
+    const first = drawMinimap([...still, dragged], view, size);
+    // The frame and the pink node are the same boxes; the dragged node is a new box that moved under the grid.
+    const second = drawMinimap([...still, box(1004, 302, 224, 150)], view, size, first);
+    second.layers.forEach((layer, index) => expect(layer).toBe(first.layers[index]));
+    // Moved far enough to show: only its own path is new.
+    const third = drawMinimap([...still, box(1100, 300, 224, 150)], view, size, second);
+    expect(third.layers[0]).toBe(first.layers[0]);
+    expect(third.layers[2]).toBe(first.layers[2]);
+    expect(third.layers[1]).not.toBe(first.layers[1]);
+    expect(third.layers[1].d).toContain("M1104,304h224v144h-224z");
+    expect(third).toEqual(drawMinimap([...still, box(1100, 300, 224, 150)], view, size));
   });
 
   it.each([

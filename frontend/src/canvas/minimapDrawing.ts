@@ -4,10 +4,14 @@
 // with the nodes drawn as one path per fill and outline instead of one
 // element each, and as plain boxes: React Flow rounds their corners by five
 // flow units, far below a minimap pixel on any graph worth a minimap, and
-// the rounding costs the browser much more to draw. A node's box lies on a
-// grid of a power of two of flow units no wider than half a minimap pixel: a
-// dragged node's box changes only when the change shows, and the grid stays
-// put while the scale drifts a little.
+// the rounding costs the browser much more to draw. A node's box has its
+// edges on a grid of a power of two of flow units no wider than half a
+// minimap pixel: a dragged node (or a frame growing under it) changes the
+// drawing only when the change shows, and the grid stays put while the scale
+// drifts a little. Each fill and outline is drawn in paths of at most
+// `piecesPerPath` boxes, and drawn again from the previous drawing, the paths
+// whose boxes all look the same are handed back as they were: a node moving
+// over a large graph rewrites one short path, not the whole graph's.
 
 export interface MinimapRect {
   x: number;
@@ -21,14 +25,20 @@ export interface MinimapNodeBox extends MinimapRect {
   stroke: string;
 }
 
+export interface MinimapLayer {
+  fill: string;
+  stroke: string;
+  d: string;
+}
+
 export interface MinimapDrawing {
   /** Flow units per minimap pixel. */
   scale: number;
   viewBox: string;
   /** The mask: the whole drawing with the view cut out (drawn with the even-odd rule). */
   mask: string;
-  /** One path per fill and outline, in the order their first node comes. */
-  layers: { fill: string; stroke: string; d: string }[];
+  /** The paths of each fill and outline, in the order their first node comes. */
+  layers: MinimapLayer[];
 }
 
 /** The margin around the drawing, in minimap pixels (React Flow's minimap default). */
@@ -42,8 +52,41 @@ export function minimapGrid(scale: number): number {
 
 const onGrid = (value: number, grid: number) => (grid > 0 ? Math.round(value / grid) * grid : value);
 
-/** The drawing of the nodes' boxes and the view (both in flow units) in a minimap of `size` pixels. */
-export function drawMinimap(nodes: readonly MinimapNodeBox[], view: MinimapRect, size: { width: number; height: number }): MinimapDrawing {
+/** The most boxes one path draws. */
+export const piecesPerPath = 128;
+
+/** Each box's piece of its path and its fill and outline's key, kept with the box: boxes that did not change are handed in again. */
+const pieces = new WeakMap<MinimapNodeBox, { grid: number; piece: string; key: string }>();
+/** The pieces each layer's path was joined from. */
+const layerPieces = new WeakMap<MinimapLayer, readonly string[]>();
+
+function pieceOf(node: MinimapNodeBox, grid: number): { piece: string; key: string } {
+  const known = pieces.get(node);
+  if (known?.grid === grid) return known;
+  const left = onGrid(node.x, grid);
+  const top = onGrid(node.y, grid);
+  // A box narrower than the grid keeps one step of it, so it never vanishes.
+  const width = Math.max(onGrid(node.x + node.width, grid) - left, grid);
+  const height = Math.max(onGrid(node.y + node.height, grid) - top, grid);
+  const made = { grid, piece: `M${left},${top}h${width}v${height}h${-width}z`, key: `${node.fill}\n${node.stroke}` };
+  pieces.set(node, made);
+  return made;
+}
+
+const samePieces = (a: readonly string[] | undefined, b: readonly string[]) =>
+  a !== undefined && a.length === b.length && a.every((piece, index) => piece === b[index]);
+
+/**
+ * The drawing of the nodes' boxes and the view (both in flow units) in a
+ * minimap of `size` pixels. Layers of `previous` that come out the same are
+ * handed back as the same objects.
+ */
+export function drawMinimap(
+  nodes: readonly MinimapNodeBox[],
+  view: MinimapRect,
+  size: { width: number; height: number },
+  previous?: MinimapDrawing,
+): MinimapDrawing {
   let left = view.x;
   let top = view.y;
   let right = view.x + view.width;
@@ -64,18 +107,32 @@ export function drawMinimap(nodes: readonly MinimapNodeBox[], view: MinimapRect,
   const height = viewHeight + margin * 2;
 
   const grid = minimapGrid(scale);
-  const groups = new Map<string, { fill: string; stroke: string; parts: string[] }>();
+  const groups = new Map<string, { fill: string; stroke: string; pieces: string[] }>();
   for (const node of nodes) {
     if (node.width <= 0 || node.height <= 0) continue;
-    const key = `${node.fill}\n${node.stroke}`;
+    const { piece, key } = pieceOf(node, grid);
     let group = groups.get(key);
-    if (!group) groups.set(key, (group = { fill: node.fill, stroke: node.stroke, parts: [] }));
-    group.parts.push(`M${onGrid(node.x, grid)},${onGrid(node.y, grid)}h${node.width}v${node.height}h${-node.width}z`);
+    if (!group) groups.set(key, (group = { fill: node.fill, stroke: node.stroke, pieces: [] }));
+    group.pieces.push(piece);
+  }
+  const layers: MinimapLayer[] = [];
+  for (const group of groups.values()) {
+    for (let start = 0; start < group.pieces.length; start += piecesPerPath) {
+      const part = group.pieces.slice(start, start + piecesPerPath);
+      const before = previous?.layers[layers.length];
+      if (before && before.fill === group.fill && before.stroke === group.stroke && samePieces(layerPieces.get(before), part)) {
+        layers.push(before);
+        continue;
+      }
+      const layer = { fill: group.fill, stroke: group.stroke, d: part.join("") };
+      layerPieces.set(layer, part);
+      layers.push(layer);
+    }
   }
   return {
     scale,
     viewBox: `${x} ${y} ${width} ${height}`,
     mask: `M${x - margin},${y - margin}h${width + margin * 2}v${height + margin * 2}h${-width - margin * 2}z M${view.x},${view.y}h${view.width}v${view.height}h${-view.width}z`,
-    layers: [...groups.values()].map(({ fill, stroke, parts }) => ({ fill, stroke, d: parts.join("") })),
+    layers,
   };
 }
