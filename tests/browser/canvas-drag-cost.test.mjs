@@ -58,7 +58,7 @@ test("cards far outside the view are skipped, keep their measured size, and are 
         if (far) result.far.push(id);
         if (far && inView) result.nearMarked.push(id);
         const drawn = (element) => getComputedStyle(element).visibility !== "hidden";
-        if (far && (drawn(node) || drawn(node.querySelector(".task-card")))) result.farSeen.push(id);
+        if (far && (drawn(node) || drawn(node.firstElementChild))) result.farSeen.push(id);
         if (far && getComputedStyle(node).display !== "none") result.farLaidOut.push(id);
         const sketch = node.querySelector(".card-sketch") !== null;
         if (sketch && !far) result.sketchedNear.push(id);
@@ -94,7 +94,7 @@ test("cards far outside the view are skipped, keep their measured size, and are 
   assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.textContent, title), "Node 1999");
 });
 
-test("a far io card is a sketch with its sockets where the full card has them, built in full when the view comes near", async () => {
+test("a far io card is a sketch out of the layout whose size and sockets React Flow knows where the full card has them", async () => {
   const kinds = [
     { id: "none" },
     { id: "wide", inputs: ["a:int"], outputs: ["x:int", "y:float", "z:string"] },
@@ -103,48 +103,53 @@ test("a far io card is a sketch with its sockets where the full card has them, b
   ];
   const far = kinds.map((kind, index) => ({ ...kind, x: 9000 + index * 300, y: 40, title: kind.id }));
   await loadGraph(page, { viewport: { x: 0, y: 0, zoom: 1 }, nodes: [{ id: "near", x: 40, y: 40, title: "near" }, ...far] });
-  // Each socket relative to its node in flow units, from the page and from
-  // React Flow's own measurement, which the wires are drawn from. A far card
-  // is out of the layout: its mark is lifted while it is read.
-  const sockets = () =>
+  // Each card's size and sockets in flow units: as React Flow knows them
+  // (what the wires are drawn from) and, once the card is laid out, as the
+  // page shows them.
+  const cards = () =>
     page.evaluate((ids) => {
       const zoom = window.harness.instance().getZoom();
+      const place = (rect) => [Math.round(rect.x * 100) / 100, Math.round(rect.y * 100) / 100, rect.width, rect.height];
       return ids.map((id) => {
         const node = document.querySelector(`.react-flow__node[data-id="${id}"]`);
-        const mark = node.getAttribute("data-far");
-        node.removeAttribute("data-far");
+        const internal = window.harness.instance().getInternalNode(id);
         const at = node.getBoundingClientRect();
-        const measured = window.harness.instance().getInternalNode(id).internals.handleBounds;
-        const place = (rect) => [Math.round(rect.x * 100) / 100, Math.round(rect.y * 100) / 100, rect.width, rect.height];
-        const found = {
+        const bounds = internal.internals.handleBounds;
+        return {
           id,
           sketch: node.querySelector(".card-sketch") !== null,
-          size: [at.width / zoom, at.height / zoom].map(Math.round),
-          page: [...node.querySelectorAll(".node-socket")].map((socket) => {
-            const rect = socket.getBoundingClientRect();
-            return [socket.dataset.handleid, ...place({ x: (rect.left - at.left) / zoom, y: (rect.top - at.top) / zoom, width: rect.width / zoom, height: rect.height / zoom })];
-          }),
-          measured: [...(measured.target ?? []), ...(measured.source ?? [])].map((handle) => [handle.id, ...place(handle)]),
+          laidOut: getComputedStyle(node).display !== "none",
+          known: {
+            size: [internal.measured.width, internal.measured.height],
+            sockets: [...(bounds.target ?? []), ...(bounds.source ?? [])].map((handle) => [handle.id, ...place(handle)]),
+          },
+          page: {
+            size: [at.width / zoom, at.height / zoom].map(Math.round),
+            sockets: [...node.querySelectorAll(".node-socket")].map((socket) => {
+              const rect = socket.getBoundingClientRect();
+              return [socket.dataset.handleid, ...place({ x: (rect.left - at.left) / zoom, y: (rect.top - at.top) / zoom, width: rect.width / zoom, height: rect.height / zoom })];
+            }),
+          },
         };
-        if (mark !== null) node.setAttribute("data-far", mark);
-        return found;
       });
     }, kinds.map((kind) => kind.id));
 
-  const sketched = await sockets();
-  assert.deepEqual(sketched.map((card) => card.sketch), [true, true, true, true]);
+  const sketched = await cards();
+  assert.deepEqual(sketched.map((card) => [card.sketch, card.laidOut]), kinds.map(() => [true, false]));
+  // Their wires' ends are drawn all the same.
   await setViewport(page, { x: -8900, y: 0, zoom: 1 });
   await page.waitForFunction(() => document.querySelectorAll(".card-sketch").length === 0);
   // The card the view left stays built, hidden while far.
   await page.waitForFunction(() => document.querySelector('.react-flow__node[data-id="near"]').hasAttribute("data-far"));
   assert.equal(await page.locator('.react-flow__node[data-id="near"] .task-title').textContent(), "near");
-  const built = await sockets();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const built = await cards();
   for (const [index, card] of built.entries()) {
     const before = sketched[index];
-    assert.equal(card.sketch, false, card.id);
-    assert.deepEqual(before.size, card.size, `${card.id}: the sketch has the card's size`);
-    assert.deepEqual(before.page, card.page, `${card.id}: the sketch's sockets sit where the card's do`);
-    assert.deepEqual(card.measured, card.page, `${card.id}: the sockets React Flow measured on the sketch are the card's`);
+    assert.deepEqual([card.sketch, card.laidOut], [false, true], card.id);
+    assert.deepEqual(before.known.size, card.page.size, `${card.id}: React Flow knew the sketch's size as the card's`);
+    assert.deepEqual(before.known.sockets, card.page.sockets, `${card.id}: React Flow knew the sketch's sockets where the card has them`);
+    assert.deepEqual(card.known, before.known, `${card.id}: measuring the built card changes nothing`);
   }
   assert.equal(await page.locator('.react-flow__node[data-id="wide"] .task-title').textContent(), "wide");
 });

@@ -12,7 +12,7 @@ import {
   type Size,
 } from "../document";
 import { translate } from "../shell/i18n";
-import { sameCardProps, type PortDirection, type TaskCardNode } from "./cardData";
+import { sameCardProps, type TaskCardNode } from "./cardData";
 import { useSketchCard } from "./sketchCard";
 import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
@@ -63,44 +63,15 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
   return { ...accentStyle(color), containIntrinsicSize: `auto ${size.width}px auto ${size.height}px` };
 }
 
-/** The most rows a sketch is laid out for by its classes alone; a taller one is given its rows inline. */
-const sketchRowClasses = 24;
-
 /**
- * An expanded io card the view has not come near yet: its box and its
- * sockets, each at the place the full card gives it (the style sheet places
- * them by row), so React Flow measures the same sockets either way and the
- * card is built in full when the view first comes near without anything
- * moving. It is never seen, so it has no tint; its rows are classes rather
- * than inline styles, which the browser would resolve one by one on
- * thousands of elements.
+ * An expanded io card the view has not come near yet: an empty element that
+ * keeps the node out of the layout (the style sheet hides the node holding
+ * it). React Flow knows the card's size and sockets from its ports, so its
+ * wires are drawn all the same, and the card is built in full when the view
+ * first comes near without anything moving.
  */
-function CardSketch({ id, data }: { id: string; data: TaskCardNode["data"] }) {
-  const rows = Math.max(1, data.inputs.length, data.outputs.length);
-  const byClass = rows <= sketchRowClasses;
-  const sockets = (direction: PortDirection) => {
-    const side = direction === "inputs" ? "left" : "right";
-    const type = direction === "inputs" ? "target" : "source";
-    return data[direction].map((port, row) => (
-      <div
-        key={`${type}-${port.id}`}
-        className={`react-flow__handle react-flow__handle-${side} node-socket ${type}${byClass ? ` sketch-row-${row}` : ""}`}
-        data-handleid={port.id}
-        data-nodeid={id}
-        data-handlepos={side}
-        style={byClass ? undefined : ({ "--row": row } as CSSProperties)}
-      />
-    ));
-  };
-  return (
-    <article
-      className={`task-card card-sketch${byClass ? ` sketch-rows-${rows}` : ""}`}
-      style={byClass ? undefined : ({ "--rows": rows } as CSSProperties)}
-    >
-      {sockets("inputs")}
-      {sockets("outputs")}
-    </article>
-  );
+function CardSketch() {
+  return <article className="card-sketch" />;
 }
 
 function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
@@ -110,7 +81,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   const showTitle = kind === "table" ? (table?.showTitle ?? true) : true;
   useRemeasure(id, [inputs, outputs, collapsed, kind, data.commentSize, data.imageSize, data.tableSize, showTitle]);
   const sketch = useSketchCard(id);
-  if (sketch && kind === "io" && !collapsed && editor === undefined) return <CardSketch id={id} data={data} />;
+  if (sketch && kind === "io" && !collapsed && editor === undefined) return <CardSketch />;
   const title = nodeTitle(data);
 
   if (kind === "dot") {

@@ -7,6 +7,7 @@ import type { Edge } from "@xyflow/react";
 import {
   frameTitle,
   inheritedFrameState,
+  ioNodeHeight,
   isDot,
   nodeSize,
   nodeTitle,
@@ -26,6 +27,7 @@ import {
 import { translate } from "../shell/i18n";
 import type { CanvasNode, FrameCardData, FrameCardNode, TaskCardData, TaskCardNode } from "./cardData";
 import type { WireEdgeData } from "./WireEdge";
+import { ioSocketPlaces } from "./ioSockets";
 import { describeWire, wireMarkerId } from "./wireStyles";
 
 export const frameMinWidth = 200;
@@ -598,6 +600,11 @@ function displayTask(
     const size = nodeSize(node);
     shown.width = size.width;
     shown.height = size.height;
+  } else if (!node.data.collapsed) {
+    // An expanded io card's size and sockets follow from its ports, so React
+    // Flow knows them before (and without) laying the card out.
+    shown.measured = { width: nodeWidth, height: ioNodeHeight(node.data) };
+    shown.handles = ioSocketPlaces(node.data.inputs, node.data.outputs);
   }
   return shown;
 }
