@@ -1,8 +1,9 @@
 // Cards far outside the view cost as little as the canvas can make them
-// while every node stays in the page. An io card far away is built as a
-// sketch: its box and its sockets at exactly the places the full card has
-// them, and nothing else, so React, the style sheet and the layout spend
-// little on it and React Flow keeps no subscription per socket. Every far
+// while every node stays in the page. An expanded io card far away is built
+// as a sketch: an empty element whose node the style sheet keeps out of the
+// layout, while React Flow draws its wires from the size and sockets the
+// canvas works out from its ports, so React, the style sheet, the layout and
+// React Flow's measuring spend nothing on it beyond its node. Every far
 // node's element also carries the attribute "data-far", once React Flow has
 // measured the node. A far io card or Dot is marked "gone": the style sheet
 // takes it out of the layout, so the browser keeps nothing of it to style,

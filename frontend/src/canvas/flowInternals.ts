@@ -71,4 +71,3 @@ export function hasClickConnection(store: FlowStore): boolean {
 export function clearClickConnection(store: FlowStore): void {
   store.setState({ connectionClickStartHandle: null });
 }
-
