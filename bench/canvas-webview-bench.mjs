@@ -89,9 +89,10 @@ const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the
 async function measure(kind, count) {
   const query = `nodes=${count}&wires=${wires}&frames=${frames}&drive=${kind}`;
   const url = kind === "canvas" ? `${origin}/canvas.html?fixture=generated&${query}` : `${origin}/bare-flow.html?${query}${kind === "layers" ? "&layers" : ""}`;
+  let timer;
   const result = new Promise((resolve, reject) => {
     pending = resolve;
-    setTimeout(() => reject(new Error(`no figures from the ${kind} page within 10 minutes`)), 600000);
+    timer = setTimeout(() => reject(new Error(`no figures from the ${kind} page within 10 minutes`)), 600000);
   });
   const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
   // Without a window manager the window keeps its first size: make it the benchmark's.
@@ -102,6 +103,8 @@ async function measure(kind, count) {
     if (figures.viewport[0] !== 1440 || figures.viewport[1] !== 900) throw new Error(`the page was ${figures.viewport.join(" × ")}, not 1440 × 900`);
     return dragFigures(figures);
   } finally {
+    // The timer would keep the benchmark running for ten minutes after its last page.
+    clearTimeout(timer);
     pending = undefined;
     browser.kill();
     await new Promise((done) => setTimeout(done, 300));

@@ -22,7 +22,11 @@ const minimapStroke = (node: Node): string => (node.type === "frame" ? frameMix(
 // As React Flow's minimap draws them: sharp in Chromium, smooth elsewhere.
 const shapeRendering = typeof window !== "undefined" && "chrome" in window ? "crispEdges" : "geometricPrecision";
 
+type FlowNode = ReactFlowState["nodeLookup"] extends Map<string, infer N> ? N : never;
+
 interface KeptBox {
+  /** React Flow's node the box was last taken from: while React Flow keeps the same object, the box stands. */
+  node: FlowNode;
   user: Node;
   x: number;
   y: number;
@@ -31,31 +35,47 @@ interface KeptBox {
   box: MinimapNodeBox;
 }
 
+/** The boxes of the last drawing, in order and by node id. */
+interface KeptBoxes {
+  order: KeptBox[];
+  byId: Map<string, KeptBox>;
+}
+
 /**
  * The shown nodes' boxes in flow units, with their colours. A node that has
  * not moved, changed size or changed its data keeps its box object from
- * `kept` (which this brings up to date), so the drawing can reuse its piece.
+ * `kept` (which this brings up to date), so the drawing can reuse its piece;
+ * a node React Flow kept as it was, in the same place in the order, is passed
+ * over at once.
  */
-function nodeBoxes(state: ReactFlowState, kept: Map<string, KeptBox>): MinimapNodeBox[] {
-  const boxes: MinimapNodeBox[] = [];
+function nodeBoxes(state: ReactFlowState, kept: KeptBoxes): MinimapNodeBox[] {
+  // Made at their full length at once: grown box by box, they cost more than the rest of the walk.
+  const boxes = new Array<MinimapNodeBox>(state.nodeLookup.size);
+  const order = new Array<KeptBox>(state.nodeLookup.size);
+  let count = 0;
   for (const node of state.nodeLookup.values()) {
     if (node.hidden) continue;
-    const user = node.internals.userNode;
-    const width = node.measured?.width ?? node.width ?? node.initialWidth ?? 0;
-    const height = node.measured?.height ?? node.height ?? node.initialHeight ?? 0;
-    const { x, y } = node.internals.positionAbsolute;
-    let entry = kept.get(node.id);
-    if (!entry || entry.user !== user || entry.x !== x || entry.y !== y || entry.width !== width || entry.height !== height) {
-      entry = { user, x, y, width, height, box: { x, y, width, height, fill: minimapFill(user), stroke: minimapStroke(user) } };
-      kept.set(node.id, entry);
+    let entry: KeptBox | undefined = kept.order[count];
+    if (entry?.node !== node) {
+      const user = node.internals.userNode;
+      const width = node.measured?.width ?? node.width ?? node.initialWidth ?? 0;
+      const height = node.measured?.height ?? node.height ?? node.initialHeight ?? 0;
+      const { x, y } = node.internals.positionAbsolute;
+      entry = kept.byId.get(node.id);
+      if (!entry || entry.user !== user || entry.x !== x || entry.y !== y || entry.width !== width || entry.height !== height) {
+        entry = { node, user, x, y, width, height, box: { x, y, width, height, fill: minimapFill(user), stroke: minimapStroke(user) } };
+      } else entry = { ...entry, node };
+      kept.byId.set(node.id, entry);
     }
-    boxes.push(entry.box);
+    order[count] = entry;
+    boxes[count] = entry.box;
+    count += 1;
   }
+  boxes.length = count;
+  order.length = count;
+  kept.order = order;
   // Forget the nodes that are gone or hidden.
-  if (kept.size > boxes.length) {
-    const shown = new Set<MinimapNodeBox>(boxes);
-    for (const [id, entry] of kept) if (!shown.has(entry.box)) kept.delete(id);
-  }
+  if (kept.byId.size > count) kept.byId = new Map(order.map((entry) => [entry.node.id, entry]));
   return boxes;
 }
 
@@ -79,7 +99,7 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     const nodesLayer = element.querySelector<SVGGElement>(".minimap-nodes")!;
     const mask = element.querySelector<SVGPathElement>(".react-flow__minimap-mask")!;
     let drawnMaskWidth: number | undefined;
-    const kept = new Map<string, KeptBox>();
+    const kept: KeptBoxes = { order: [], byId: new Map() };
     // What the paths show (the browser gives colours back in its own notation, so they are not read back).
     let drawn: MinimapDrawing | undefined;
     const draw = () => {

@@ -64,6 +64,40 @@ describe("the minimap drawing", () => {
     expect(third).toEqual(drawMinimap([...still, box(1100, 300, 224, 150)], view, size));
   });
 
+  it("drawn again from the previous drawing with a few boxes changed, comes out as a drawing from scratch", () => {
+    const view = { x: 0, y: 0, width: 2000, height: 1200 };
+    const colours = ["#6edec4", "#ee8ba4", "#9ba9bf"];
+    // 600 boxes in three colours: several paths per colour.
+    let boxes = Array.from({ length: 600 }, (_, index) => box((index % 30) * 260, Math.floor(index / 30) * 180, 224, 150, colours[index % 3]));
+    let drawing = drawMinimap(boxes, view, size);
+    expect(drawing.layers.length).toBeGreaterThan(3);
+    // Nothing changed: every path is handed back.
+    expect(drawMinimap([...boxes], view, size, drawing).layers).toEqual(drawing.layers);
+    drawMinimap([...boxes], view, size, drawing).layers.forEach((layer, index) => expect(layer).toBe(drawing.layers[index]));
+    const changes: Array<(list: typeof boxes) => void> = [
+      // Moves inside the drawing, one box and then three in different paths.
+      (list) => (list[7] = { ...list[7], x: list[7].x + 500, y: list[7].y + 40 }),
+      (list) => [3, 250, 599].forEach((index) => (list[index] = { ...list[index], x: list[index].x - 90 })),
+      // A box grows the drawing (another grid) and shrinks it back.
+      (list) => (list[10] = { ...list[10], x: 40000 }),
+      (list) => (list[10] = { ...list[10], x: 2600 }),
+      // Emptied and filled again, recoloured.
+      (list) => (list[42] = { ...list[42], width: 0 }),
+      (list) => (list[42] = { ...list[42], width: 224 }),
+      (list) => (list[43] = { ...list[43], fill: "#ffcc00", stroke: "#ffcc00" }),
+      // Removed and added.
+      (list) => list.splice(100, 1),
+      (list) => list.push(box(1000, 1000, 224, 150)),
+    ];
+    for (const change of changes) {
+      boxes = [...boxes];
+      change(boxes);
+      const next = drawMinimap(boxes, view, size, drawing);
+      expect(next).toEqual(drawMinimap(boxes, view, size));
+      drawing = next;
+    }
+  });
+
   it.each([
     [100, 32],
     [64, 32],

@@ -11,7 +11,9 @@
 // drifts a little. Each fill and outline is drawn in paths of at most
 // `piecesPerPath` boxes, and drawn again from the previous drawing, the paths
 // whose boxes all look the same are handed back as they were: a node moving
-// over a large graph rewrites one short path, not the whole graph's.
+// over a large graph rewrites one short path, not the whole graph's. When
+// the boxes handed in are the previous drawing's but for a few (the same box
+// objects where nothing changed), only the paths of those few are looked at.
 
 export interface MinimapRect {
   x: number;
@@ -60,6 +62,17 @@ const pieces = new WeakMap<MinimapNodeBox, { grid: number; piece: string; key: s
 /** The pieces each layer's path was joined from. */
 const layerPieces = new WeakMap<MinimapLayer, readonly string[]>();
 
+/** What a drawing was made from: its boxes, its grid, and for each box its layer (-1 for an empty box) and place in that layer's pieces. */
+interface DrawingSource {
+  nodes: readonly MinimapNodeBox[];
+  grid: number;
+  layerOf: Int32Array;
+  slotOf: Int32Array;
+}
+const sources = new WeakMap<MinimapDrawing, DrawingSource>();
+
+const isEmpty = (node: MinimapNodeBox) => node.width <= 0 || node.height <= 0;
+
 function pieceOf(node: MinimapNodeBox, grid: number): { piece: string; key: string } {
   const known = pieces.get(node);
   if (known?.grid === grid) return known;
@@ -107,18 +120,44 @@ export function drawMinimap(
   const height = viewHeight + margin * 2;
 
   const grid = minimapGrid(scale);
-  const groups = new Map<string, { fill: string; stroke: string; pieces: string[] }>();
-  for (const node of nodes) {
-    if (node.width <= 0 || node.height <= 0) continue;
+  const source = previous && sources.get(previous);
+  const drawn = (source && previous && changedLayers(nodes, grid, previous, source)) ?? allLayers(nodes, grid, previous);
+  const drawing = {
+    scale,
+    viewBox: `${x} ${y} ${width} ${height}`,
+    mask: `M${x - margin},${y - margin}h${width + margin * 2}v${height + margin * 2}h${-width - margin * 2}z M${view.x},${view.y}h${view.width}v${view.height}h${-view.width}z`,
+    layers: drawn.layers,
+  };
+  sources.set(drawing, drawn.source);
+  return drawing;
+}
+
+interface DrawnLayers {
+  layers: MinimapLayer[];
+  source: DrawingSource;
+}
+
+/** The layers drawn from every box, handing back those of `previous` that come out the same. */
+function allLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: MinimapDrawing | undefined): DrawnLayers {
+  const layerOf = new Int32Array(nodes.length).fill(-1);
+  const slotOf = new Int32Array(nodes.length);
+  const groups = new Map<string, { fill: string; stroke: string; pieces: string[]; owners: number[] }>();
+  nodes.forEach((node, index) => {
+    if (isEmpty(node)) return;
     const { piece, key } = pieceOf(node, grid);
     let group = groups.get(key);
-    if (!group) groups.set(key, (group = { fill: node.fill, stroke: node.stroke, pieces: [] }));
+    if (!group) groups.set(key, (group = { fill: node.fill, stroke: node.stroke, pieces: [], owners: [] }));
     group.pieces.push(piece);
-  }
+    group.owners.push(index);
+  });
   const layers: MinimapLayer[] = [];
   for (const group of groups.values()) {
     for (let start = 0; start < group.pieces.length; start += piecesPerPath) {
       const part = group.pieces.slice(start, start + piecesPerPath);
+      for (let slot = 0; slot < part.length; slot += 1) {
+        layerOf[group.owners[start + slot]] = layers.length;
+        slotOf[group.owners[start + slot]] = slot;
+      }
       const before = previous?.layers[layers.length];
       if (before && before.fill === group.fill && before.stroke === group.stroke && samePieces(layerPieces.get(before), part)) {
         layers.push(before);
@@ -129,10 +168,38 @@ export function drawMinimap(
       layers.push(layer);
     }
   }
-  return {
-    scale,
-    viewBox: `${x} ${y} ${width} ${height}`,
-    mask: `M${x - margin},${y - margin}h${width + margin * 2}v${height + margin * 2}h${-width - margin * 2}z M${view.x},${view.y}h${view.width}v${view.height}h${-view.width}z`,
-    layers,
-  };
+  return { layers, source: { nodes, grid, layerOf, slotOf } };
+}
+
+/**
+ * The layers of `previous` with only the pieces of the boxes that are not the
+ * same objects as before drawn again; undefined when the change reaches
+ * further (another grid, boxes added, removed, emptied or filled, or
+ * recoloured), which takes a drawing from every box.
+ */
+function changedLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: MinimapDrawing, source: DrawingSource): DrawnLayers | undefined {
+  if (source.grid !== grid || source.nodes.length !== nodes.length) return undefined;
+  const changed = new Map<number, string[]>();
+  for (let index = 0; index < nodes.length; index += 1) {
+    const node = nodes[index];
+    const before = source.nodes[index];
+    if (node === before) continue;
+    const layer = source.layerOf[index];
+    if (isEmpty(node) !== (layer < 0)) return undefined;
+    if (layer < 0) continue;
+    if (node.fill !== before.fill || node.stroke !== before.stroke) return undefined;
+    let pieces = changed.get(layer);
+    if (!pieces) changed.set(layer, (pieces = [...layerPieces.get(previous.layers[layer])!]));
+    pieces[source.slotOf[index]] = pieceOf(node, grid).piece;
+  }
+  let layers = previous.layers;
+  for (const [index, pieces] of changed) {
+    const before = previous.layers[index];
+    if (samePieces(layerPieces.get(before), pieces)) continue;
+    const layer = { fill: before.fill, stroke: before.stroke, d: pieces.join("") };
+    layerPieces.set(layer, pieces);
+    if (layers === previous.layers) layers = [...layers];
+    layers[index] = layer;
+  }
+  return { layers, source: { ...source, nodes } };
 }
