@@ -128,8 +128,14 @@ test("no Chinese shows anywhere in the English interface", async () => {
 test("switching to Chinese changes every text at once, is stored and survives a reload", async () => {
   const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
   await canvasReady(page);
+  const frameHeading = node(page, "group-transform").locator(".frame-heading");
+  assert.match(await frameHeading.locator(".frame-count").innerText(), /^\d+ (Nodes|members)$/);
+  await frameHeading.getByRole("button", { name: "Collapse group" }).waitFor();
   await page.getByRole("combobox", { name: "Language" }).selectOption("zh-CN");
   assert.equal(await page.evaluate(() => document.documentElement.lang), "zh-CN");
+  // A frame's heading follows at once, though nothing of the frame changed.
+  assert.match(await frameHeading.locator(".frame-count").innerText(), /^\d+ 个(节点|成员)$/);
+  await frameHeading.getByRole("button", { name: "折叠分组" }).waitFor({ timeout: 2000 });
   assert.equal(await page.evaluate(() => localStorage.getItem("vellicor.language")), "zh-CN");
   assert.equal(await page.getByRole("combobox", { name: "界面语言" }).inputValue(), "zh-CN");
   assert.equal(await stateLabel(page), "示例项目");

@@ -4,7 +4,7 @@ import { memo, useState } from "react";
 import type { NodeProps } from "@xyflow/react";
 import { ChevronDown, ChevronRight, Group } from "lucide-react";
 import { frameTitle } from "../document";
-import { translate } from "../shell/i18n";
+import { translate, useLanguage } from "../shell/i18n";
 import { sameCardProps, type FrameCardNode } from "./cardData";
 import { countCardRender } from "./renderCount";
 import { PortSocket } from "./PortSocket";
@@ -18,12 +18,57 @@ export function memberCountText(count: number, hasGroups: boolean): string {
   return unit === "" ? `${count} ${noun}` : `${count} ${unit}${noun}`;
 }
 
+interface FrameHeadingProps {
+  title: string;
+  storedTitle: string;
+  memberCount: number;
+  hasGroups: boolean;
+  collapsed: boolean;
+  rename: FrameCardNode["data"]["rename"];
+  toggleCollapsed: FrameCardNode["data"]["toggleCollapsed"];
+}
+
+/** The heading keeps out of the frame's renders while only its drop preview changes (on every step of a drag inside it). */
+const FrameHeading = memo(function FrameHeading({ title, storedTitle, memberCount, hasGroups, collapsed, rename, toggleCollapsed }: FrameHeadingProps) {
+  // Its texts follow the language even while its properties stay the same.
+  useLanguage();
+  const [editing, setEditing] = useState(false);
+  return (
+    <div className="frame-heading">
+      <Group size={17} strokeWidth={1.75} aria-hidden="true" />
+      {editing ? (
+        <InlineEdit className="inline-title" label={translate("编辑组名")} value={storedTitle} onCommit={rename} onClose={() => setEditing(false)} />
+      ) : (
+        <strong
+          className="frame-title"
+          title={title}
+          onDoubleClick={(event) => {
+            event.stopPropagation();
+            setEditing(true);
+          }}
+        >
+          {title}
+        </strong>
+      )}
+      <span className="frame-count">{memberCountText(memberCount, hasGroups)}</span>
+      <IconButton
+        icon={collapsed ? ChevronRight : ChevronDown}
+        label={translate(collapsed ? "展开分组" : "折叠分组")}
+        className="collapse-node nodrag nopan"
+        aria-expanded={!collapsed}
+        onClick={(event: React.MouseEvent) => {
+          event.stopPropagation();
+          toggleCollapsed();
+        }}
+      />
+    </div>
+  );
+});
+
 function FrameCardView({ id, data, selected }: NodeProps<FrameCardNode>) {
   countCardRender();
-  const [editing, setEditing] = useState(false);
   const { collapsed, preview } = data;
   useRemeasure(id, [collapsed, data.proxyInputs, data.proxyOutputs]);
-  const title = frameTitle(data);
   const shownPreview = collapsed ? undefined : preview;
   const style = {
     ...accentStyle(data.color),
@@ -33,40 +78,15 @@ function FrameCardView({ id, data, selected }: NodeProps<FrameCardNode>) {
   };
   return (
     <div className={collapsed ? "frame-card frame-collapsed" : "frame-card"} style={style}>
-      <div className="frame-heading">
-        <Group size={17} strokeWidth={1.75} aria-hidden="true" />
-        {editing ? (
-          <InlineEdit
-            className="inline-title"
-            label={translate("编辑组名")}
-            value={data.title}
-            onCommit={data.rename}
-            onClose={() => setEditing(false)}
-          />
-        ) : (
-          <strong
-            className="frame-title"
-            title={title}
-            onDoubleClick={(event) => {
-              event.stopPropagation();
-              setEditing(true);
-            }}
-          >
-            {title}
-          </strong>
-        )}
-        <span className="frame-count">{memberCountText(data.memberCount, data.hasGroups)}</span>
-        <IconButton
-          icon={collapsed ? ChevronRight : ChevronDown}
-          label={translate(collapsed ? "展开分组" : "折叠分组")}
-          className="collapse-node nodrag nopan"
-          aria-expanded={!collapsed}
-          onClick={(event: React.MouseEvent) => {
-            event.stopPropagation();
-            data.toggleCollapsed();
-          }}
-        />
-      </div>
+      <FrameHeading
+        title={frameTitle(data)}
+        storedTitle={data.title}
+        memberCount={data.memberCount}
+        hasGroups={data.hasGroups}
+        collapsed={collapsed}
+        rename={data.rename}
+        toggleCollapsed={data.toggleCollapsed}
+      />
       {collapsed && (
         <div className="collapsed-sockets" aria-hidden="true">
           {data.proxyInputs.map((port) => (
