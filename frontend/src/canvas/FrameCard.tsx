@@ -2,14 +2,14 @@
 // collapsed frame, the drop preview and the resize handle.
 import { memo, useState } from "react";
 import type { NodeProps } from "@xyflow/react";
-import { ChevronDown, ChevronRight, Group } from "lucide-react";
+import { Group } from "lucide-react";
 import { frameTitle } from "../document";
 import { translate, useLanguage } from "../shell/i18n";
 import { sameCardProps, type FrameCardNode } from "./cardData";
 import { countCardRender } from "./renderCount";
 import { PortSocket } from "./PortSocket";
 import { ResizeHandle, useRemeasure } from "./TaskCard";
-import { IconButton, InlineEdit, accentStyle } from "./widgets";
+import { CollapseButton, InlineEdit, accentStyle } from "./widgets";
 
 /** "3 Nodes", "3 members"; Chinese "3 个节点", "3 个成员". */
 export function memberCountText(count: number, hasGroups: boolean): string {
@@ -51,16 +51,7 @@ const FrameHeading = memo(function FrameHeading({ title, storedTitle, memberCoun
         </strong>
       )}
       <span className="frame-count">{memberCountText(memberCount, hasGroups)}</span>
-      <IconButton
-        icon={collapsed ? ChevronRight : ChevronDown}
-        label={translate(collapsed ? "展开分组" : "折叠分组")}
-        className="collapse-node nodrag nopan"
-        aria-expanded={!collapsed}
-        onClick={(event: React.MouseEvent) => {
-          event.stopPropagation();
-          toggleCollapsed();
-        }}
-      />
+      <CollapseButton collapsed={collapsed} label={translate(collapsed ? "展开分组" : "折叠分组")} onToggle={toggleCollapsed} />
     </div>
   );
 });

@@ -1,7 +1,7 @@
 // The view of a task node: io, comment, image and table cards, and Dots.
 import { memo, useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { NodeResizeControl, useUpdateNodeInternals, type NodeProps } from "@xyflow/react";
-import { ChevronDown, ChevronRight, ImageIcon, Layers2, MoveDiagonal2 } from "lucide-react";
+import { ImageIcon, Layers2, MoveDiagonal2 } from "lucide-react";
 import {
   minCommentSize,
   minImageHeight,
@@ -18,7 +18,7 @@ import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
 import { PortSocket } from "./PortSocket";
 import { TableGrid } from "./TableGrid";
-import { IconButton, InlineEdit, LibraryUnsavedMark, NodeGlyph, accentStyle } from "./widgets";
+import { CollapseButton, InlineEdit, LibraryUnsavedMark, NodeGlyph, accentStyle } from "./widgets";
 
 /**
  * Asks React Flow to measure the node's sockets again whenever one of the
@@ -106,16 +106,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   if (collapsed) className += " collapsed";
 
   const collapseButton = (
-    <IconButton
-      icon={collapsed ? ChevronRight : ChevronDown}
-      label={translate(collapsed ? "展开节点" : "折叠节点")}
-      className="collapse-node nodrag nopan"
-      aria-expanded={!collapsed}
-      onClick={(event: React.MouseEvent) => {
-        event.stopPropagation();
-        data.toggleCollapsed();
-      }}
-    />
+    <CollapseButton collapsed={collapsed} label={translate(collapsed ? "展开节点" : "折叠节点")} onToggle={data.toggleCollapsed} />
   );
 
   let heading: ReactNode = null;
