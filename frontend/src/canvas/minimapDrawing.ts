@@ -120,8 +120,7 @@ export function drawMinimap(
   const height = viewHeight + margin * 2;
 
   const grid = minimapGrid(scale);
-  const source = previous && sources.get(previous);
-  const drawn = (source && previous && changedLayers(nodes, grid, previous, source)) ?? allLayers(nodes, grid, previous);
+  const drawn = (previous && changedLayers(nodes, grid, previous)) ?? allLayers(nodes, grid, previous);
   const drawing = {
     scale,
     viewBox: `${x} ${y} ${width} ${height}`,
@@ -175,10 +174,11 @@ function allLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: Min
  * The layers of `previous` with only the pieces of the boxes that are not the
  * same objects as before drawn again; undefined when the change reaches
  * further (another grid, boxes added, removed, emptied or filled, or
- * recoloured), which takes a drawing from every box.
+ * recoloured, or a drawing not made here), which takes a drawing from every box.
  */
-function changedLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: MinimapDrawing, source: DrawingSource): DrawnLayers | undefined {
-  if (source.grid !== grid || source.nodes.length !== nodes.length) return undefined;
+function changedLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: MinimapDrawing): DrawnLayers | undefined {
+  const source = sources.get(previous);
+  if (!source || source.grid !== grid || source.nodes.length !== nodes.length) return undefined;
   const changed = new Map<number, string[]>();
   for (let index = 0; index < nodes.length; index += 1) {
     const node = nodes[index];
