@@ -14,14 +14,17 @@
 // Targets: at most 2 card renders per step, every ratio to plain React Flow at
 // most 1.0, and 50 steps per second at 2,000 nodes as the aim. The "+layers"
 // column is plain React Flow with the dotted background and the minimap that
-// the canvas must show: what those two layers cost on their own.
+// the canvas must show: what those two layers cost on their own; "+features"
+// adds, still with React Flow's own nodes and edges, what the canvas's graph
+// asks of React Flow (frames as parent nodes, named sockets, the canvas's
+// levels in "manual" z-order): what React Flow itself spends on them.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
-const { benchArguments, compareRounds, dragFigures } = await import(join(root, "bench/lib/canvas-report.mjs"));
+const { benchArguments, compareRounds, dragFigures, generatedNodeSelector, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
@@ -46,11 +49,8 @@ const nextFrame = () => new Promise((done) => requestAnimationFrame(() => reques
 async function measure(kind, count) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const page = await context.newPage();
-  const query = `nodes=${count}&wires=${wires}&frames=${frames}`;
-  const url = kind === "canvas" ? `${server.url}/canvas.html?fixture=generated&${query}` : `${server.url}/bare-flow.html?${query}${kind === "layers" ? "&layers" : ""}`;
-  // The canvas's task nodes are the generated nodes; its frames come on top.
-  const nodes = { selector: kind === "canvas" ? ".react-flow__node-task" : ".react-flow__node", expected: count };
-  await page.goto(url);
+  const nodes = { selector: generatedNodeSelector(kind), expected: count };
+  await page.goto(server.url + pageAddress(kind, { count, wires, frames }));
   await page.waitForFunction(allMeasured, nodes, { timeout: 300000, polling: 50 });
   await page.evaluate(nextFrame);
   const mount = await page.evaluate(() => performance.now());

@@ -11,7 +11,9 @@
 // Needs Xvfb, xdotool and libwebkit2gtk-4.1 (MiniBrowser); MINIBROWSER names
 // another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures are
 // medians of N rounds (3 unless given), the pages measured in turn; "+layers"
-// is plain React Flow with the background and minimap the canvas must show.
+// is plain React Flow with the background and minimap the canvas must show,
+// "+features" the same with frames, named sockets and the canvas's levels in
+// "manual" z-order (see bench/lib/canvas-report.mjs).
 import { spawn } from "node:child_process";
 import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { createServer } from "node:http";
@@ -20,7 +22,7 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { PAGE_POLICY } = await import(join(root, "tests/browser/lib.mjs"));
-const { benchArguments, compareRounds, dragFigures } = await import(join(root, "bench/lib/canvas-report.mjs"));
+const { benchArguments, compareRounds, dragFigures, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const drive = readFileSync(join(root, "bench/lib/canvas-drag-drive.js"));
@@ -87,8 +89,7 @@ if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && softwareGl) env.WEBKIT
 const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL";
 
 async function measure(kind, count) {
-  const query = `nodes=${count}&wires=${wires}&frames=${frames}&drive=${kind}`;
-  const url = kind === "canvas" ? `${origin}/canvas.html?fixture=generated&${query}` : `${origin}/bare-flow.html?${query}${kind === "layers" ? "&layers" : ""}`;
+  const url = `${origin}${pageAddress(kind, { count, wires, frames })}&drive=${kind}`;
   let timer;
   const result = new Promise((resolve, reject) => {
     pending = resolve;

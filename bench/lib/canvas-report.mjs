@@ -13,6 +13,25 @@ export function benchArguments(args) {
 const figures = ["mount", "step", "fps", "longest", "renders"];
 
 /**
+ * The pages measured, in turn: "canvas", "bare" (plain React Flow, the peer
+ * the targets name), "layers" (plain React Flow with the background and
+ * minimap that the canvas must show) and "features" (plain React Flow with
+ * those layers and what the canvas's graph asks of React Flow itself: frames
+ * as parent nodes, named sockets, the canvas's levels in "manual" z-order).
+ */
+export const pageKinds = ["canvas", "bare", "layers", "features"];
+
+/** The address (path and query) of a kind's page on the generated graph. */
+export function pageAddress(kind, { count, wires, frames }) {
+  const query = `nodes=${count}&wires=${wires}&frames=${frames}`;
+  if (kind === "canvas") return `/canvas.html?fixture=generated&${query}`;
+  return `/bare-flow.html?${query}${kind === "bare" ? "" : `&${kind}`}`;
+}
+
+/** The generated nodes of a kind's page (frames are nodes too on the canvas and with features). */
+export const generatedNodeSelector = (kind) => (kind === "canvas" ? ".react-flow__node-task" : kind === "features" ? ".react-flow__node-io" : ".react-flow__node");
+
+/**
  * The figures of one drag: the time of each step, the card renders counted
  * over the drag (undefined where none were counted) and the mount time.
  */
@@ -38,25 +57,24 @@ const medians = (results) => Object.fromEntries(figures.map((key) => [key, media
 const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
 
 /**
- * Measures the pages in turn, `rounds` times for each count, with
- * `measure(kind, count)`: "canvas", "bare" (plain React Flow, the peer the
- * targets name) and "layers" (plain React Flow with the background and minimap
- * that the canvas must show, for reference), and prints the medians.
+ * Measures the pages of `pageKinds` in turn, `rounds` times for each count,
+ * with `measure(kind, count)`, and prints the medians.
  */
 export async function compareRounds({ title, counts, rounds, measure }) {
   console.log(`${title}, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
-  console.log("plain: React Flow with default nodes; +layers: the same with React Flow's background and minimap");
-  const kinds = ["canvas", "bare", "layers"];
+  console.log("plain: React Flow with default nodes; +layers: the same with React Flow's background and minimap;");
+  console.log("+features: +layers with frames as parent nodes, named sockets and the canvas's levels in manual z-order");
+  const kinds = pageKinds;
   for (const count of counts) {
     const results = Object.fromEntries(kinds.map((kind) => [kind, []]));
     for (let round = 0; round < rounds; round += 1) {
       for (const kind of kinds) results[kind].push(await measure(kind, count));
     }
-    const { canvas, bare, layers } = Object.fromEntries(kinds.map((kind) => [kind, medians(results[kind])]));
-    console.log(`\n${count} nodes            canvas      plain   ratio    +layers   ratio`);
+    const { canvas, bare, layers, features } = Object.fromEntries(kinds.map((kind) => [kind, medians(results[kind])]));
+    console.log(`\n${count} nodes            canvas      plain   ratio    +layers   ratio  +features   ratio`);
     const row = (key, label, digits = 0, better = "lower") => {
       const ratio = (peer) => (better === "lower" ? canvas[key] / peer[key] : peer[key] / canvas[key]).toFixed(2).padStart(7);
-      console.log(`${label.padEnd(20)}${format(canvas[key], digits).padStart(8)} ${format(bare[key], digits).padStart(10)} ${ratio(bare)} ${format(layers[key], digits).padStart(10)} ${ratio(layers)}`);
+      console.log(`${label.padEnd(20)}${format(canvas[key], digits).padStart(8)} ${format(bare[key], digits).padStart(10)} ${ratio(bare)} ${format(layers[key], digits).padStart(10)} ${ratio(layers)} ${format(features[key], digits).padStart(10)} ${ratio(features)}`);
     };
     row("mount", "mount (ms)");
     row("step", "drag step (ms)", 1);
