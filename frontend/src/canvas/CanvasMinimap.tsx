@@ -53,8 +53,9 @@ function nodeBoxes(state: ReactFlowState, kept: KeptBoxes): MinimapNodeBox[] {
   const boxes = new Array<MinimapNodeBox>(state.nodeLookup.size);
   const order = new Array<KeptBox>(state.nodeLookup.size);
   let count = 0;
-  for (const node of state.nodeLookup.values()) {
-    if (node.hidden) continue;
+  // forEach: the web view's engine walks a map several times faster this way than with for…of.
+  state.nodeLookup.forEach((node) => {
+    if (node.hidden) return;
     let entry: KeptBox | undefined = kept.order[count];
     if (entry?.node !== node) {
       const user = node.internals.userNode;
@@ -70,7 +71,7 @@ function nodeBoxes(state: ReactFlowState, kept: KeptBoxes): MinimapNodeBox[] {
     order[count] = entry;
     boxes[count] = entry.box;
     count += 1;
-  }
+  });
   boxes.length = count;
   order.length = count;
   kept.order = order;
