@@ -26,6 +26,7 @@ const { benchArguments, compareRounds, dragFigures, pageAddress } = await import
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 const drive = readFileSync(join(root, "bench/lib/canvas-drag-drive.js"));
+const report = readFileSync(join(root, "bench/lib/canvas-report.mjs"));
 if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
   process.exit(1);
@@ -54,8 +55,8 @@ const server = createServer((request, response) => {
     });
     return;
   }
-  if (path === "/__bench/drive.js") {
-    response.writeHead(200, { "Content-Type": "text/javascript", "Cache-Control": "no-store" }).end(drive);
+  if (path === "/__bench/drive.js" || path === "/__bench/report.mjs") {
+    response.writeHead(200, { "Content-Type": "text/javascript", "Cache-Control": "no-store" }).end(path === "/__bench/drive.js" ? drive : report);
     return;
   }
   const file = normalize(join(pages, path));

@@ -2,21 +2,21 @@
 // step times to the page's server: the web-view benchmark adds this script to
 // the page, since the desktop web view cannot be driven from outside.
 // `drive` in the address names the page ("canvas", "bare", "layers" or
-// "features", the kinds of bench/lib/canvas-report.mjs), `nodes` the
-// number of generated nodes. The drag is the Chromium benchmark's: node n1,
-// 60 steps of 3 by 2 pixels, each a pointer move followed by the next frame.
+// "features", the kinds of bench/lib/canvas-report.mjs, which the server
+// serves beside this script), `nodes` the number of generated nodes. The
+// drag is the Chromium benchmark's: node n1, 60 steps of 3 by 2 pixels, each
+// a pointer move followed by the next frame.
+import { generatedNodeSelector } from "/__bench/report.mjs";
+
 const params = new URLSearchParams(location.search);
 const kind = params.get("drive");
 const count = Number(params.get("nodes"));
 const steps = 60;
 
-/** The page's generated nodes: frames come on top of them on the canvas and the plain page with features. */
-const nodeSelector = (kind) => (kind === "canvas" ? ".react-flow__node-task" : kind === "features" ? ".react-flow__node-io" : ".react-flow__node");
-
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 
 function measured() {
-  const shown = document.querySelectorAll(nodeSelector(kind)).length;
+  const shown = document.querySelectorAll(generatedNodeSelector(kind)).length;
   return shown === count && [...document.querySelectorAll(".react-flow__node")].every((node) => node.style.visibility !== "hidden");
 }
 
