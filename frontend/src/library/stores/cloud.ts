@@ -16,6 +16,7 @@ import {
 } from "../messages";
 import { ancestorPaths, checkDefinitionUnique, checkSameDefinition, isBuiltinDefinition, parseNodeText, splitLibraryPath } from "../paths";
 import type { CloudLibrary, LibraryEditRequest, LibraryScan, LibraryStore } from "../types";
+import type { InvokeHost } from "./desktop";
 import { accountLibraryService, type CloudLibraryService, type CloudSession } from "./cloudService";
 
 /** Adds the path and every folder above it. */
@@ -63,7 +64,7 @@ export function cloudCopyText(revision: number, folders: Iterable<string>, files
 export interface CloudStoreOptions {
   service?: CloudLibraryService;
   desktop?: boolean;
-  invoke?: typeof invokeCommand;
+  invoke?: InvokeHost;
 }
 
 function contentsOf(request: LibraryEditRequest): string {

@@ -9,9 +9,12 @@ export function asError(reason: unknown): Error {
   return reason instanceof Error ? reason : new Error(String(reason));
 }
 
-export function desktopLibraryStore(invoke: typeof invokeCommand = invokeCommand): LibraryStore {
+/** A host command call: resolves with the reply, rejects with the host's text. */
+export type InvokeHost = (command: string, args?: Record<string, unknown>) => Promise<unknown>;
+
+export function desktopLibraryStore(invoke: InvokeHost = invokeCommand): LibraryStore {
   return {
-    scan: () => invoke<LibraryScan>("library_list").catch((reason: unknown) => Promise.reject(asError(reason))),
+    scan: () => (invoke("library_list") as Promise<LibraryScan>).catch((reason: unknown) => Promise.reject(asError(reason))),
     async edit(request: LibraryEditRequest) {
       checkEditRequest(request);
       try {
