@@ -96,3 +96,25 @@ test("two tabs take turns: an edit waits for the lock the other tab holds, and o
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("the library hook opens the local library at mount and shows each change; the other library waits for a sign-in", async () => {
+  const { page, context, problems } = await firstTab();
+  await call(page, "put", "A/kept.json", node("kept", "Kept"));
+  await page.goto(`${suite.url}/library-hook.html`);
+  const local = page.locator("#local");
+  await page.locator("#local[data-ready=true]").waitFor();
+  assert.deepEqual(await local.locator("li").allTextContents(), ["A/kept.json"]);
+
+  const hook = (method, ...args) => page.evaluate(([name, values]) => window.__hook[name](...values), [method, args]);
+  assert.equal(await hook("change", "local", [{ action: "folder", path: "B" }, { action: "write", path: "B/new.json", contents: node("new", "New") }]), "ok");
+  assert.deepEqual(await local.locator("li").allTextContents(), ["A/kept.json", "B/new.json"]);
+  assert.equal(await hook("change", "local", [{ action: "write", path: "C/x.json", contents: node("kept", "Again") }]), "节点库已存在同 ID 定义，请刷新后再试。");
+  assert.equal(await local.getAttribute("data-error"), "节点库已存在同 ID 定义，请刷新后再试。");
+  assert.equal(await local.getAttribute("data-ready"), "true");
+
+  assert.equal(await hook("reload", "cloud"), "请先登录云端。");
+  assert.equal(await hook("change", "cloud", []), "请先打开节点库目录。");
+  assert.equal(await page.locator("#cloud").getAttribute("data-ready"), "false");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
