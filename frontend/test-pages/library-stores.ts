@@ -35,8 +35,12 @@ Object.assign(window, {
       const catalog = buildLibraryCatalog(await store!.scan());
       return { folders: catalog.folders, paths: catalog.entries.map((entry) => entry.path), errors: catalog.errors };
     },
-    /** Empties the origin-private folder. */
+    /** Empties the origin-private folder and forgets a stored folder. */
     reset: async () => {
+      await new Promise((done) => {
+        const deleting = indexedDB.deleteDatabase("vellicor-node-library");
+        deleting.onsuccess = deleting.onerror = deleting.onblocked = done;
+      });
       const top = await root();
       for await (const name of (top as unknown as { keys(): AsyncIterable<string> }).keys()) await top.removeEntry(name, { recursive: true });
     },
@@ -48,6 +52,31 @@ Object.assign(window, {
       const writable = await (await folder.getFileHandle(parts.at(-1)!, { create: true })).createWritable();
       await writable.write(text);
       await writable.close();
+    },
+    /** Keeps a folder of the origin-private file system as the folder an earlier session picked. */
+    storeFolder: async (name: string) => {
+      const folder = await (await root()).getDirectoryHandle(name, { create: true });
+      await new Promise<void>((done, fail) => {
+        const opening = indexedDB.open("vellicor-node-library", 1);
+        opening.onupgradeneeded = () => opening.result.createObjectStore("preferences");
+        opening.onerror = () => fail(opening.error);
+        opening.onsuccess = () => {
+          const writing = opening.result.transaction("preferences", "readwrite");
+          writing.objectStore("preferences").put(folder, "folder");
+          writing.oncomplete = () => {
+            opening.result.close();
+            done();
+          };
+          writing.onerror = () => fail(writing.error);
+        };
+      });
+    },
+    /** The names in a folder of the origin-private file system. */
+    list: async (name: string) => {
+      const names: string[] = [];
+      const folder = await (await root()).getDirectoryHandle(name);
+      for await (const entry of (folder as unknown as { keys(): AsyncIterable<string> }).keys()) names.push(entry);
+      return names.sort();
     },
     /** Takes the library's lock and keeps it until `releaseLock`. */
     holdLock: () =>

@@ -118,3 +118,16 @@ test("the library hook opens the local library at mount and shows each change; t
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a folder an earlier session kept, whose permission stands, is the library in place of the private one", async () => {
+  const { page, context, problems } = await firstTab();
+  await call(page, "storeFolder", "picked");
+  await call(page, "open");
+  assert.equal(await call(page, "edit", { action: "write", path: "p.json", contents: node("p", "Picked") }), "ok");
+  assert.equal(await call(page, "edit", { action: "folder", path: "Sub" }), "ok");
+  assert.deepEqual(await call(page, "list", "picked"), ["Sub", "p.json"]);
+  assert.deepEqual(await call(page, "list", "node-library"), []);
+  assert.deepEqual((await call(page, "catalog")).folders, ["Basic", "Sub"]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -21,7 +21,6 @@ export function joinPath(folder: string, name: string): string {
 }
 
 // Empty parts, a leading ".", a trailing "." or blank, the eight reserved characters and control characters.
-// eslint-disable-next-line no-control-regex
 const invalidPart = /^$|^\.|[. ]$|[\\:*?"<>|\u0000-\u001f]/;
 
 /** The parts of a library path; throws when a part is not a valid name. */

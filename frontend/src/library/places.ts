@@ -5,7 +5,6 @@ import { isBuiltinFolderPath, isBuiltinId } from "../Nodes/builtinLibrary";
 import { ancestorPaths, baseName, isLibraryPath, joinPath, parentPath, splitLibraryPath } from "./paths";
 
 // Characters no folder name may hold, replaced when a group's title becomes its folder.
-// eslint-disable-next-line no-control-regex
 const unsafeTitleCharacters = /[\\/:*?"<>|\u0000-\u001f]/g;
 
 /** The library folder a group stands for: its path, else its title made a folder name, else its id. */
