@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const folders = ["document", "Nodes", "media", "telemetry", "shell/i18n"];
+const folders = ["document", "Nodes", "media", "telemetry", "shell/i18n", "library"];
 
 function modules(): string[] {
   const found: string[] = [];
