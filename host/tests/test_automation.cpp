@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,13 @@ Outcome run(CommandPrepare prepare, const std::string& body, const AutomationDir
     auto outcome = blocking ? plan->job() : std::move(*plan->now);
     if (!outcome) return {false, blocking, outcome.error()};
     return {true, blocking, outcome->body};
+}
+
+std::vector<std::string> fs_names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::string finish_body(const std::string& id, const std::string& result) {
@@ -323,4 +333,179 @@ TEST(AutomationRequests, FinishNeedsARegularClaimedFile) {
         EXPECT_EQ(finished.error(), "自动化请求不存在。");
         EXPECT_FALSE(fs::exists(folder / (id + ".response.json")));
     }
+}
+
+TEST(AutomationRequests, AnEntryThatCannotBeClaimedHoldsUpNoOther) {
+    TempFolder folder;
+    // A folder in the way of the first request's claimed name.
+    write_file(folder / (kIdDigit + ".request.json"), "{}");
+    ::mkdir((folder / (kIdDigit + ".processing.json")).c_str(), 0700);
+    write_file(folder / (kIdLower + ".request.json"), R"({"n":3})");
+
+    auto next = claim_next_request(folder.path());
+    ASSERT_TRUE(next) << next.error();
+    EXPECT_EQ(next->dump(), R"({"id":")" + kIdLower + R"(","plan":{"n":3}})");
+    EXPECT_TRUE(fs::exists(folder / (kIdDigit + ".request.json")));
+
+    // With nothing else waiting, the blocked one is reported and stays waiting.
+    auto again = claim_next_request(folder.path());
+    ASSERT_FALSE(again);
+    EXPECT_EQ(again.error(), "Is a directory (os error 21)");
+    EXPECT_TRUE(fs::exists(folder / (kIdDigit + ".request.json")));
+
+    ::rmdir((folder / (kIdDigit + ".processing.json")).c_str());
+    auto freed = claim_next_request(folder.path());
+    ASSERT_TRUE(freed) << freed.error();
+    EXPECT_EQ(freed->dump(), R"({"id":")" + kIdDigit + R"(","plan":{}})");
+}
+
+TEST(AutomationRequests, AnEntrySwappedAfterTheListingIsNeverRead) {
+    TempFolder outside;
+    write_file(outside / "plan.json", R"({"from":"outside"})");
+    ::mkfifo((outside / "pipe").c_str(), 0600);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& entry)> swap;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a file outside",
+         [&](const std::string& entry) { ::symlink((outside / "plan.json").c_str(), entry.c_str()); },
+         "Too many levels of symbolic links (os error 40)"},
+        {"a link to a pipe outside",
+         [&](const std::string& entry) { ::symlink((outside / "pipe").c_str(), entry.c_str()); },
+         "Too many levels of symbolic links (os error 40)"},
+        {"a pipe", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, "not a regular file"},
+        {"a folder", [](const std::string& entry) { ::mkdir(entry.c_str(), 0700); }, "not a regular file"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string entry = folder / (kIdLower + ".request.json");
+        write_file(entry, R"({"from":"inside"})");
+        auto opened = open_automation_folder(folder.path());
+        ASSERT_TRUE(opened) << opened.error();
+        auto waiting = list_waiting_requests(*opened);
+        ASSERT_TRUE(waiting) << waiting.error();
+        ASSERT_EQ(waiting->size(), 1u);
+
+        ::unlink(entry.c_str());
+        c.swap(entry);
+        Claim claim = claim_request(*opened, waiting->front());
+        EXPECT_EQ(claim.outcome, Claim::Outcome::Unreadable) << c.what << ": " << claim.request.dump();
+        EXPECT_EQ(claim.error, c.error) << c.what;
+        EXPECT_TRUE(claim.request.is_null()) << c.what;
+
+        // It keeps its claimed name and is not offered again.
+        EXPECT_EQ(folder.names(), std::vector<std::string>{kIdLower + ".processing.json"}) << c.what;
+        auto next = claim_next_request(folder.path());
+        ASSERT_TRUE(next) << next.error();
+        EXPECT_TRUE(next->is_null()) << c.what;
+    }
+    EXPECT_EQ(read_file(outside / "plan.json"), R"({"from":"outside"})");
+}
+
+TEST(AutomationRequests, ARequestAboveTheLimitIsNotRead) {
+    struct Case {
+        const char* what;
+        std::uintmax_t size;
+        std::string plan;
+    };
+    const std::vector<Case> cases = {
+        {"exactly the limit", kMaxRequestBytes, "{}"},
+        {"one byte more", kMaxRequestBytes + 1, "null"},
+        // Far more than this process could hold: reading it whole would fail.
+        {"a terabyte", std::uintmax_t{1} << 40, "null"},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string entry = folder / (kIdLower + ".request.json");
+        {
+            // "{}" and blanks up to the size: one JSON value if read whole.
+            std::ofstream out(entry, std::ios::binary);
+            out << "{}";
+        }
+        if (c.size <= kMaxRequestBytes + 1) {
+            std::ofstream out(entry, std::ios::binary | std::ios::app);
+            const std::string blanks(1 << 20, ' ');
+            for (std::uintmax_t left = c.size - 2; left > 0;) {
+                const size_t chunk = static_cast<size_t>(std::min<std::uintmax_t>(left, blanks.size()));
+                out.write(blanks.data(), static_cast<std::streamsize>(chunk));
+                left -= chunk;
+            }
+        } else {
+            std::error_code error;
+            fs::resize_file(entry, c.size, error);
+            if (error) GTEST_SKIP() << "no sparse file of " << c.size << " bytes here: " << error.message();
+        }
+        ASSERT_EQ(fs::file_size(entry), c.size) << c.what;
+
+        auto claimed = claim_next_request(folder.path());
+        ASSERT_TRUE(claimed) << c.what << ": " << claimed.error();
+        EXPECT_EQ(claimed->dump(), R"({"id":")" + kIdLower + R"(","plan":)" + c.plan + "}") << c.what;
+        // Claimed like any other request; its reply goes through automation_finish.
+        EXPECT_EQ(fs::file_size(folder / (kIdLower + ".processing.json")), c.size) << c.what;
+    }
+}
+
+TEST(AutomationFolder, CheckedAgainOnEveryUse) {
+    TempFolder root;
+    const std::string dir = root / "auto";
+    const std::string elsewhere = root / "elsewhere";
+    ::mkdir(dir.c_str(), 0700);
+    ::mkdir(elsewhere.c_str(), 0700);
+    write_file(elsewhere + "/" + kIdUpper + ".request.json", R"({"from":"elsewhere"})");
+    const std::string not_private = "自动化文件夹必须属于当前用户，且其他用户不可写入。";
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<void()> undo;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {"made writable to the group", [&] { ::chmod(dir.c_str(), 0770); }, [&] { ::chmod(dir.c_str(), 0700); },
+         not_private},
+        {"made writable to everyone", [&] { ::chmod(dir.c_str(), 01777); }, [&] { ::chmod(dir.c_str(), 0700); },
+         not_private},
+        {"its path turned into a link",
+         [&] {
+             ::rename(dir.c_str(), (root / "moved").c_str());
+             ::symlink(elsewhere.c_str(), dir.c_str());
+         },
+         [&] {
+             ::unlink(dir.c_str());
+             ::rename((root / "moved").c_str(), dir.c_str());
+         },
+         "Not a directory (os error 20)"},
+    };
+    if (::geteuid() == 0) {
+        cases.push_back({"given to another user", [&] { (void)!::chown(dir.c_str(), 65534, 65534); },
+                         [&] { (void)!::chown(dir.c_str(), 0, 0); }, not_private});
+    }
+
+    const AutomationDirectory directory = from_args({"vellicor", "--automation", dir});
+    ASSERT_EQ(folder_or_off(directory), dir);
+    for (const auto& c : cases) {
+        write_file(dir + "/" + kIdLower + ".request.json", R"({"n":1})");
+        write_file(dir + "/" + kIdDigit + ".processing.json", "{}");
+        c.change();
+        Outcome next = run(prepare_automation_next, "{}", &directory);
+        Outcome finish = run(prepare_automation_finish, finish_body(kIdDigit, "1"), &directory);
+        auto ready = automation_ready(directory);
+        c.undo();
+
+        EXPECT_FALSE(next.ok) << c.what << ": " << next.text;
+        EXPECT_EQ(next.text, c.error) << c.what;
+        EXPECT_FALSE(finish.ok) << c.what;
+        EXPECT_EQ(finish.text, c.error) << c.what;
+        ASSERT_FALSE(ready) << c.what;
+        EXPECT_EQ(ready.error(), c.error) << c.what;
+        // Nothing was claimed, answered or announced, here or elsewhere.
+        EXPECT_EQ(fs_names(dir), (std::vector<std::string>{kIdDigit + ".processing.json", kIdLower + ".request.json"}))
+            << c.what;
+        EXPECT_EQ(fs_names(elsewhere), std::vector<std::string>{kIdUpper + ".request.json"}) << c.what;
+    }
+
+    // Once private again, the folder serves as before.
+    Outcome next = run(prepare_automation_next, "{}", &directory);
+    EXPECT_EQ(next.text, R"({"id":")" + kIdLower + R"(","plan":{"n":1}})");
 }

@@ -6,11 +6,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "main/command.hpp"
 #include "main/result.hpp"
+#include "platform/files.hpp"
 
 namespace vellicor {
 
@@ -49,9 +51,56 @@ Result<bool> automation_ready(const AutomationDirectory& directory);
 Result<CommandPlan> prepare_automation_next(const Invocation& invocation, const CommandServices& services);
 Result<CommandPlan> prepare_automation_finish(const Invocation& invocation, const CommandServices& services);
 
-// Claims the first waiting request (ascending id) by renaming it to
-// "<id>.processing.json" and answers {"id":..,"plan":..}, or null when none
-// waits. A request that is not one JSON value (or not UTF-8) has plan null.
+// The largest request file that is read; a larger one has plan null.
+inline constexpr size_t kMaxRequestBytes = size_t{64} << 20;
+
+// Whether a folder may serve as the automation folder: a directory owned by
+// this user that neither group nor others may write to. Anyone who can put a
+// file into it can drive the editor.
+bool is_private_folder(const platform::FileStatus& status);
+
+// Opens the automation folder for one poll, one reply or the marker and
+// checks it again: the check at start says nothing about a folder made
+// writable to others later, or about a path that the owner of a folder above
+// it has since pointed at a folder of their own. A poll then lists, claims
+// and reads by name inside the very folder that passed the check. The reply
+// and the marker are written by path right after the check, through the
+// shared atomic writer; what they hold is the editor's own output, not input
+// that the editor acts on.
+Result<platform::File> open_automation_folder(const std::string& folder);
+
+struct WaitingRequest {
+    std::string id;
+    std::string name;  // "<id>.request.json"
+};
+
+// The request files of an open automation folder, ascending by id. Folders,
+// links, pipes and devices named like requests are not requests.
+Result<std::vector<WaitingRequest>> list_waiting_requests(const platform::File& folder);
+
+struct Claim {
+    enum class Outcome {
+        Claimed,     // `request` holds {"id":..,"plan":..}
+        Gone,        // someone else claimed or removed it first
+        Blocked,     // it could not be renamed; it stays waiting
+        Unreadable,  // renamed, but could not be read; it stays claimed
+    };
+    Outcome outcome = Outcome::Gone;
+    json request;
+    std::string error;  // the system's text for Blocked and Unreadable
+};
+
+// Claims one listed request by renaming it to "<id>.processing.json", then
+// reads it through a descriptor that never follows a link and refuses
+// anything but a regular file, whatever was swapped in since the listing. A
+// request that is not one JSON value (or not UTF-8), or is larger than
+// kMaxRequestBytes, has plan null; the large one is never read.
+Claim claim_request(const platform::File& folder, const WaitingRequest& waiting);
+
+// Claims the first waiting request (ascending id) that can be claimed and
+// answers {"id":..,"plan":..}, or null when none waits. A request that cannot
+// be renamed is passed over and tried again by a later call; when no request
+// could be claimed, the first such failure is the answer.
 Result<json> claim_next_request(const std::string& folder);
 
 // Writes "<id>.response.json" (compact, keys ascending) and removes the

@@ -11,15 +11,19 @@ namespace {
 constexpr std::string_view kOption = "--automation";
 constexpr const char* kReadyFile = "ready.json";
 
-// The folder is a command channel: only its owner may be able to drop
-// requests into it.
 bool is_private_directory(const std::string& folder) {
     auto status = platform::status_of(folder, true);
-    return status && status->kind == platform::EntryKind::Directory && status->owned_by_current_user &&
-           (status->permissions & 0022) == 0;
+    return status && is_private_folder(*status);
 }
 
 }  // namespace
+
+// The folder is a command channel: only its owner may be able to drop
+// requests into it.
+bool is_private_folder(const platform::FileStatus& status) {
+    return status.kind == platform::EntryKind::Directory && status.owned_by_current_user &&
+           (status.permissions & 0022) == 0;
+}
 
 void AutomationDirectory::remove_ready_file() const {
     if (folder_) (void)platform::remove_file(join_path(*folder_, kReadyFile));
@@ -38,6 +42,7 @@ AutomationDirectory automation_directory_from_args(int argc, char** argv) {
 
 Result<bool> automation_ready(const AutomationDirectory& directory) {
     if (!directory.enabled()) return false;
+    if (auto checked = open_automation_folder(*directory.folder()); !checked) return checked.failure();
     const json record = {{"pid", platform::process_id()}, {"version", 1}};
     auto written = replace_file_atomic(join_path(*directory.folder(), kReadyFile), record.dump());
     if (!written) return written.failure();

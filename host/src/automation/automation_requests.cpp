@@ -16,8 +16,20 @@ namespace {
 constexpr std::string_view kRequestSuffix = ".request.json";
 constexpr size_t kRequestIdLength = 36;
 
-std::string processing_path(const std::string& folder, std::string_view id) {
-    return join_path(folder, std::string(id) + ".processing.json");
+std::string processing_name(std::string_view id) { return std::string(id) + ".processing.json"; }
+
+// The claimed request's text, or nothing when it is too large to read. Only
+// a regular file is read, so a pipe cannot stall the poll and a link swapped
+// in since the listing leads nowhere.
+Result<std::optional<std::string>, platform::OsError> read_claimed(const platform::File& folder,
+                                                                   const std::string& name) {
+    auto file = platform::open_entry_for_reading(folder, name);
+    if (!file) return file.error();
+    auto status = platform::status_of(*file);
+    if (!status) return status.error();
+    if (status->kind != platform::EntryKind::Regular) return platform::OsError::described("not a regular file");
+    if (status->size > kMaxRequestBytes) return std::optional<std::string>();
+    return platform::read_at_most(*file, kMaxRequestBytes);
 }
 
 Failure state_missing(const char* command) {
@@ -49,44 +61,86 @@ std::optional<std::string> request_file_id(std::string_view name) {
     return std::string(id);
 }
 
-Result<json> claim_next_request(const std::string& folder) {
+Result<platform::File> open_automation_folder(const std::string& folder) {
+    auto opened = platform::open_folder(folder);
+    if (!opened) return fail(opened.error().text());
+    auto status = platform::status_of(*opened);
+    if (!status) return fail(status.error().text());
+    if (!is_private_folder(*status)) return fail("自动化文件夹必须属于当前用户，且其他用户不可写入。");
+    return std::move(opened).value();
+}
+
+Result<std::vector<WaitingRequest>> list_waiting_requests(const platform::File& folder) {
     auto entries = platform::list_directory(folder);
     if (!entries) return fail(entries.error().text());
-
-    std::vector<std::pair<std::string, std::string>> candidates;  // id, file name
+    std::vector<WaitingRequest> waiting;
     for (auto& entry : *entries) {
-        // Folders, links, pipes and devices named like requests are ignored.
         if (entry.kind != platform::EntryKind::Regular) continue;
-        if (auto id = request_file_id(entry.name)) candidates.emplace_back(std::move(*id), std::move(entry.name));
+        if (auto id = request_file_id(entry.name)) waiting.push_back({std::move(*id), std::move(entry.name)});
     }
-    std::sort(candidates.begin(), candidates.end());
+    std::sort(waiting.begin(), waiting.end(),
+              [](const WaitingRequest& a, const WaitingRequest& b) { return a.id < b.id; });
+    return waiting;
+}
 
-    for (const auto& [id, name] : candidates) {
-        const std::string claimed = processing_path(folder, id);
-        auto renamed = platform::rename_replacing(join_path(folder, name), claimed);
-        if (!renamed) {
-            if (renamed.error().not_found()) continue;  // another reader was faster
-            return fail(renamed.error().text());
-        }
-        auto text = platform::read_regular_file(claimed);
-        if (!text) return fail(text.error().text());
-        // Invalid JSON, invalid UTF-8 included, is the page's to report.
-        auto plan = parse_json_text(*text, BomPolicy::SkipAll);
-        json request = json::object();
-        request["id"] = id;
-        request["plan"] = plan ? std::move(*plan) : json(nullptr);
-        return request;
+Claim claim_request(const platform::File& folder, const WaitingRequest& waiting) {
+    Claim claim;
+    const std::string claimed = processing_name(waiting.id);
+    if (auto renamed = platform::rename_replacing(folder, waiting.name, claimed); !renamed) {
+        claim.outcome = renamed.error().not_found() ? Claim::Outcome::Gone : Claim::Outcome::Blocked;
+        claim.error = renamed.error().text();
+        return claim;
     }
+
+    auto text = read_claimed(folder, claimed);
+    if (!text) {
+        claim.outcome = Claim::Outcome::Unreadable;
+        claim.error = text.error().text();
+        return claim;
+    }
+    // Invalid JSON, invalid UTF-8 included, is the page's to report; so is a
+    // request too large to read.
+    std::optional<json> plan;
+    if (*text) plan = parse_json_text(**text, BomPolicy::SkipAll);
+    claim.outcome = Claim::Outcome::Claimed;
+    claim.request = json::object();
+    claim.request["id"] = waiting.id;
+    claim.request["plan"] = plan ? std::move(*plan) : json(nullptr);
+    return claim;
+}
+
+Result<json> claim_next_request(const std::string& folder) {
+    auto opened = open_automation_folder(folder);
+    if (!opened) return opened.failure();
+    auto waiting = list_waiting_requests(*opened);
+    if (!waiting) return waiting.failure();
+
+    std::optional<std::string> blocked;
+    for (const auto& request : *waiting) {
+        Claim claim = claim_request(*opened, request);
+        switch (claim.outcome) {
+        case Claim::Outcome::Claimed: return std::move(claim.request);
+        case Claim::Outcome::Gone: continue;  // another reader was faster
+        case Claim::Outcome::Blocked:
+            // Something in the way of this one must not hold up the requests after it.
+            if (!blocked) blocked = std::move(claim.error);
+            continue;
+        case Claim::Outcome::Unreadable: return fail(std::move(claim.error));
+        }
+    }
+    if (blocked) return fail(std::move(*blocked));
     return json(nullptr);
 }
 
 Status finish_request(const std::string& folder, const std::string& request_id, const json& result) {
-    const std::string claimed = processing_path(folder, request_id);
-    auto status = platform::status_of(claimed, false);
+    auto opened = open_automation_folder(folder);
+    if (!opened) return opened.failure();
+    const std::string claimed = processing_name(request_id);
+    auto status = platform::entry_status(*opened, claimed);
     if (!status || status->kind != platform::EntryKind::Regular) return fail("自动化请求不存在。");
     auto written = replace_file_atomic(join_path(folder, request_id + ".response.json"), result.dump());
     if (!written) return written;
-    if (auto removed = platform::remove_file(claimed); !removed) return fail(removed.error().text());
+    if (auto removed = platform::remove_file(*opened, claimed); !removed) return fail(removed.error().text());
     return done();
 }
 

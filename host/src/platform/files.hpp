@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -68,6 +69,7 @@ struct FileStatus {
     EntryKind kind = EntryKind::Other;
     unsigned permissions = 0;          // the rwx bits for owner, group and others
     bool owned_by_current_user = false;  // owner is the effective user of this process
+    std::uint64_t size = 0;              // in bytes
 };
 
 struct DirectoryEntry {
@@ -111,6 +113,27 @@ OsStatus sync_directory(const std::string& path);
 
 // Every entry of a folder but "." and "..", in the system's order.
 OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path);
+
+// Opens a folder so that work inside it goes by name relative to the folder
+// itself: renaming or relinking the folder's path afterwards changes nothing.
+// A link as the last component is refused ("Not a directory").
+OsResult<File> open_folder(const std::string& path);
+
+// The same operations on the entries of a folder opened with open_folder.
+// Entry names are single components; links in their place are never followed.
+OsResult<std::vector<DirectoryEntry>> list_directory(const File& folder);
+OsResult<FileStatus> entry_status(const File& folder, const std::string& name);
+OsStatus rename_replacing(const File& folder, const std::string& from, const std::string& to);
+OsStatus remove_file(const File& folder, const std::string& name);
+
+// Opens an entry of an open folder for reading without following a link in
+// its place (symlink_loop) and without blocking on a pipe or a device; check
+// the kind with status_of before reading.
+OsResult<File> open_entry_for_reading(const File& folder, const std::string& name);
+
+// Reads an open file from its current position to its end, or answers nothing
+// as soon as it turns out to hold more than `limit` bytes.
+OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit);
 
 // Reads a whole regular file without ever blocking on a pipe or a device: any
 // entry that is not a regular file is refused. The returned text has at least

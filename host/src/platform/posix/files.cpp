@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +39,7 @@ FileStatus status_from(const struct stat& info) {
     status.kind = kind_of(info.st_mode);
     status.permissions = info.st_mode & 0777;
     status.owned_by_current_user = info.st_uid == geteuid();
+    status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     return status;
 }
 
@@ -46,6 +48,19 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
     do fd = ::open(path, flags, mode);
     while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+int open_at_retrying(int folder, const char* name, int flags) {
+    int fd;
+    do fd = ::openat(folder, name, flags);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+// Work inside an open folder takes one plain component: a "/" or a ".." would
+// reach past the folder.
+bool is_single_name(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
 }  // namespace
@@ -182,9 +197,10 @@ OsStatus sync_directory(const std::string& path) {
     return os_ok();
 }
 
-OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder) return last_error();
+namespace {
+
+// Reads every entry of an open listing; the listing is closed afterwards.
+OsResult<std::vector<DirectoryEntry>> read_listing(DIR* folder) {
     struct CloseFolder {
         void operator()(DIR* open) const { ::closedir(open); }
     };
@@ -218,6 +234,91 @@ OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
         entries.push_back({name, kind});
     }
     return entries;
+}
+
+}  // namespace
+
+OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder) return last_error();
+    return read_listing(folder);
+}
+
+OsResult<File> open_folder(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return FileAccess::adopt(fd);
+}
+
+OsResult<std::vector<DirectoryEntry>> list_directory(const File& folder) {
+    // The listing owns the descriptor it reads from; a copy keeps the folder open.
+    int fd = ::fcntl(FileAccess::fd(folder), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return last_error();
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        const int code = errno;
+        ::close(fd);
+        return OsError::system(code);
+    }
+    ::rewinddir(listing);  // the copy shares its position with every earlier listing
+    return read_listing(listing);
+}
+
+OsResult<FileStatus> entry_status(const File& folder, const std::string& name) {
+    if (!is_single_name(name)) return OsError::system(EINVAL);
+    struct stat info;
+    if (::fstatat(FileAccess::fd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+    return status_from(info);
+}
+
+OsStatus rename_replacing(const File& folder, const std::string& from, const std::string& to) {
+    if (!is_single_name(from) || !is_single_name(to)) return OsError::system(EINVAL);
+    const int fd = FileAccess::fd(folder);
+    if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus remove_file(const File& folder, const std::string& name) {
+    if (!is_single_name(name)) return OsError::system(EINVAL);
+    if (::unlinkat(FileAccess::fd(folder), name.c_str(), 0) != 0) return last_error();
+    return os_ok();
+}
+
+OsResult<File> open_entry_for_reading(const File& folder, const std::string& name) {
+    if (!is_single_name(name)) return OsError::system(EINVAL);
+    int fd = open_at_retrying(FileAccess::fd(folder), name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return FileAccess::adopt(fd);
+}
+
+OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit) {
+    const int fd = FileAccess::fd(file);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return last_error();
+    const size_t expected = info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    if (expected > limit) return std::optional<std::string>();
+
+    // One byte past the limit is enough to tell that the file grew too far.
+    std::string text;
+    text.resize(std::min(expected, limit) + 1);
+    size_t used = 0;
+    for (;;) {
+        if (used == text.size()) {
+            if (used > limit) return std::optional<std::string>();
+            text.resize(std::min(text.size() * 2, limit + 1));
+        }
+        ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
+    }
+    if (used > limit) return std::optional<std::string>();
+    text.resize(used);
+    return std::optional<std::string>(std::move(text));
 }
 
 OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity) {
