@@ -205,20 +205,25 @@ test("Ctrl+A and a drag mark no page text; text fields keep their select-all and
   await page.keyboard.press("Control+a");
   assert.equal(await selectedText(), "", "Ctrl+A on the empty canvas");
 
+  // Drags from the end of a text across the page: the status bar's counts up into the library, the label into the brand.
+  for (const [from, to] of [
+    [".status-bar .graph-status", ".library"],
+    [".project-state-text", ".brand"],
+  ]) {
+    const start = await page.locator(from).boundingBox();
+    const end = await page.locator(to).boundingBox();
+    await page.mouse.move(start.x + start.width - 2, start.y + start.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(end.x + 5, end.y + 5, { steps: 8 });
+    await page.mouse.up();
+    assert.equal(await selectedText(), "", `a drag from ${from} to ${to}`);
+  }
+
   await heading(page, "source").click();
   await page.keyboard.press("Control+c");
   await page.locator(".toast").waitFor();
   await page.keyboard.press("Control+a");
   assert.equal(await selectedText(), "", "Ctrl+A on a selected node while a notice shows");
-
-  // A drag from the brand across the header and the status bar down into the canvas.
-  const brand = await page.locator(".brand").boundingBox();
-  const status = await page.locator(".status-bar").boundingBox();
-  await page.mouse.move(brand.x + 4, brand.y + brand.height / 2);
-  await page.mouse.down();
-  await page.mouse.move(status.x + status.width / 2, status.y + status.height / 2, { steps: 8 });
-  await page.mouse.up();
-  assert.equal(await selectedText(), "", "a drag across the page");
 
   // The notice's text can still be marked and copied.
   await page.locator(".toast-message").click({ clickCount: 3 });
