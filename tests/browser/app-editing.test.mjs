@@ -196,3 +196,45 @@ test("the status bar counts task nodes and wires and names what is selected", as
   assert.equal(await page.locator(".selection-status-summary").innerText(), "Selected 1 groups");
   await context.close();
 });
+
+test("Ctrl+A and a drag mark no page text; text fields keep their select-all and a notice stays copyable", async () => {
+  const { page, context, problems } = await sampleProject();
+  const selectedText = () => page.evaluate(() => window.getSelection().toString());
+  const pane = await page.locator(".react-flow__pane").boundingBox();
+  await page.mouse.click(pane.x + pane.width * 0.45, pane.y + pane.height * 0.85);
+  await page.keyboard.press("Control+a");
+  assert.equal(await selectedText(), "", "Ctrl+A on the empty canvas");
+
+  // Drags from the end of a text across the page: the status bar's counts up into the library, the label into the brand.
+  for (const [from, to] of [
+    [".status-bar .graph-status", ".library"],
+    [".project-state-text", ".brand"],
+  ]) {
+    const start = await page.locator(from).boundingBox();
+    const end = await page.locator(to).boundingBox();
+    await page.mouse.move(start.x + start.width - 2, start.y + start.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(end.x + 5, end.y + 5, { steps: 8 });
+    await page.mouse.up();
+    assert.equal(await selectedText(), "", `a drag from ${from} to ${to}`);
+  }
+
+  await heading(page, "source").click();
+  await page.keyboard.press("Control+c");
+  await page.locator(".toast").waitFor();
+  await page.keyboard.press("Control+a");
+  assert.equal(await selectedText(), "", "Ctrl+A on a selected node while a notice shows");
+
+  // The notice's text can still be marked and copied.
+  await page.locator(".toast-message").click({ clickCount: 3 });
+  assert.equal((await selectedText()).trim(), "Selected nodes copied");
+
+  const name = page.getByRole("textbox", { name: "Project name" });
+  await name.click();
+  await page.keyboard.press("Control+a");
+  const field = await name.evaluate((input) => ({ start: input.selectionStart, end: input.selectionEnd, length: input.value.length }));
+  assert.deepEqual(field, { start: 0, end: field.length, length: field.length });
+  assert.ok(field.length > 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -140,6 +140,92 @@ test("New asks before replacing unsaved work; Cancel and Escape keep it, Continu
   await context.close();
 });
 
+test("on the desktop without a project, an unsaved draft counts as unsaved work: New, Open and a recent project ask first", async () => {
+  const draftText = JSON.stringify({ dirty: true, contents: JSON.stringify(JSON.parse(projectText({ name: "Draft plan" }))) });
+  const recentPath = "/projects/Plan.vellicor";
+  const storage = {
+    "vellicor.workspace.v1": draftText,
+    "vellicor.recent-projects.v1": JSON.stringify([{ kind: "local", target: recentPath, name: "Plan", openedAt: 1 }]),
+  };
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/", { storage });
+  await context.addInitScript(
+    ({ path, contents }) => {
+      window.__VELLICOR_DESKTOP__ = true;
+      window.__hostCalls = [];
+      window.__VELLICOR_HOST__ = {
+        windowLabel: "main",
+        invoke: async (command, args) => {
+          if (command.startsWith("open_")) window.__hostCalls.push(command);
+          if (command === "open_recent_project" && args.path === path) return { path, contents };
+          return null;
+        },
+      };
+    },
+    { path: recentPath, contents: projectText({ name: "Plan" }) },
+  );
+  await page.reload();
+  await page.getByRole("region", { name: "No project open" }).waitFor();
+  // What the draft holds now (the browser-mode start above stored its viewport too).
+  const kept = await page.evaluate(() => localStorage.getItem("vellicor.workspace.v1"));
+  assert.equal(JSON.parse(kept).dirty, true);
+  assert.equal(JSON.parse(JSON.parse(kept).contents).name, "Draft plan");
+  const dialog = page.getByRole("dialog", { name: "Discard unsaved changes?" });
+  const hostCalls = () => page.evaluate(() => window.__hostCalls.splice(0));
+  const storedText = () => page.evaluate(() => localStorage.getItem("vellicor.workspace.v1"));
+  const openRecent = async (label) => {
+    await fileMenu(page).click();
+    await page.getByRole("menuitem", { name: "Recent projects" }).click();
+    await page.getByRole("menuitem", { name: label }).click();
+  };
+  const stillNoProject = async (what) => {
+    assert.equal(await dialog.count(), 0, what);
+    assert.equal(await page.getByRole("region", { name: "No project open" }).count(), 1, what);
+    assert.equal(await storedText(), kept, `${what}: the draft is kept`);
+  };
+
+  // Each way of replacing it asks; Cancel, Escape and a cancelled dialog keep the draft.
+  await openRecent(/^Plan/);
+  await dialog.waitFor();
+  assert.deepEqual(await hostCalls(), [], "nothing is opened before the answer");
+  await screenshot(page, "app-files-draft-discard-question");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+  await stillNoProject("Cancel");
+  await menuCommand(page, "New");
+  await dialog.waitFor();
+  await page.keyboard.press("Escape");
+  await stillNoProject("Escape");
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  await dialog.getByRole("button", { name: "Continue" }).click();
+  await frames(page);
+  assert.deepEqual(await hostCalls(), ["open_project"]);
+  await stillNoProject("the open dialog cancelled");
+
+  // The draft is still offered; recovering it asks nothing.
+  await openRecent(/^Recover unsaved draft/);
+  assert.equal(await dialog.count(), 0);
+  assert.equal(await projectName(page), "Draft plan");
+  assert.equal(await stateLabel(page), "Unsaved");
+  await page.reload();
+  await page.getByRole("region", { name: "No project open" }).waitFor();
+
+  // Continue opens the project, and the draft now holds it.
+  await openRecent(/^Plan/);
+  await dialog.getByRole("button", { name: "Continue" }).click();
+  await page.locator(".project-state-text").waitFor();
+  assert.equal(await stateLabel(page), "Opened");
+  assert.equal(await projectName(page), "Plan");
+  assert.deepEqual(await hostCalls(), ["open_recent_project"]);
+  await page.waitForFunction(() => JSON.parse(localStorage.getItem("vellicor.workspace.v1")).dirty === false);
+  assert.equal(JSON.parse(JSON.parse(await storedText()).contents).name, "Plan");
+
+  // With the draft saved, nothing more is asked.
+  await menuCommand(page, "New");
+  assert.equal(await dialog.count(), 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("without pickers: open through the file input, the dropped-wires notice, Save refused, Save as downloads a copy", async () => {
   const { page, context, problems } = await openWithoutPickers();
   const file = join(folder, "three-wires.vellicor");

@@ -165,6 +165,24 @@ test("switching to Chinese changes every text at once, is stored and survives a 
   await context.close();
 });
 
+test("the canvas's own layers follow a language switch: the connection legend and the empty-canvas hint", async () => {
+  const { page, context, problems } = await openApp(suite.browser, suite.url + "/");
+  await canvasReady(page);
+  const legend = (name) => page.getByRole("region", { name });
+  await legend("Connection legend").waitFor();
+  await page.getByRole("combobox", { name: "Language" }).selectOption("zh-CN");
+  await legend("连线图例").waitFor({ timeout: 2000 });
+
+  await page.getByRole("button", { name: "新建画布" }).click();
+  const hint = page.locator(".canvas-empty");
+  const hintTexts = () => hint.locator("strong, span").allInnerTexts();
+  assert.deepEqual(await hintTexts(), ["画布为空", "从节点库添加节点"]);
+  await page.getByRole("combobox", { name: "界面语言" }).selectOption("en");
+  assert.deepEqual(await hintTexts(), ["Canvas is empty", "Add nodes from the library"]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("a stored language other than exactly zh-CN starts in English", async () => {
   const { page, context } = await openApp(suite.browser, suite.url + "/", { storage: { "vellicor.language": "zh-cn" } });
   await canvasReady(page);

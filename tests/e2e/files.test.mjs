@@ -341,6 +341,73 @@ test("after the editor was killed, the recent projects offer the unsaved draft f
   assert.deepEqual(temporaryFiles(folder), []);
 });
 
+test("unsaved work left in the draft is asked about before a recent project replaces it: Cancel keeps the draft, Continue replaces it", async () => {
+  const box = sandbox("files-draft-question");
+  const folder = join(box.dir, "projects");
+  mkdirSync(folder);
+  const path = join(folder, "Draft plan.vellicor");
+
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
+    await newProject(desktop);
+    await desktop.rename("Draft plan");
+    await desktop.addNode("Data Source");
+    await saveAsLocal(desktop, path, "30");
+    await waitForProjectFile(path, (project) => project.nodes.length === 1, "the saved project file");
+    await desktop.shows("label", "Saved");
+    await desktop.addNode("Comment");
+    await desktop.shows("label", "Unsaved");
+    // The draft is written 300 ms after the last change; then the window is closed.
+    await sleep(1000);
+    await desktop.close();
+  });
+
+  const savedText = readFileSync(path, "utf8");
+  const stored = await storedValues(box.home);
+  const draft = storedDraft(stored);
+  assert.equal(draft.dirty, true);
+  assert.deepEqual(nodeTitles(draft.project), ["Comment", "Data Source"]);
+  await reference.keepRecentMenus("draft and project", {
+    "draft first": { [RECENT_KEY]: stored[RECENT_KEY], [DRAFT_KEY]: stored[DRAFT_KEY] },
+    "without draft": { [RECENT_KEY]: stored[RECENT_KEY] },
+  });
+  await reference.keepDiscardQuestion("question");
+
+  await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
+    // The project's own recent entry, below the draft: the question comes first; Cancel (focused) keeps the draft.
+    await desktop.openRecentProjects("draft and project", "draft first");
+    await desktop.key("Down", "Return");
+    await desktop.shows("question", "discard question");
+    await desktop.shoot("31-draft-discard-question");
+    await desktop.key("Return");
+    await desktop.shows("question", "no question");
+    await desktop.openRecentProjects("draft and project", "draft first");
+    await desktop.shoot("32-draft-still-offered");
+    await desktop.key("Escape", "Escape");
+
+    // New asks as well; Escape keeps the draft.
+    await desktop.openFileMenu();
+    await desktop.key("Return");
+    await desktop.shows("question", "discard question");
+    await desktop.key("Escape");
+    await desktop.shows("question", "no question");
+
+    // Continue opens the saved file in place of the draft.
+    await desktop.openRecentProjects("draft and project", "draft first");
+    await desktop.key("Down", "Return");
+    await desktop.shows("question", "discard question");
+    await desktop.key("Tab", "Return");
+    await desktop.shows("label", "Opened");
+    desktop.showsIn(await desktop.shoot("33-opened-after-continue"), "name", "Draft plan");
+    await sleep(1000);
+    await desktop.close();
+  });
+
+  assert.equal(readFileSync(path, "utf8"), savedText, "opening leaves the file as it was");
+  const replaced = storedDraft(await storedValues(box.home));
+  assert.equal(replaced.dirty, false);
+  assert.deepEqual(nodeTitles(replaced.project), ["Data Source"]);
+});
+
 test("opening a file that is not a project shows the host's message as an error and keeps the open document", async () => {
   const box = sandbox("files-bad-open");
   const notes = join(box.dir, "notes.json");

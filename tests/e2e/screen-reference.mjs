@@ -193,6 +193,31 @@ export class ScreenReference {
     }
   }
 
+  /**
+   * Drawings of the middle of the window: the question "Discard unsaved
+   * changes?" (asked here by File, New over a renamed new project), and the
+   * empty stage of an editor without a project.
+   */
+  async keepDiscardQuestion(name) {
+    const page = await ScreenReference.newPage(this.browser, this.server, this.size);
+    try {
+      const fileButton = page.getByRole("button", { name: "File menu" });
+      await fileButton.click();
+      await page.getByRole("menuitem", { name: /^New/ }).click();
+      await page.locator(".project-name").fill("Changed");
+      await fileButton.click();
+      await page.getByRole("menuitem", { name: /^New/ }).click();
+      const dialog = page.getByRole("dialog", { name: "Discard unsaved changes?" });
+      await dialog.waitFor();
+      await this.keep(name, "discard question", grown(await dialog.boundingBox(), 0), page);
+    } finally {
+      await page.context().close();
+    }
+    this.emptyPage ??= await ScreenReference.newPage(this.browser, this.server, this.size);
+    await this.emptyPage.evaluate(() => localStorage.clear());
+    await this.keep(name, "no question", undefined, this.emptyPage);
+  }
+
   /** How far the look's region of a window picture is from each of its drawings, closest first. */
   closest(picture, name) {
     const look = this.looks.get(name);

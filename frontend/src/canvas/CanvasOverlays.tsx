@@ -1,10 +1,11 @@
 // The smaller layers over the canvas: background, wire legend, the
-// click-connection hint and the empty-canvas hint.
+// click-connection hint and the empty-canvas hint. The memoised layers with
+// texts listen to the language themselves: their props do not change with it.
 import { memo } from "react";
 import { Background, BackgroundVariant, Panel } from "@xyflow/react";
 import { X } from "lucide-react";
 import { portTypeColors, type PortType } from "../document";
-import { translate } from "../shell/i18n";
+import { translate, useLanguage } from "../shell/i18n";
 import { compactMinimapSize, minimapSize } from "./CanvasMinimap";
 import { IconButton, accentStyle } from "./widgets";
 
@@ -13,6 +14,7 @@ export const CanvasBackground = memo(function CanvasBackground() {
 });
 
 export const WireLegend = memo(function WireLegend({ types, compact }: { types: readonly PortType[]; compact: boolean }) {
+  useLanguage();
   const size = compact ? compactMinimapSize : minimapSize;
   return (
     <Panel
@@ -41,6 +43,7 @@ export const ConnectHint = memo(function ConnectHint({
   pending: "inputs" | "outputs";
   onCancel: () => void;
 }) {
+  useLanguage();
   return (
     <Panel position="bottom-center" className="connect-hint" role="status">
       <span>{translate(pending === "inputs" ? "选择一个输入端口" : "选择一个输出端口")}</span>{" "}
@@ -50,6 +53,7 @@ export const ConnectHint = memo(function ConnectHint({
 });
 
 export const CanvasEmptyHint = memo(function CanvasEmptyHint() {
+  useLanguage();
   return (
     <div className="canvas-empty">
       <strong>{translate("画布为空")}</strong>

@@ -1,4 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import * as language from "../../shell/i18n/language";
+import * as issues from "../issues";
+import * as quickParse from "../quickParse";
+import * as read from "../read";
+import * as sampleProject from "../sampleProject";
+import * as templates from "../templates";
+import * as write from "../write";
 import { FakeStorage, projectWithDuplicateInput, smallProject } from "./fixtures/fakes";
 
 const host = vi.hoisted(() => ({ desktop: false }));
@@ -13,14 +20,26 @@ const draftKey = "vellicor.workspace.v1";
 const unreadableKey = "vellicor.workspace.v1.unreadable";
 let storage: FakeStorage;
 
+// A fresh page reloads only the draft modules, which keep what the page has
+// done with the draft; the document model they use, whose built-in nodes are
+// parsed when it loads, is loaded once for the whole file.
+const documentModel: ReadonlyArray<[string, object]> = [
+  ["../../shell/i18n/language", language],
+  ["../issues", issues],
+  ["../quickParse", quickParse],
+  ["../read", read],
+  ["../sampleProject", sampleProject],
+  ["../templates", templates],
+  ["../write", write],
+];
+for (const [path, loaded] of documentModel) vi.doMock(path, () => loaded);
+
 /** The draft modules as a freshly loaded page has them. */
 async function page() {
   vi.resetModules();
   const drafts = await import("./drafts");
   const problems = await import("./draftProblems");
-  const { parseProjectText } = await import("../read");
-  const { serializeProject } = await import("../write");
-  return { ...drafts, ...problems, parseProjectText, serializeProject };
+  return { ...drafts, ...problems, parseProjectText: read.parseProjectText, serializeProject: write.serializeProject };
 }
 
 

@@ -151,6 +151,24 @@ export function isDirty(state: Pick<AppState, "fileState" | "document">): boolea
   return hasProject(state) && state.document.history.revision !== state.document.savedRevision;
 }
 
+/**
+ * Whether the action must ask "Discard unsaved changes?" before it runs.
+ * Signing out asks only while a cloud project is open. Any other action asks
+ * while the open document is unsaved, and also while no project is open but
+ * the stored draft holds unsaved work that was not recovered: whatever opens
+ * next overwrites that draft. Recovering the draft itself never asks.
+ * `draftUnsaved` reads the stored draft and is called only when that matters.
+ */
+export function asksBeforeFileAction(
+  state: Pick<AppState, "fileState" | "document" | "cloudProject">,
+  action: FileAction,
+  draftUnsaved: () => boolean,
+): boolean {
+  if (action.kind === "logout") return state.cloudProject !== null;
+  if (isDirty(state)) return true;
+  return action.kind !== "recover-draft" && !hasProject(state) && draftUnsaved();
+}
+
 /** A modal of the modal set is open: it blocks undo and the editor's keys. */
 export function isModalOpen(state: AppState): boolean {
   return (

@@ -14,6 +14,7 @@ import {
 import {
   openLocalProject,
   openRecentLocalProject,
+  readWorkspaceDraft,
   saveLocalProject,
   saveLocalProjectAs,
   writeWorkspaceDraft,
@@ -22,7 +23,7 @@ import {
 import { isDesktop } from "../../host/bridge";
 import { translate } from "../i18n";
 import { rememberRecentProject } from "../menus/recentProjects";
-import { isDirty, removedWiresMessage, type AppState, type FileAction, type PresetChoice } from "./appState";
+import { asksBeforeFileAction, isDirty, removedWiresMessage, type AppState, type FileAction, type PresetChoice } from "./appState";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
 import { cloudUnavailableMessage, reportProjectScale } from "./seams/cloud";
@@ -160,8 +161,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
   const requestFileAction = (action: FileAction) => {
     const state = store.get();
     if (state.busy) return;
-    const ask = action.kind === "logout" ? state.cloudProject !== null : isDirty(state);
-    if (ask) set((current) => ({ ...current, pendingFileAction: action }));
+    if (asksBeforeFileAction(state, action, () => readWorkspaceDraft()?.dirty === true)) set((current) => ({ ...current, pendingFileAction: action }));
     else void runFileAction(action);
   };
 

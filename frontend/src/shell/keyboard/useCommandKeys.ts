@@ -53,6 +53,12 @@ export function handleCommandKey(event: KeyboardEvent, options: CommandKeyOption
   const mod = isModKey(event);
   const key = event.key.toLowerCase();
 
+  // Select-all belongs to where text is typed; elsewhere it would mark the page itself.
+  if (mod && key === "a") {
+    if (!isTextEntryTarget(target)) event.preventDefault();
+    return;
+  }
+
   if (mod && !event.shiftKey && key === "f") {
     event.preventDefault();
     if (options.hasProject) options.openSearch();
