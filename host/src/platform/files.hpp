@@ -68,6 +68,8 @@ struct FileStatus {
     EntryKind kind = EntryKind::Other;
     unsigned permissions = 0;          // the rwx bits for owner, group and others
     bool owned_by_current_user = false;  // owner is the effective user of this process
+    std::uint64_t device = 0;  // the file system that holds the entry
+    std::uint64_t inode = 0;
 };
 
 struct DirectoryEntry {
@@ -112,10 +114,57 @@ OsStatus sync_directory(const std::string& path);
 // Every entry of a folder but "." and "..", in the system's order.
 OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path);
 
+// An open folder, whose entries are reached by name without walking the
+// folder's path again.
+class Folder {
+public:
+    Folder() = default;
+
+private:
+    explicit Folder(File file) : file_(std::move(file)) {}
+    File file_;
+    friend OsResult<Folder> open_folder(const std::string& path);
+    friend OsResult<std::vector<DirectoryEntry>> list_directory(const Folder& folder);
+    friend OsResult<FileStatus> status_at(const Folder& folder, const std::string& name);
+    friend OsStatus read_regular_file_at(const Folder& folder, const std::string& name, std::string& text);
+};
+
+OsResult<Folder> open_folder(const std::string& path);
+OsResult<std::vector<DirectoryEntry>> list_directory(const Folder& folder);
+// The status of the entry `name` in the folder; a link is not followed.
+OsResult<FileStatus> status_at(const Folder& folder, const std::string& name);
+// Reads the regular file `name` of the folder like read_regular_file_into;
+// a link there is refused (symlink_loop).
+OsStatus read_regular_file_at(const Folder& folder, const std::string& name, std::string& text);
+
 // Reads a whole regular file without ever blocking on a pipe or a device: any
 // entry that is not a regular file is refused. The returned text has at least
 // `spare_capacity` bytes of capacity past its end.
 OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity = 0);
+// The same into a text that is reused from call to call (its capacity kept).
+OsStatus read_regular_file_into(const std::string& path, std::string& text, size_t spare_capacity = 0);
+
+// Creates one folder (not its ancestors); already_exists when any entry has
+// the name.
+OsStatus create_directory(const std::string& path);
+// Creates a folder with every missing ancestor; an existing folder is fine.
+OsStatus create_directories(const std::string& path);
+// Removes an empty folder.
+OsStatus remove_directory(const std::string& path);
+// Removes a folder with everything in it, never following links; failures
+// are ignored.
+void remove_tree(const std::string& path);
+
+// Opens the file at `path` for reading and writing, creating it empty when
+// missing: never truncated, a link at the name refused (symlink_loop).
+OsResult<File> open_or_create_file(const std::string& path);
+// Takes an exclusive lock over the whole of the open file, waiting while
+// another holder keeps it. The lock belongs to this open file alone (not to
+// the process) and ends when the file is closed.
+OsStatus lock_exclusive(File& file);
+// True when the open file is the entry that `path` names now (the same file
+// system and inode, links not followed).
+OsResult<bool> is_entry_at(const File& file, const std::string& path);
 
 // Bytes from the system's cryptographic random source.
 void fill_random(void* buffer, size_t size);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -38,6 +39,8 @@ FileStatus status_from(const struct stat& info) {
     status.kind = kind_of(info.st_mode);
     status.permissions = info.st_mode & 0777;
     status.owned_by_current_user = info.st_uid == geteuid();
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
     return status;
 }
 
@@ -182,9 +185,10 @@ OsStatus sync_directory(const std::string& path) {
     return os_ok();
 }
 
-OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
-    DIR* folder = ::opendir(path.c_str());
-    if (!folder) return last_error();
+namespace {
+
+// Every entry of an open listing, which it closes.
+OsResult<std::vector<DirectoryEntry>> list_open_directory(DIR* folder) {
     struct CloseFolder {
         void operator()(DIR* open) const { ::closedir(open); }
     };
@@ -220,20 +224,30 @@ OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
     return entries;
 }
 
-OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity) {
-    int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return last_error();
+}  // namespace
+
+OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (!folder) return last_error();
+    return list_open_directory(folder);
+}
+
+namespace {
+
+// Reads the whole of an open file that must be a regular file.
+OsStatus read_open_file(int fd, std::string& text, size_t spare_capacity) {
     File file = FileAccess::adopt(fd);
     struct stat info;
     if (::fstat(fd, &info) != 0) return last_error();
     if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
     if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
 
-    std::string text;
     size_t expected = static_cast<size_t>(info.st_size);
     size_t used = 0;
-    text.reserve(expected + 1 + spare_capacity);
-    advise_huge_pages(text.data(), text.capacity());
+    if (text.capacity() < expected + 1 + spare_capacity) {
+        text.reserve(expected + 1 + spare_capacity);
+        advise_huge_pages(text.data(), text.capacity());
+    }
     text.resize(expected + 1);  // one spare byte shows whether the file grew
     for (;;) {
         if (used == text.size()) {
@@ -243,14 +257,130 @@ OsResult<std::string> read_regular_file(const std::string& path, size_t spare_ca
         ssize_t got = ::read(fd, text.data() + used, text.size() - used);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return last_error();
+            const int code = errno;
+            text.clear();
+            return OsError::system(code);
         }
         if (got == 0) break;
         used += static_cast<size_t>(got);
     }
     text.resize(used);
     if (text.capacity() < used + spare_capacity) text.reserve(used + spare_capacity);
+    return os_ok();
+}
+
+}  // namespace
+
+OsStatus read_regular_file_into(const std::string& path, std::string& text, size_t spare_capacity) {
+    text.clear();
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return read_open_file(fd, text, spare_capacity);
+}
+
+OsResult<Folder> open_folder(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return Folder(FileAccess::adopt(fd));
+}
+
+OsResult<std::vector<DirectoryEntry>> list_directory(const Folder& folder) {
+    int fd = ::fcntl(FileAccess::fd(folder.file_), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return last_error();
+    DIR* listing = ::fdopendir(fd);
+    if (!listing) {
+        const int code = errno;
+        ::close(fd);
+        return OsError::system(code);
+    }
+    ::rewinddir(listing);
+    return list_open_directory(listing);
+}
+
+OsResult<FileStatus> status_at(const Folder& folder, const std::string& name) {
+    struct stat info;
+    if (::fstatat(FileAccess::fd(folder.file_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
+    return status_from(info);
+}
+
+OsStatus read_regular_file_at(const Folder& folder, const std::string& name, std::string& text) {
+    text.clear();
+    int fd;
+    do fd = ::openat(FileAccess::fd(folder.file_), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) return last_error();
+    return read_open_file(fd, text, 0);
+}
+
+OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity) {
+    std::string text;
+    if (auto read = read_regular_file_into(path, text, spare_capacity); !read) return read.error();
     return text;
+}
+
+OsStatus create_directory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus create_directories(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return os_ok();
+    int code = errno;
+    if (code == EEXIST) {
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return os_ok();
+        return OsError::system(EEXIST);
+    }
+    if (code != ENOENT) return OsError::system(code);
+    std::string parent = path;
+    while (!parent.empty() && parent.back() == '/') parent.pop_back();
+    const auto slash = parent.rfind('/');
+    if (slash == std::string::npos || slash == 0) return OsError::system(code);
+    parent.resize(slash);
+    if (auto made = create_directories(parent); !made) return made;
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return last_error();
+    return os_ok();
+}
+
+OsStatus remove_directory(const std::string& path) {
+    if (::rmdir(path.c_str()) != 0) return last_error();
+    return os_ok();
+}
+
+void remove_tree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);  // removes links, never what they lead to
+}
+
+OsResult<File> open_or_create_file(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    return FileAccess::adopt(fd);
+}
+
+OsStatus lock_exclusive(File& file) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however far the file grows
+    // An open-file-description lock: threads of one process exclude each
+    // other too, and a child that inherits nothing keeps nothing.
+    while (::fcntl(FileAccess::fd(file), F_OFD_SETLKW, &lock) != 0) {
+        if (errno != EINTR) return last_error();
+    }
+    return os_ok();
+}
+
+OsResult<bool> is_entry_at(const File& file, const std::string& path) {
+    struct stat open_info;
+    if (::fstat(FileAccess::fd(file), &open_info) != 0) return last_error();
+    struct stat path_info;
+    if (::lstat(path.c_str(), &path_info) != 0) {
+        if (errno == ENOENT) return false;
+        return last_error();
+    }
+    return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
 }
 
 void fill_random(void* buffer, size_t size) {
