@@ -9,6 +9,7 @@ import { fileFlowEntries } from "./entries/fileFlows";
 import { fileMenuEntries } from "./entries/fileMenu";
 import { hostEntries } from "./entries/host";
 import { inspectorEntries } from "./entries/inspector";
+import { libraryEntries } from "./entries/library";
 import { mediaEntries } from "./entries/media";
 import { projectFileEntries } from "./entries/projectFiles";
 import { shellEntries } from "./entries/shell";
@@ -26,6 +27,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...appEntries,
   ...fileFlowEntries,
   ...fileMenuEntries,
+  ...libraryEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
