@@ -91,6 +91,8 @@ TEST(LibraryCommands, ListReplyKeepsKeyOrderAndSkipsHiddenLinkedAndUnreadableFil
     TempFolder outside;
     write_file(outside / "o.json", "{}");
     ::symlink((outside / "o.json").c_str(), (home.library + "/link.json").c_str());
+    ::symlink(outside.path().c_str(), (home.library + "/linked-folder").c_str());
+    write_file(home.library + "/F/\xff.json", "{}");
 
     auto outcome = run(prepare_library_list, "library_list", "{}");
     ASSERT_TRUE(outcome) << outcome.error();
@@ -100,11 +102,35 @@ TEST(LibraryCommands, ListReplyKeepsKeyOrderAndSkipsHiddenLinkedAndUnreadableFil
               std::string::npos)
         << body;
     const auto reply = nlohmann::json::parse(body);
-    EXPECT_EQ(listed_paths(reply), (std::vector<std::string>{"F/G/b.JSON", "a.json"}));
+    EXPECT_EQ(listed_paths(reply), (std::vector<std::string>{"F/G/b.JSON", "F/\xEF\xBF\xBD.json", "a.json"}));
     EXPECT_EQ(sorted(reply["errors"]), (std::vector<std::string>{"F/bad.json", "pipe.json"}));
     EXPECT_EQ(sorted(reply["folders"]), (std::vector<std::string>{"F", "F/G"}));
     // The lock file of the edits above is there, and never listed.
     EXPECT_TRUE(fs::exists(home.library + "/.library.lock"));
+}
+
+TEST(LibraryCommands, ListSkipsAFolderMountedInsideTheLibrary) {
+    LibraryHome home;
+    ASSERT_EQ(write("a.json", node_text("n1", "One")), "null");
+    fs::create_directory(home.library + "/mounted");
+    TempFolder outside;
+    write_file(outside / "o.json", node_text("o", "Outside"));
+    std::string why;
+    auto listed = run_in_child(
+        [&](std::string& reason) {
+            const int flags = ::geteuid() == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS);
+            if (::unshare(flags) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(outside.path().c_str(), (home.library + "/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                reason = std::string("no private bind mount: ") + std::strerror(errno);
+                return false;
+            }
+            return true;
+        },
+        [&] { return list().dump(); }, why);
+    if (!listed) GTEST_SKIP() << why;
+    const auto reply = nlohmann::json::parse(*listed);
+    EXPECT_EQ(listed_paths(reply), std::vector<std::string>{"a.json"});
+    EXPECT_EQ(reply["folders"], nlohmann::json::array());
 }
 
 TEST(LibraryCommands, ChecksNodeTextsBeforeWriting) {

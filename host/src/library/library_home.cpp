@@ -68,9 +68,9 @@ platform::OsStatus copy_older_library(const std::string& source, const std::stri
     struct Pending {
         std::string source;
         std::string destination;
-        std::uint64_t device;
+        std::uint64_t mount;
     };
-    std::vector<Pending> stack{{*root, migration, root_status->device}};
+    std::vector<Pending> stack{{*root, migration, root_status->mount}};
     while (!stack.empty()) {
         Pending folder = std::move(stack.back());
         stack.pop_back();
@@ -85,12 +85,12 @@ platform::OsStatus copy_older_library(const std::string& source, const std::stri
             if (entry.kind == platform::EntryKind::Directory) {
                 auto status = platform::status_of(path, false);
                 if (!status) return status.error();
-                if (status->device != folder.device) continue;  // a mount point: like a link
+                if (status->mount != folder.mount) continue;  // a mount point: like a link
                 std::string destination = is_system_group(name) && folder.destination == migration
                                               ? migration
                                               : join_path(folder.destination, entry.name);
                 if (auto made = platform::create_directories(destination); !made) return made;
-                stack.push_back({path, std::move(destination), status->device});
+                stack.push_back({path, std::move(destination), status->mount});
                 continue;
             }
             // Pipes, sockets and devices are never opened.

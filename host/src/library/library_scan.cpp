@@ -21,7 +21,7 @@ constexpr size_t kFirstReplySize = size_t{4} << 20;
 struct Pending {
     std::string folder;        // on disk, canonical
     std::string library_path;  // "" for the root
-    std::uint64_t device;
+    std::uint64_t mount;
 };
 
 // Walks the library, calling `folder(path)`, `file(path, text)` and
@@ -33,7 +33,7 @@ Status walk_library(const std::string& root, Folder&& folder, File&& file, Error
     if (!root_status) return fail(root_status.error().text());
 
     std::string text;
-    std::vector<Pending> stack{{root, std::string(), root_status->device}};
+    std::vector<Pending> stack{{root, std::string(), root_status->mount}};
     while (!stack.empty()) {
         Pending popped = std::move(stack.back());
         stack.pop_back();
@@ -51,9 +51,9 @@ Status walk_library(const std::string& root, Folder&& folder, File&& file, Error
             if (entry.kind == platform::EntryKind::Directory) {
                 auto status = platform::status_at(*opened, entry.name);
                 if (!status || status->kind != platform::EntryKind::Directory) continue;  // gone or replaced meanwhile
-                if (status->device != popped.device) continue;  // a mount point counts as a link
+                if (status->mount != popped.mount) continue;  // a mount point counts as a link
                 folder(library_path);
-                stack.push_back({join_path(popped.folder, entry.name), std::move(library_path), status->device});
+                stack.push_back({join_path(popped.folder, entry.name), std::move(library_path), status->mount});
                 continue;
             }
             if (!has_json_extension(entry.name)) continue;

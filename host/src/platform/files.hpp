@@ -70,6 +70,9 @@ struct FileStatus {
     bool owned_by_current_user = false;  // owner is the effective user of this process
     std::uint64_t device = 0;  // the file system that holds the entry
     std::uint64_t inode = 0;
+    // The mount that holds the entry: a folder's differs from its parent's
+    // exactly when a file system (or a bind of a folder) is mounted on it.
+    std::uint64_t mount = 0;
 };
 
 struct DirectoryEntry {

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,7 @@ FileStatus status_from(const struct stat& info) {
     status.owned_by_current_user = info.st_uid == geteuid();
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.mount = status.device;
     return status;
 }
 
@@ -101,11 +103,27 @@ OsResult<FileStatus> status_of(const File& file) {
     return status_from(info);
 }
 
+namespace {
+
+// The status by statx, with the mount id where the system reports one (the
+// device number stands in for it elsewhere).
+OsResult<FileStatus> statx_status(int folder, const char* path, int flags) {
+    struct statx info {};
+    if (::statx(folder, path, flags, STATX_BASIC_STATS | STATX_MNT_ID, &info) != 0) return last_error();
+    FileStatus status;
+    status.kind = kind_of(info.stx_mode);
+    status.permissions = info.stx_mode & 0777;
+    status.owned_by_current_user = info.stx_uid == geteuid();
+    status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.inode = info.stx_ino;
+    status.mount = (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : status.device;
+    return status;
+}
+
+}  // namespace
+
 OsResult<FileStatus> status_of(const std::string& path, bool follow_links) {
-    struct stat info;
-    int result = follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-    if (result != 0) return last_error();
-    return status_from(info);
+    return statx_status(AT_FDCWD, path.c_str(), follow_links ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 OsStatus write_all(File& file, std::string_view bytes) {
@@ -298,9 +316,7 @@ OsResult<std::vector<DirectoryEntry>> list_directory(const Folder& folder) {
 }
 
 OsResult<FileStatus> status_at(const Folder& folder, const std::string& name) {
-    struct stat info;
-    if (::fstatat(FileAccess::fd(folder.file_), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
-    return status_from(info);
+    return statx_status(FileAccess::fd(folder.file_), name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
 OsStatus read_regular_file_at(const Folder& folder, const std::string& name, std::string& text) {
