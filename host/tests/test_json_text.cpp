@@ -198,12 +198,12 @@ TEST(JsonText, PaddedTextIsReadInPlace) {
 }
 
 TEST(JsonWriter, MatchesNlohmannDump) {
-    // Escapes at every offset within and across eight-byte blocks.
+    // Escapes at every offset within and across eight- and sixteen-byte blocks.
     const std::vector<std::string> pieces = {"a", "\"", "\\", "\n", "\x01", "\x1f", " ", "\x7f", "\xC3\xA9", "项", "\t", "/"};
     std::mt19937 generator(7);
-    for (int round = 0; round < 2000; ++round) {
+    for (int round = 0; round < 4000; ++round) {
         std::string text;
-        const int length = round % 40;
+        const int length = round % 120;
         for (int i = 0; i < length; ++i) text += pieces[generator() % pieces.size()];
         ASSERT_EQ(json_string(text), json(text).dump()) << testing::PrintToString(text);
     }

@@ -70,17 +70,46 @@ describe("bridge", () => {
 
   test("commands of later areas decode their arguments, then say they are not available", async () => {
     const results = await steps(box.automation, [
-      { command: "library_list" },
+      { command: "telemetry_remove", args: { ids: [] } },
       { command: "telemetry_list" },
       { command: "service_request", args: { service: "account", path: "/api/session", method: "GET" } },
       { command: "save_canvas_png", bytes: [1, 2, 3] },
       { command: "save_canvas_png", text: '{"filename":"a.png"}\n\x89PNG' },
     ]);
-    assert.deepEqual(results[0], { ok: false, error: "Command library_list is not available in this version of Vellicor yet." });
+    assert.deepEqual(results[0], { ok: false, error: "Command telemetry_remove is not available in this version of Vellicor yet." });
     assert.deepEqual(results[1], { ok: false, error: "Command telemetry_list is not available in this version of Vellicor yet." });
     assert.deepEqual(results[2], { ok: false, error: "Command service_request is not available in this version of Vellicor yet." });
     assert.deepEqual(results[3], { ok: false, error: "Invalid PNG export data." });
     assert.deepEqual(results[4], { ok: false, error: "Invalid PNG export data." });
+  });
+
+  test("the node library lives in the home's library folder and keeps out-of-library paths out", async () => {
+    const node = JSON.stringify({ format: "vellicor-node", version: 1, id: "n1", title: "P1", kind: "io" });
+    const results = await steps(box.automation, [
+      { command: "library_edit", args: { action: "folder", path: "A/B" } },
+      { command: "library_edit", args: { action: "write", path: "A/B/n1.json", contents: node } },
+      { command: "library_edit", args: { action: "write", path: "../n2.json", contents: node } },
+      { command: "library_edit", args: { action: "write", path: "n3.json", contents: node } },
+      { command: "library_list" },
+      { command: "library_cache_account", args: { key: "../../etc/x", contents: "{}" } },
+      { command: "library_cache_account", args: { key: "ab".repeat(32), contents: "{\"revision\":1}" } },
+    ]);
+    assert.deepEqual(results.slice(0, 4), [
+      { ok: true, value: null },
+      { ok: true, value: null },
+      { ok: false, error: "节点库路径包含无效的文件夹或文件名。" },
+      { ok: false, error: "节点库已存在同 ID 定义，请刷新后再试。" },
+    ]);
+    const library = join(box.home, ".vellicor/node-library");
+    assert.equal(readFileSync(join(library, "A/B/n1.json"), "utf8"), node);
+    assert.deepEqual(results[4], {
+      ok: true,
+      value: { errors: [], files: [{ contents: node, path: "A/B/n1.json" }], folders: ["A", "A/B"] },
+    });
+    assert.deepEqual(Object.keys(results[4].value), ["errors", "files", "folders"]);
+    assert.deepEqual(results[5], { ok: false, error: "云端节点库账号标识无效。" });
+    assert.deepEqual(results[6], { ok: true, value: null });
+    assert.equal(readFileSync(join(box.home, ".vellicor/cloud-libraries", "ab".repeat(32) + ".json"), "utf8"), '{"revision":1}');
   });
 
   test("a project opens with its byte-order marks and saves byte for byte over the same file", async () => {

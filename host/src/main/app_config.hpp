@@ -31,10 +31,13 @@ struct SemanticVersion {
     int major = 0, minor = 0, patch = 0;
 };
 
+// The application identifier: names the application's local data folder.
+inline constexpr std::string_view kAppIdentifier = "com.vellicor.editor";
+
 struct AppConfiguration {
     std::string product_name = "Vellicor";
     std::string version = "0.1.0";
-    std::string identifier = "com.vellicor.editor";
+    std::string identifier = std::string(kAppIdentifier);
     WindowSettings window;
     std::string content_security_policy;
     std::string development_policy;

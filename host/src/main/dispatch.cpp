@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "automation/automation.hpp"
+#include "library/library_commands.hpp"
 #include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
 

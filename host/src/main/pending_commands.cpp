@@ -56,28 +56,6 @@ Result<CommandPlan> prepare_open_comment_link(const Invocation& invocation, cons
     });
 }
 
-Result<CommandPlan> prepare_library_list(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs&) { return done(); });
-}
-
-Result<CommandPlan> prepare_library_edit(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) {
-        auto action = a.text("action");
-        if (!action) return Status(action.failure());
-        auto path = a.text("path");
-        if (!path) return Status(path.failure());
-        return first_failure(a.optional_text("destination"), a.optional_text("contents"), a.optional_flag("skipExisting"));
-    });
-}
-
-Result<CommandPlan> prepare_library_cache_account(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) {
-        auto key = a.text("key");
-        if (!key) return Status(key.failure());
-        return first_failure(a.text("contents"));
-    });
-}
-
 Result<CommandPlan> prepare_service_request(const Invocation& invocation, const CommandServices&) {
     auto args = CommandArgs::parse(invocation.name, invocation.body);
     if (!args) return args.failure();

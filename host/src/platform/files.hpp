@@ -69,7 +69,12 @@ struct FileStatus {
     EntryKind kind = EntryKind::Other;
     unsigned permissions = 0;          // the rwx bits for owner, group and others
     bool owned_by_current_user = false;  // owner is the effective user of this process
-    std::uint64_t size = 0;              // in bytes
+    std::uint64_t size = 0;    // in bytes
+    std::uint64_t device = 0;  // the file system that holds the entry
+    std::uint64_t inode = 0;
+    // The mount that holds the entry: a folder's differs from its parent's
+    // exactly when a file system (or a bind of a folder) is mounted on it.
+    std::uint64_t mount = 0;
 };
 
 struct DirectoryEntry {
@@ -131,6 +136,10 @@ OsStatus remove_file(const File& folder, const std::string& name);
 // the kind with status_of before reading.
 OsResult<File> open_entry_for_reading(const File& folder, const std::string& name);
 
+// Reads the regular file `name` of an open folder like read_regular_file_into;
+// a link there is refused (symlink_loop).
+OsStatus read_regular_file_at(const File& folder, const std::string& name, std::string& text);
+
 // Reads an open file from its current position to its end, or answers nothing
 // as soon as it turns out to hold more than `limit` bytes.
 OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit);
@@ -139,6 +148,30 @@ OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit);
 // entry that is not a regular file is refused. The returned text has at least
 // `spare_capacity` bytes of capacity past its end.
 OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity = 0);
+// The same into a text that is reused from call to call (its capacity kept).
+OsStatus read_regular_file_into(const std::string& path, std::string& text, size_t spare_capacity = 0);
+
+// Creates one folder (not its ancestors); already_exists when any entry has
+// the name.
+OsStatus create_directory(const std::string& path);
+// Creates a folder with every missing ancestor; an existing folder is fine.
+OsStatus create_directories(const std::string& path);
+// Removes an empty folder.
+OsStatus remove_directory(const std::string& path);
+// Removes a folder with everything in it, never following links; failures
+// are ignored.
+void remove_tree(const std::string& path);
+
+// Opens the file at `path` for reading and writing, creating it empty when
+// missing: never truncated, a link at the name refused (symlink_loop).
+OsResult<File> open_or_create_file(const std::string& path);
+// Takes an exclusive lock over the whole of the open file, waiting while
+// another holder keeps it. The lock belongs to this open file alone (not to
+// the process) and ends when the file is closed.
+OsStatus lock_exclusive(File& file);
+// True when the open file is the entry that `path` names now (the same file
+// system and inode, links not followed).
+OsResult<bool> is_entry_at(const File& file, const std::string& path);
 
 // Bytes from the system's cryptographic random source.
 void fill_random(void* buffer, size_t size);

@@ -7,12 +7,14 @@
 #include <stdio.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <random>
 
@@ -40,6 +42,9 @@ FileStatus status_from(const struct stat& info) {
     status.permissions = info.st_mode & 0777;
     status.owned_by_current_user = info.st_uid == geteuid();
     status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+    status.device = static_cast<std::uint64_t>(info.st_dev);
+    status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.mount = status.device;
     return status;
 }
 
@@ -113,11 +118,28 @@ OsResult<FileStatus> status_of(const File& file) {
     return status_from(info);
 }
 
+namespace {
+
+// The status by statx, with the mount id where the system reports one (the
+// device number stands in for it elsewhere).
+OsResult<FileStatus> statx_status(int folder, const char* path, int flags) {
+    struct statx info {};
+    if (::statx(folder, path, flags, STATX_BASIC_STATS | STATX_MNT_ID, &info) != 0) return last_error();
+    FileStatus status;
+    status.kind = kind_of(info.stx_mode);
+    status.permissions = info.stx_mode & 0777;
+    status.owned_by_current_user = info.stx_uid == geteuid();
+    status.size = info.stx_size;
+    status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+    status.inode = info.stx_ino;
+    status.mount = (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : status.device;
+    return status;
+}
+
+}  // namespace
+
 OsResult<FileStatus> status_of(const std::string& path, bool follow_links) {
-    struct stat info;
-    int result = follow_links ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info);
-    if (result != 0) return last_error();
-    return status_from(info);
+    return statx_status(AT_FDCWD, path.c_str(), follow_links ? 0 : AT_SYMLINK_NOFOLLOW);
 }
 
 OsStatus write_all(File& file, std::string_view bytes) {
@@ -199,8 +221,8 @@ OsStatus sync_directory(const std::string& path) {
 
 namespace {
 
-// Reads every entry of an open listing; the listing is closed afterwards.
-OsResult<std::vector<DirectoryEntry>> read_listing(DIR* folder) {
+// Every entry of an open listing, which it closes.
+OsResult<std::vector<DirectoryEntry>> list_open_directory(DIR* folder) {
     struct CloseFolder {
         void operator()(DIR* open) const { ::closedir(open); }
     };
@@ -241,7 +263,53 @@ OsResult<std::vector<DirectoryEntry>> read_listing(DIR* folder) {
 OsResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
     DIR* folder = ::opendir(path.c_str());
     if (!folder) return last_error();
-    return read_listing(folder);
+    return list_open_directory(folder);
+}
+
+namespace {
+
+// Reads the whole of an open file that must be a regular file.
+OsStatus read_open_file(int fd, std::string& text, size_t spare_capacity) {
+    File file = FileAccess::adopt(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return last_error();
+    if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
+    if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
+
+    size_t expected = static_cast<size_t>(info.st_size);
+    size_t used = 0;
+    if (text.capacity() < expected + 1 + spare_capacity) {
+        text.reserve(expected + 1 + spare_capacity);
+        advise_huge_pages(text.data(), text.capacity());
+    }
+    text.resize(expected + 1);  // one spare byte shows whether the file grew
+    for (;;) {
+        if (used == text.size()) {
+            text.reserve(text.size() * 2 + spare_capacity);
+            text.resize(text.size() * 2);
+        }
+        ssize_t got = ::read(fd, text.data() + used, text.size() - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int code = errno;
+            text.clear();
+            return OsError::system(code);
+        }
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
+    }
+    text.resize(used);
+    if (text.capacity() < used + spare_capacity) text.reserve(used + spare_capacity);
+    return os_ok();
+}
+
+}  // namespace
+
+OsStatus read_regular_file_into(const std::string& path, std::string& text, size_t spare_capacity) {
+    text.clear();
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return read_open_file(fd, text, spare_capacity);
 }
 
 OsResult<File> open_folder(const std::string& path) {
@@ -261,14 +329,12 @@ OsResult<std::vector<DirectoryEntry>> list_directory(const File& folder) {
         return OsError::system(code);
     }
     ::rewinddir(listing);  // the copy shares its position with every earlier listing
-    return read_listing(listing);
+    return list_open_directory(listing);
 }
 
 OsResult<FileStatus> entry_status(const File& folder, const std::string& name) {
     if (!is_single_name(name)) return OsError::system(EINVAL);
-    struct stat info;
-    if (::fstatat(FileAccess::fd(folder), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) return last_error();
-    return status_from(info);
+    return statx_status(FileAccess::fd(folder), name.c_str(), AT_SYMLINK_NOFOLLOW);
 }
 
 OsStatus rename_replacing(const File& folder, const std::string& from, const std::string& to) {
@@ -290,6 +356,15 @@ OsResult<File> open_entry_for_reading(const File& folder, const std::string& nam
                               O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return last_error();
     return FileAccess::adopt(fd);
+}
+
+OsStatus read_regular_file_at(const File& folder, const std::string& name, std::string& text) {
+    text.clear();
+    if (!is_single_name(name)) return OsError::system(EINVAL);
+    int fd = open_at_retrying(FileAccess::fd(folder), name.c_str(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    return read_open_file(fd, text, 0);
 }
 
 OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit) {
@@ -322,36 +397,74 @@ OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit) {
 }
 
 OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity) {
-    int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return last_error();
-    File file = FileAccess::adopt(fd);
-    struct stat info;
-    if (::fstat(fd, &info) != 0) return last_error();
-    if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
-    if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
-
     std::string text;
-    size_t expected = static_cast<size_t>(info.st_size);
-    size_t used = 0;
-    text.reserve(expected + 1 + spare_capacity);
-    advise_huge_pages(text.data(), text.capacity());
-    text.resize(expected + 1);  // one spare byte shows whether the file grew
-    for (;;) {
-        if (used == text.size()) {
-            text.reserve(text.size() * 2 + spare_capacity);
-            text.resize(text.size() * 2);
-        }
-        ssize_t got = ::read(fd, text.data() + used, text.size() - used);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return last_error();
-        }
-        if (got == 0) break;
-        used += static_cast<size_t>(got);
-    }
-    text.resize(used);
-    if (text.capacity() < used + spare_capacity) text.reserve(used + spare_capacity);
+    if (auto read = read_regular_file_into(path, text, spare_capacity); !read) return read.error();
     return text;
+}
+
+OsStatus create_directory(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) return last_error();
+    return os_ok();
+}
+
+OsStatus create_directories(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return os_ok();
+    int code = errno;
+    if (code == EEXIST) {
+        struct stat info;
+        if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return os_ok();
+        return OsError::system(EEXIST);
+    }
+    if (code != ENOENT) return OsError::system(code);
+    std::string parent = path;
+    while (!parent.empty() && parent.back() == '/') parent.pop_back();
+    const auto slash = parent.rfind('/');
+    if (slash == std::string::npos || slash == 0) return OsError::system(code);
+    parent.resize(slash);
+    if (auto made = create_directories(parent); !made) return made;
+    if (::mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) return last_error();
+    return os_ok();
+}
+
+OsStatus remove_directory(const std::string& path) {
+    if (::rmdir(path.c_str()) != 0) return last_error();
+    return os_ok();
+}
+
+void remove_tree(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);  // removes links, never what they lead to
+}
+
+OsResult<File> open_or_create_file(const std::string& path) {
+    int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    if (fd < 0) return last_error();
+    return FileAccess::adopt(fd);
+}
+
+OsStatus lock_exclusive(File& file) {
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however far the file grows
+    // An open-file-description lock: threads of one process exclude each
+    // other too, and a child that inherits nothing keeps nothing.
+    while (::fcntl(FileAccess::fd(file), F_OFD_SETLKW, &lock) != 0) {
+        if (errno != EINTR) return last_error();
+    }
+    return os_ok();
+}
+
+OsResult<bool> is_entry_at(const File& file, const std::string& path) {
+    struct stat open_info;
+    if (::fstat(FileAccess::fd(file), &open_info) != 0) return last_error();
+    struct stat path_info;
+    if (::lstat(path.c_str(), &path_info) != 0) {
+        if (errno == ENOENT) return false;
+        return last_error();
+    }
+    return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
 }
 
 void fill_random(void* buffer, size_t size) {

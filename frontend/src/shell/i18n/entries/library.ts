@@ -1,4 +1,5 @@
-// Dictionary entries of the node library: its stores, catalog and presets.
+// Dictionary entries of the node library: the host's library commands, its
+// stores, catalog and presets.
 // The texts "未知的节点库操作。" and "缺少节点定义。" are shown as they are, like
 // the host's own texts of the same kind.
 export const libraryEntries: ReadonlyArray<readonly [string, string]> = [

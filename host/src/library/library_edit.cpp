@@ -1,0 +1,156 @@
+#include "library/library_edit.hpp"
+
+#include "library/library_home.hpp"
+#include "library/library_lock.hpp"
+#include "library/library_paths.hpp"
+#include "library/library_scan.hpp"
+#include "main/file_formats.hpp"
+#include "main/json_text.hpp"
+#include "main/path_text.hpp"
+#include "main/project_files.hpp"
+#include "platform/files.hpp"
+
+namespace vellicor {
+
+namespace {
+
+bool is_known_file_action(const std::string& action) {
+    return action == "move" || action == "write" || action == "remove" || action == "replace";
+}
+
+// The edit's target for the read-only check of the system group.
+std::optional<std::string> protected_target(const LibraryEditRequest& request) {
+    if (request.action == "remove") return std::nullopt;
+    if (request.action == "move" || request.action == "replace") return request.destination.value_or("");
+    return request.path;
+}
+
+Result<std::string> read_utf8_file(const std::string& path) {
+    auto text = platform::read_regular_file(path);
+    if (!text) return fail(text.error().text());
+    if (!is_utf8(*text)) return fail("stream did not contain valid UTF-8");
+    return std::move(text).value();
+}
+
+// The document checks of a node text to be written; the text to write.
+Result<std::string> checked_node_text(const std::string& library, const LibraryEditRequest& request) {
+    if (!request.contents) return fail(kMissingDefinition);
+    const std::string& contents = *request.contents;
+    if (is_builtin_node_text(contents)) return fail(kSystemGroupReadOnly);
+    auto document = parse_json_text(contents, BomPolicy::SkipAll);
+    if (!document) return fail(kNodeFileNotJson);
+    if (auto check = validate_node_document(*document, *document, nullptr))
+        return fail(display_file_format_error(*check));
+    const bool unchecked_write = request.action == "write" && request.skip_existing;
+    if (!unchecked_write) {
+        std::optional<std::string> excluded;
+        if (request.action == "replace") excluded = request.path;
+        if (auto unique = check_definition_unique(library, contents, excluded); !unique) return unique.failure();
+    }
+    if (!stamp_node_document(*document)) return contents;
+    try {
+        return document->dump(2) + "\n";
+    } catch (const json::exception& error) {
+        return fail(error.what());
+    }
+}
+
+Status replace_node_file(const std::string& library, const LibraryEditRequest& request, const std::string& file,
+                         const std::string& text) {
+    auto current_path = ensure_inside_library(file, library);
+    if (!current_path) return current_path.failure();
+    auto current = read_utf8_file(*current_path);
+    if (!current) return current.failure();
+    auto before = read_definition_identity(*current);
+    auto after = read_definition_identity(text);
+    if (!before || !after || before->id != after->id) return fail(kDefinitionChanged);
+    if (!request.destination) return fail(kMissingDestination);
+    if (*request.destination == request.path) return replace_file_atomic(file, text);
+    auto target = resolve_node_file(library, *request.destination);
+    if (!target) return target.failure();
+    return move_node_file(file, *target, text);
+}
+
+Status edit_locked(const std::string& library, const LibraryEditRequest& request) {
+    if (request.action == "remove-folder") {
+        auto parts = split_library_path(request.path);
+        if (!parts) return parts.failure();
+        auto folder = resolve_library_folder(library, *parts, false);
+        if (!folder) return folder.failure();
+        if (auto removed = platform::remove_directory(*folder); !removed) return fail(removed.error().text());
+        return done();
+    }
+    if (request.action == "folder") {
+        auto parts = split_library_path(request.path);
+        if (!parts) return parts.failure();
+        auto folder = resolve_library_folder(library, *parts, true);
+        if (!folder) return folder.failure();
+        return done();
+    }
+
+    auto file = resolve_node_file(library, request.path);
+    if (!file) return file.failure();
+    if (!is_known_file_action(request.action)) return fail(kUnknownLibraryAction);
+
+    if (request.action == "remove") {
+        auto existing = ensure_inside_library(*file, library);
+        if (!existing) return existing.failure();
+        if (auto removed = platform::remove_file(*existing); !removed) return fail(removed.error().text());
+        return done();
+    }
+    if (request.action == "move") {
+        auto existing = ensure_inside_library(*file, library);
+        if (!existing) return existing.failure();
+        if (!request.destination) return fail(kMissingDestination);
+        auto target = resolve_node_file(library, *request.destination);
+        if (!target) return target.failure();
+        auto text = read_utf8_file(*existing);
+        if (!text) return text.failure();
+        return move_node_file(*existing, *target, *text);
+    }
+    if (request.action == "write" && request.skip_existing && platform::status_of(*file, false)) return done();
+
+    auto text = checked_node_text(library, request);
+    if (!text) return text.failure();
+    if (request.action == "write") return create_file_atomic(*file, *text);
+    return replace_node_file(library, request, *file, *text);
+}
+
+}  // namespace
+
+Status library_edit(const LibraryEditRequest& request) {
+    if (auto target = protected_target(request); target && is_system_group(*target)) return fail(kSystemGroupReadOnly);
+    auto library = open_library_folder();
+    if (!library) return library.failure();
+    auto lock = lock_library(*library);
+    if (!lock) return lock.failure();
+    return edit_locked(*library, request);
+}
+
+Status check_definition_unique(const std::string& root, std::string_view contents,
+                               const std::optional<std::string>& excluded) {
+    auto identity = read_definition_identity(contents);
+    if (!identity) return fail(kMissingDefinition);
+    if (reserved_title_keys().count(identity->title_key)) return fail(kTitleTaken);
+    auto scan = scan_library(root);
+    if (!scan) return scan.failure();
+    for (const auto& file : scan->files) {
+        if (excluded && file.path == *excluded) continue;
+        auto other = read_definition_identity(file.contents);
+        if (!other) continue;
+        if (other->id == identity->id) return fail(kIdTaken);
+        if (other->title_key == identity->title_key) return fail(kTitleTaken);
+    }
+    return done();
+}
+
+Status move_node_file(const std::string& source, const std::string& destination, std::string_view text) {
+    if (auto created = create_file_atomic(destination, text); !created) return created;
+    if (auto removed = platform::remove_file(source); !removed) {
+        (void)platform::remove_file(destination);
+        return fail(removed.error().text());
+    }
+    return done();
+}
+
+}  // namespace vellicor
