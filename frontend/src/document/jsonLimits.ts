@@ -43,6 +43,24 @@ export function textNestsDeeperThan(text: string, limit: number): boolean {
   return false;
 }
 
+/** The nesting depth of a value's arrays and objects (a scalar has 0), counted up to `limit` + 1. */
+export function valueDepth(value: unknown, limit: number): number {
+  let deepest = 0;
+  const pending: { value: unknown; depth: number }[] = [{ value, depth: 0 }];
+  while (pending.length > 0) {
+    const { value: current, depth } = pending.pop()!;
+    if (current === null || typeof current !== "object") continue;
+    if (depth + 1 > deepest) {
+      deepest = depth + 1;
+      if (deepest > limit) return deepest;
+    }
+    for (const item of Array.isArray(current) ? current : Object.values(current)) {
+      if (item !== null && typeof item === "object") pending.push({ value: item, depth: depth + 1 });
+    }
+  }
+  return deepest;
+}
+
 /**
  * The first value in a walk of `value` (depth first, in key order) that a
  * project file cannot hold, as its message: nesting deeper than `depthLimit`,

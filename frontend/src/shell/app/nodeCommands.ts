@@ -8,6 +8,7 @@ import {
   deselected,
   duplicatePortNameMessage,
   editPort,
+  fitsProjectFile,
   groupSelectedNodes,
   insertDotIntoWire,
   instantiateDefinition,
@@ -19,6 +20,7 @@ import {
   newId,
   nodeSize,
   packSelectedNodes,
+  packTooDeepMessage,
   removeCustomColor,
   removeSelection,
   setCollapsed,
@@ -147,8 +149,18 @@ export function createNodeCommands(context: AppContext, documents: DocumentComma
 
   const packSelection = () => {
     telemetry.feature("pack");
-    if (!derive(store.get()).selection.canPack) return;
-    updateActiveGraph((graph) => packSelectedNodes(graph));
+    const state = store.get();
+    const derived = derive(state);
+    if (!derived.selection.canPack) return;
+    // A pack nests the packed nodes a few levels deeper in the file; one that
+    // would make the project unsaveable is refused before anything changes.
+    const id = newId("node");
+    const active = derived.tabs.active;
+    if (active && !fitsProjectFile(updateAtLocation(state.document.project, active, (graph) => packSelectedNodes(graph, id)))) {
+      documents.notifyError(new Error(packTooDeepMessage));
+      return;
+    }
+    updateActiveGraph((graph) => packSelectedNodes(graph, id));
     closePanel();
   };
 
