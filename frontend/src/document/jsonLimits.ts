@@ -1,7 +1,7 @@
 // The limits that every project text must keep so that the desktop host reads
 // it as well as the page does: at most 127 nested arrays and objects, strings
 // that UTF-8 can hold (no unpaired surrogates) and numbers that a double holds.
-// Text is read and values are walked without recursion, so no nesting depth
+// Values are walked and text is scanned without recursion, so no nesting depth
 // can exhaust the call stack.
 import { invalidJsonMessage, jsonTooDeepMessage, numberOutOfRangeMessage, unpairedSurrogateMessage } from "./messages";
 
@@ -10,10 +10,10 @@ export const maxJsonDepth = 127;
 
 const leadingByteOrderMarks = /^\uFEFF+/;
 const loneSurrogate = /[\uD800-\uDFFF]/u;
-// Superset hints: a surrogate escape or raw surrogate; an exponent of three or
-// more digits or a very long run of digits (the only ways to overflow a double).
-const surrogateHint = /\\u[dD][89a-fA-F]|[\uD800-\uDFFF]/;
-const overflowHint = /[eE][+-]?\d{3}|\d{200}/;
+// Only a \u escape of a surrogate or a raw unpaired surrogate in the text can
+// give a parsed string an unpaired surrogate; without either the strings need
+// no look.
+const surrogateEscape = /\\u[dD][89a-fA-F]/;
 
 const quote = 0x22;
 const backslash = 0x5c;
@@ -45,47 +45,61 @@ export function textNestsDeeperThan(text: string, limit: number): boolean {
 
 /** The nesting depth of a value's arrays and objects (a scalar has 0), counted up to `limit` + 1. */
 export function valueDepth(value: unknown, limit: number): number {
-  let deepest = 0;
-  const pending: { value: unknown; depth: number }[] = [{ value, depth: 0 }];
-  while (pending.length > 0) {
-    const { value: current, depth } = pending.pop()!;
-    if (current === null || typeof current !== "object") continue;
-    if (depth + 1 > deepest) {
-      deepest = depth + 1;
+  if (value === null || typeof value !== "object") return 0;
+  let deepest = 1;
+  const containers: object[] = [value];
+  const depths: number[] = [1];
+  while (containers.length > 0) {
+    const current = containers.pop()!;
+    const depth = depths.pop()!;
+    if (depth > deepest) {
+      deepest = depth;
       if (deepest > limit) return deepest;
     }
-    for (const item of Array.isArray(current) ? current : Object.values(current)) {
-      if (item !== null && typeof item === "object") pending.push({ value: item, depth: depth + 1 });
+    const items: unknown[] = Array.isArray(current) ? current : Object.values(current);
+    for (let i = 0; i < items.length; i++) {
+      const item = items[i];
+      if (item !== null && typeof item === "object") {
+        containers.push(item);
+        depths.push(depth + 1);
+      }
     }
   }
   return deepest;
 }
 
 /**
- * The first value in a walk of `value` (depth first, in key order) that a
- * project file cannot hold, as its message: nesting deeper than `depthLimit`,
- * an unpaired surrogate in a key or string, or a number that is not finite.
- * Undefined when there is none.
+ * The first value in a walk of `value` (in document order) that a project file
+ * cannot hold, as its message: nesting deeper than `maxJsonDepth`, a number
+ * that is not finite, or, when `strings` is set, an unpaired surrogate in a
+ * key or string. Undefined when there is none.
  */
-export function unwritableValueMessage(value: unknown, depthLimit = maxJsonDepth): string | undefined {
-  const pending: { value: unknown; depth: number }[] = [{ value, depth: 0 }];
+export function unwritableValueMessage(value: unknown, strings = true): string | undefined {
+  const pending: unknown[] = [value];
+  const depths: number[] = [0];
   while (pending.length > 0) {
-    const { value: current, depth } = pending.pop()!;
-    if (typeof current === "string") {
-      if (loneSurrogate.test(current)) return unpairedSurrogateMessage;
-    } else if (typeof current === "number") {
+    const current = pending.pop();
+    const depth = depths.pop()!;
+    if (typeof current === "number") {
       if (!Number.isFinite(current)) return numberOutOfRangeMessage;
+    } else if (typeof current === "string") {
+      if (strings && loneSurrogate.test(current)) return unpairedSurrogateMessage;
     } else if (current !== null && typeof current === "object") {
-      if (depth + 1 > depthLimit) return jsonTooDeepMessage;
-      const children: { value: unknown; depth: number }[] = [];
+      if (depth + 1 > maxJsonDepth) return jsonTooDeepMessage;
+      // Pushed last to first, so that they come off in document order.
       if (Array.isArray(current)) {
-        for (const item of current) children.push({ value: item, depth: depth + 1 });
+        for (let i = current.length - 1; i >= 0; i--) {
+          pending.push(current[i]);
+          depths.push(depth + 1);
+        }
       } else {
-        for (const [key, item] of Object.entries(current)) {
-          children.push({ value: key, depth: depth + 1 }, { value: item, depth: depth + 1 });
+        const keys = Object.keys(current);
+        for (let i = keys.length - 1; i >= 0; i--) {
+          const key = keys[i]!;
+          pending.push((current as Record<string, unknown>)[key], key);
+          depths.push(depth + 1, depth + 1);
         }
       }
-      for (let i = children.length - 1; i >= 0; i--) pending.push(children[i]!);
     }
   }
   return undefined;
@@ -99,16 +113,16 @@ export function unwritableValueMessage(value: unknown, depthLimit = maxJsonDepth
  */
 export function readProjectJson(text: string): unknown {
   const rest = text.replace(leadingByteOrderMarks, "");
-  if (textNestsDeeperThan(rest, maxJsonDepth)) throw new Error(jsonTooDeepMessage);
   let value: unknown;
   try {
     value = JSON.parse(rest);
   } catch {
-    throw new Error(invalidJsonMessage);
+    // A parser may run out of stack on deep nesting, or stop at a fault
+    // beyond the nesting limit: either way the depth is the fault to name.
+    throw new Error(textNestsDeeperThan(rest, maxJsonDepth) ? jsonTooDeepMessage : invalidJsonMessage);
   }
-  if (surrogateHint.test(rest) || overflowHint.test(rest)) {
-    const message = unwritableValueMessage(value);
-    if (message !== undefined) throw new Error(message);
-  }
+  const strings = surrogateEscape.test(rest) || loneSurrogate.test(rest);
+  const message = unwritableValueMessage(value, strings);
+  if (message !== undefined) throw new Error(message);
   return value;
 }
