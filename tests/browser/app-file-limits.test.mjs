@@ -110,6 +110,21 @@ test("the deepest project a file holds opens, and a pack that would nest it deep
   await frames(page);
   assert.deepEqual(await nodeIds(page), ["beside", "other", "packed-30"]);
 
+  // A copy of the deep packed node pasted into its own inner canvas would go one level deeper still.
+  await page.getByRole("button", { name: "Dismiss notification" }).click();
+  await page.keyboard.press("Escape");
+  await node(page, "packed-30").locator(".task-heading").click();
+  await page.keyboard.press("Control+c");
+  await node(page, "packed-30").dblclick();
+  await canvasReady(page);
+  assert.deepEqual(await nodeIds(page), ["in-30", "out-30", "packed-29"]);
+  await page.keyboard.press("Control+v");
+  await page.locator(".toast-error").waitFor();
+  assert.equal(await toast(page), "Cannot paste: the project would be nested deeper than the 127 levels a project file allows.");
+  assert.deepEqual(await nodeIds(page), ["in-30", "out-30", "packed-29"]);
+  await page.getByRole("tab", { name: "Main canvas" }).click();
+  await canvasReady(page);
+
   // Packing the two plain nodes nests nothing that deep, so it goes ahead.
   await page.getByRole("button", { name: "Dismiss notification" }).click();
   const pane = await page.locator(".react-flow__pane").boundingBox();

@@ -32,7 +32,7 @@ export {
 export { loadProject, parseNodeDefinition, parseProjectText, type ProjectLoadOptions } from "./read";
 export { newProject, projectForWriting, ProjectSchemaError, serializeNodeFile, serializeProject } from "./write";
 export { checkProjectBeforeSave, fitsProjectFile } from "./saveCheck";
-export { packTooDeepMessage } from "./messages";
+export { addTooDeepMessage, packTooDeepMessage, pasteTooDeepMessage } from "./messages";
 export { assignTemplateIds, collectUsedTemplates, definitionSignature, mergeTemplates, normalizeTemplates, removeTemplates } from "./templates";
 export {
   builtinChineseTitles,

@@ -2,6 +2,7 @@
 // shown canvas, and turn a node into a preset.
 import {
   addCustomColor,
+  addTooDeepMessage,
   appendPort,
   builtinDefinitions,
   connectWire,
@@ -108,6 +109,12 @@ export function createNodeCommands(context: AppContext, documents: DocumentComma
       ? { x: Math.round(point.x - size.width / 2), y: Math.round(point.y - size.height / 2) }
       : findFreeSlot(view.activeGraph, placeAtViewCenter(refs, size.width, size.height), size);
     const placed: TaskNode = { ...node, position, selected: true };
+    // A packed preset or a table brings levels of its own into the file.
+    const project = store.get().document.project;
+    if (!fitsProjectFile(updateAtLocation(project, view.tabs.active, (graph) => ({ ...graph, nodes: [...graph.nodes, placed] })))) {
+      documents.notifyError(new Error(addTooDeepMessage));
+      return undefined;
+    }
     const linkId = dotWire === undefined ? undefined : newId("link");
     let added = false;
     updateActiveGraph(
