@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { frame, port, project, task, wire } from "./fixtures/build";
 import { SchemaError } from "./issues";
 import { maxJsonDepth, valueDepth } from "./jsonLimits";
+import { updateAtLocation } from "./locations";
 import { packSelectedNodes } from "./packing";
 import { loadProject, parseProjectText } from "./read";
 import { checkProjectBeforeSave, fitsProjectFile } from "./saveCheck";
@@ -79,6 +80,15 @@ describe("the nesting of packed nodes in a project file", () => {
     expect(fileDepth(tooDeep)).toBeGreaterThan(maxJsonDepth);
     expect(fitsProjectFile(tooDeep)).toBe(false);
     expect(() => checkProjectBeforeSave(tooDeep)).toThrow(new Error("项目文件的嵌套超过 127 层。"));
+  });
+
+  it("measures an edit on a nested canvas: a plain node fits in the deepest canvas, a packed one does not", () => {
+    const deepest = packed(30);
+    const path = Array.from({ length: 30 }, (_, index) => `p${29 - index}`);
+    const addInside = (node: TaskNode) => updateAtLocation(deepest, { path }, (graph) => ({ ...graph, nodes: [...graph.nodes, node] }));
+    expect(fitsProjectFile(addInside(selected("plain")))).toBe(true);
+    const packedNode = packed(1).nodes[0] as TaskNode;
+    expect(fitsProjectFile(addInside({ ...packedNode, id: "nested" }))).toBe(false);
   });
 
   it("refuses a project far deeper than any writer could follow with the same message", () => {

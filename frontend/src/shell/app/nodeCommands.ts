@@ -60,6 +60,9 @@ export interface PortConnection {
   targetHandle?: string | null;
 }
 
+/** Packed nodes deep enough that a plain node placed inside may take the file to its nesting limit. */
+const deepCanvas = 24;
+
 /** The size of the empty group made when nothing is selected. */
 export const emptyGroupSize = { width: 272, height: 146 } as const;
 /** The view follows an added node over this many milliseconds; the compact layout keeps at least this zoom. */
@@ -109,9 +112,12 @@ export function createNodeCommands(context: AppContext, documents: DocumentComma
       ? { x: Math.round(point.x - size.width / 2), y: Math.round(point.y - size.height / 2) }
       : findFreeSlot(view.activeGraph, placeAtViewCenter(refs, size.width, size.height), size);
     const placed: TaskNode = { ...node, position, selected: true };
-    // A packed preset or a table brings levels of its own into the file.
+    // A packed preset or a table brings levels of its own into the file, and
+    // deep inside packed nodes any node may reach the limit; elsewhere a node
+    // is far from it and the project is not measured.
+    const nests = node.data.subgraph !== undefined || node.data.table !== undefined || view.tabs.active.path.length >= deepCanvas;
     const project = store.get().document.project;
-    if (!fitsProjectFile(updateAtLocation(project, view.tabs.active, (graph) => ({ ...graph, nodes: [...graph.nodes, placed] })))) {
+    if (nests && !fitsProjectFile(updateAtLocation(project, view.tabs.active, (graph) => ({ ...graph, nodes: [...graph.nodes, placed] })))) {
       documents.notifyError(new Error(addTooDeepMessage));
       return undefined;
     }
