@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <sstream>
+
 #include <sys/inotify.h>
 
 #include <regex>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "file_test_support.hpp"
+#include "main/json_text.hpp"
 #include "main/path_text.hpp"
 #include "main/project_files.hpp"
 #include "platform/files.hpp"
@@ -22,6 +27,7 @@ const std::string kProject = R"({"format":"vellicor","version":1,"name":"p","nod
 const std::string kNodeFile = R"({"format":"vellicor-node","version":1,"title":"n"})";
 const std::string kBom = "\xEF\xBB\xBF";
 const std::string kNotJson = "项目文件不是有效的 JSON。";
+const std::string kTooDeep = "项目文件的嵌套超过 127 层。";
 const std::regex kTempName(R"(\.tmp[A-Za-z0-9]{6})");
 
 std::string error_of(const Status& status) { return status ? "" : status.error(); }
@@ -135,12 +141,44 @@ TEST(ValidateProjectText, TextForms) {
         {"", kNotJson},
         {kBom, kNotJson},
         {deep_ok, ""},
-        {deep_bad, kNotJson},
-        {std::string(128, '[') + std::string(128, ']'), kNotJson},
+        {deep_bad, kTooDeep},
+        {std::string(128, '[') + std::string(128, ']'), kTooDeep},
+        {std::string(128, '[') + "}" + std::string(127, ']'), kTooDeep},
+        {std::string(127, '[') + "}" + std::string(127, ']'), kNotJson},
         {kNodeFile, "文件不是 Vellicor 项目。"},
         {R"({"format":"vellicor","version":2.0})", "不支持的项目文件版本（文件 / 支持）：2 / 1"},
     };
     for (const auto& c : cases) EXPECT_EQ(error_of(validate_project_text(c.text)), c.expected) << c.text.substr(0, 60);
+}
+
+// Texts that the page's project reader judges alike (its test reads the same table).
+TEST(ValidateProjectText, SharedLimitTable) {
+    std::ifstream file(VELLICOR_SOURCE_DIR "/frontend/src/document/fixtures/project-text-limits.json");
+    std::stringstream contents;
+    contents << file.rdbuf();
+    const vellicor::json table = vellicor::json::parse(contents.str());
+    const auto repeat = [](const std::string& text, const std::string& marker, const std::function<std::string(int)>& make) {
+        std::string result = text;
+        for (auto at = result.find(marker); at != std::string::npos; at = result.find(marker)) {
+            const auto close = result.find(')', at);
+            const int count = std::stoi(result.substr(at + marker.size(), close - at - marker.size()));
+            result.replace(at, close + 1 - at, make(count));
+        }
+        return result;
+    };
+    const auto replace_all = [](std::string text, const std::string& from, const std::string& to) {
+        for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) text.replace(at, from.size(), to);
+        return text;
+    };
+    ASSERT_GE(table["cases"].size(), 20u);
+    for (const auto& entry : table["cases"]) {
+        std::string text = replace_all(entry["text"].get<std::string>(), "$PROJECT", table["project"].get<std::string>());
+        text = replace_all(text, "$NAME", entry.value("nameText", std::string("p")));
+        text = repeat(text, "$NEST(", [](int n) { return std::string(n, '[') + std::string(n, ']'); });
+        text = repeat(text, "$OPEN(", [](int n) { return std::string(n, '['); });
+        const std::string expected = entry["message"].is_null() ? "" : entry["message"].get<std::string>();
+        EXPECT_EQ(error_of(validate_project_text(text)), expected) << entry["name"].get<std::string>();
+    }
 }
 
 TEST(ReadProjectFile, ReturnsTheTextAsRead) {

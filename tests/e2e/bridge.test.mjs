@@ -136,6 +136,25 @@ describe("bridge", () => {
     assert.match(results[4].error, /^无法定位项目文件：.* \(os error 2\)$/);
   });
 
+  test("a project file past the host's limits is refused on opening and on saving with a message that names the fault", async () => {
+    const path = join(box.dir, "limits.vellicor");
+    writeFileSync(path, PROJECT);
+    const withExtra = (extra) => PROJECT.replace('"nodes": []', `"extra": ${extra},\n  "nodes": []`);
+    const deep = withExtra("[".repeat(127) + "]".repeat(127));
+    const texts = [
+      [deep, "项目文件的嵌套超过 127 层。"],
+      [withExtra('"\\ud800"'), "项目中有文本含不成对的 Unicode 代理字符。"],
+      [withExtra("1e400"), "项目中有数字超出可保存的范围。"],
+    ];
+    const results = await steps(box.automation, texts.map(([contents]) => ({ command: "save_project", args: { path, contents } })));
+    results.forEach((result, i) => assert.deepEqual(result, { ok: false, error: texts[i][1] }));
+    assert.equal(readFileSync(path, "utf8"), PROJECT);
+
+    writeFileSync(path, deep);
+    const [opened] = await steps(box.automation, [{ command: "open_recent_project", args: { path } }]);
+    assert.deepEqual(opened, { ok: false, error: "项目文件的嵌套超过 127 层。" });
+  });
+
   test("automation replies are checked before any file is touched", async () => {
     const results = await steps(box.automation, [
       { command: "automation_finish", args: { requestId: "not-an-id", result: 1 } },

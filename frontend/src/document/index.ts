@@ -31,7 +31,8 @@ export {
 } from "./graphRules";
 export { loadProject, parseNodeDefinition, parseProjectText, type ProjectLoadOptions } from "./read";
 export { newProject, projectForWriting, ProjectSchemaError, serializeNodeFile, serializeProject } from "./write";
-export { checkProjectBeforeSave } from "./saveCheck";
+export { checkProjectBeforeSave, fitsProjectFile } from "./saveCheck";
+export { addTooDeepMessage, packTooDeepMessage, pasteTooDeepMessage } from "./messages";
 export { assignTemplateIds, collectUsedTemplates, definitionSignature, mergeTemplates, normalizeTemplates, removeTemplates } from "./templates";
 export {
   builtinChineseTitles,

@@ -13,7 +13,7 @@ const io = (id: string, inputs: string[] = [], outputs: string[] = [], data = {}
 
 describe("parseProjectText", () => {
   it("skips leading byte-order marks, blank lines and spaces", () => {
-    const text = "\uFEFF\n\n \u00A0\t" + JSON.stringify(project({ name: "Lead" }));
+    const text = "\uFEFF\uFEFF\n\n \t" + JSON.stringify(project({ name: "Lead" }));
     expect(parseProjectText(text).name).toBe("Lead");
   });
 

@@ -6,7 +6,6 @@ import { isRecord, schemaIssueMessage } from "./issues";
 import {
   duplicateCanvasOrGroupIdsMessage,
   duplicateTemplateIdsMessage,
-  invalidJsonMessage,
   invalidNodeFileMessage,
   invalidProjectMessage,
   missingLibraryGroupMessage,
@@ -15,6 +14,7 @@ import {
 } from "./messages";
 import { formatTags } from "./formatTags";
 import { hasUniqueIds } from "./graphRules";
+import { readProjectJson } from "./jsonLimits";
 import { parseProjectValue, parseTemplateValue } from "./parse";
 import { assignTemplateIds } from "./templates";
 import type { Project, Template } from "./types";
@@ -26,22 +26,15 @@ export interface ProjectLoadOptions {
   onRemovedInputEdges?: (count: number) => void;
 }
 
-// Any leading white space, byte-order marks included, is skipped.
-const leadingWhiteSpace = /^[\s\uFEFF]+/u;
-
-/** Reads a project from its text: leading white space skipped, then `loadProject`. */
+/**
+ * Reads a project from its text by the host's rules for project files
+ * (`readProjectJson`: leading byte-order marks, then one JSON value within the
+ * file limits), then `loadProject`.
+ */
 export function parseProjectText(text: string, options: ProjectLoadOptions = {}): Project {
   // The parsed value is handed on without a name here, so that nothing keeps
   // it alive once the reader has built the project from it.
-  return loadProject(parseJson(text.replace(leadingWhiteSpace, "")), options);
-}
-
-function parseJson(text: string): unknown {
-  try {
-    return JSON.parse(text);
-  } catch {
-    throw new Error(invalidJsonMessage);
-  }
+  return loadProject(readProjectJson(text), options);
 }
 
 /**

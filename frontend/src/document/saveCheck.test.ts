@@ -1,8 +1,11 @@
 import { describe, expect, it } from "vitest";
 import { frame, port, project, task, wire } from "./fixtures/build";
 import { SchemaError } from "./issues";
-import { loadProject } from "./read";
-import { checkProjectBeforeSave } from "./saveCheck";
+import { maxJsonDepth, valueDepth } from "./jsonLimits";
+import { updateAtLocation } from "./locations";
+import { packSelectedNodes } from "./packing";
+import { loadProject, parseProjectText } from "./read";
+import { checkProjectBeforeSave, fitsProjectFile } from "./saveCheck";
 import type { Project, TaskNode } from "./types";
 import { serializeProject } from "./write";
 
@@ -41,5 +44,63 @@ describe("checkProjectBeforeSave", () => {
     if (writable) expect(() => loadProject(JSON.parse(serializeProject(broken, true)))).toThrow(new Error(message));
     else expect(() => serializeProject(broken, true)).toThrow(SchemaError);
     expect(() => checkProjectBeforeSave(broken)).toThrow(new Error(message));
+  });
+});
+
+describe("the nesting of packed nodes in a project file", () => {
+  const selected = (id: string): TaskNode => ({
+    id,
+    type: "task",
+    position: { x: 0, y: 0 },
+    selected: true,
+    data: { title: id, kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs: [port("in")], outputs: [port("out")], collapsed: false },
+  });
+
+  // Packs the previous packed node with a new node, as often as asked: each
+  // pack puts everything one packed node deeper.
+  function packed(times: number): Project {
+    let graph: Project = { ...loadProject(project()), nodes: [selected("a")] };
+    for (let i = 0; i < times; i++) {
+      graph = packSelectedNodes({ ...graph, nodes: [...graph.nodes, selected(`n${i}`)] }, `p${i}`);
+    }
+    return graph;
+  }
+  const fileDepth = (value: Project) => valueDepth(JSON.parse(serializeProject(value)), 1000);
+
+  it("allows a project whose file nests 127 levels at most", () => {
+    const deepest = packed(30);
+    expect(fileDepth(deepest)).toBeLessThanOrEqual(maxJsonDepth);
+    expect(fitsProjectFile(deepest)).toBe(true);
+    const text = checkProjectBeforeSave(deepest);
+    expect(parseProjectText(text).nodes).toHaveLength(1);
+  });
+
+  it("finds a project too deep for its file, and saving it names the depth", () => {
+    const tooDeep = packed(31);
+    expect(fileDepth(tooDeep)).toBeGreaterThan(maxJsonDepth);
+    expect(fitsProjectFile(tooDeep)).toBe(false);
+    expect(() => checkProjectBeforeSave(tooDeep)).toThrow(new Error("项目文件的嵌套超过 127 层。"));
+  });
+
+  it("measures an edit on a nested canvas: a plain node fits in the deepest canvas, a packed one does not", () => {
+    const deepest = packed(30);
+    const path = Array.from({ length: 30 }, (_, index) => `p${29 - index}`);
+    const addInside = (node: TaskNode) => updateAtLocation(deepest, { path }, (graph) => ({ ...graph, nodes: [...graph.nodes, node] }));
+    expect(fitsProjectFile(addInside(selected("plain")))).toBe(true);
+    const packedNode = packed(1).nodes[0] as TaskNode;
+    expect(fitsProjectFile(addInside({ ...packedNode, id: "nested" }))).toBe(false);
+  });
+
+  it("refuses a project far deeper than any writer could follow with the same message", () => {
+    const farTooDeep = packed(400);
+    expect(fitsProjectFile(farTooDeep)).toBe(false);
+    expect(() => checkProjectBeforeSave(farTooDeep)).toThrow(new Error("项目文件的嵌套超过 127 层。"));
+  });
+
+  it.each([
+    ["an unpaired surrogate in the name", (value: Project) => ({ ...value, name: "plan \ud800" }), "项目中有文本含不成对的 Unicode 代理字符。"],
+    ["an unpaired surrogate in a node title", (value: Project) => ({ ...value, nodes: value.nodes.map((node) => (node.id === "b" ? { ...node, data: { ...(node as TaskNode).data, title: "\udfff" } } : node)) as Project["nodes"] }), "项目中有文本含不成对的 Unicode 代理字符。"],
+  ])("refuses %s", (_, edit, message) => {
+    expect(() => checkProjectBeforeSave(edit(base()))).toThrow(new Error(message));
   });
 });

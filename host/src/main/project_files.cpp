@@ -3,6 +3,7 @@
 #include <random>
 
 #include "file_formats.hpp"
+#include "json_fault.hpp"
 #include "json_reader.hpp"
 #include "path_text.hpp"
 
@@ -33,6 +34,18 @@ std::string folder_of(const std::string& path) {
     return folder && !folder->empty() ? *folder : std::string(".");
 }
 
+// The message for a text that the reader refused, naming what is wrong with it.
+std::string unreadable_project_text(std::string_view text) {
+    switch (json_fault(skip_byte_order_marks(text))) {
+    case JsonFault::TooDeep: return "项目文件的嵌套超过 127 层。";
+    case JsonFault::UnpairedSurrogate: return "项目中有文本含不成对的 Unicode 代理字符。";
+    case JsonFault::NumberOutOfRange: return "项目中有数字超出可保存的范围。";
+    case JsonFault::None:
+    case JsonFault::Syntax: break;
+    }
+    return "项目文件不是有效的 JSON。";
+}
+
 }  // namespace
 
 bool has_json_padding(const std::string& text) {
@@ -41,7 +54,7 @@ bool has_json_padding(const std::string& text) {
 
 Status validate_project_text(std::string_view text, bool padded) {
     auto document = JsonDocument::read(text, BomPolicy::SkipAll, padded);
-    if (!document) return fail("项目文件不是有效的 JSON。");
+    if (!document) return fail(unreadable_project_text(text));
     FormatCheck check = document.element() ? validate_project(*document.element()) : validate_project(*document.value());
     if (check) return fail(display_file_format_error(*check));
     return done();

@@ -1,6 +1,14 @@
 // The editor's own clipboard: copy and cut the selection of the shown
 // canvas, paste it there or on another canvas.
-import { applyPaste, createClipboard, isCutIntoItself, pasteDisplacement, type ClipboardPayload } from "../../document";
+import {
+  applyPaste,
+  createClipboard,
+  fitsProjectFile,
+  isCutIntoItself,
+  pasteDisplacement,
+  pasteTooDeepMessage,
+  type ClipboardPayload,
+} from "../../document";
 import { telemetry } from "../../telemetry/telemetry";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
@@ -37,8 +45,16 @@ export function createClipboardCommands(context: AppContext, documents: Document
       documents.setToast({ message: cutIntoItselfMessage, error: true });
       return true;
     }
-    const delta = pasteDisplacement(state.document.project, active, clipboard, viewCentre(refs));
-    documents.updateProject((project) => applyPaste(project, active, clipboard, delta));
+    const base = state.document.project;
+    const delta = pasteDisplacement(base, active, clipboard, viewCentre(refs));
+    // Pasted packed nodes bring their own nesting; a paste that would make
+    // the project too deep for its file is refused before anything changes.
+    const pasted = applyPaste(base, active, clipboard, delta);
+    if (!fitsProjectFile(pasted)) {
+      documents.setToast({ message: pasteTooDeepMessage, error: true });
+      return true;
+    }
+    documents.updateProject((project) => (project === base ? pasted : applyPaste(project, active, clipboard, delta)));
     const { cutIds: _cut, ...kept } = clipboard;
     const next: ClipboardPayload = { ...kept, pasteCount: clipboard.pasteCount + 1 };
     const closePanel = refs.compact.current || state.fullScreen;

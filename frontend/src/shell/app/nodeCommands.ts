@@ -2,12 +2,14 @@
 // shown canvas, and turn a node into a preset.
 import {
   addCustomColor,
+  addTooDeepMessage,
   appendPort,
   builtinDefinitions,
   connectWire,
   deselected,
   duplicatePortNameMessage,
   editPort,
+  fitsProjectFile,
   groupSelectedNodes,
   insertDotIntoWire,
   instantiateDefinition,
@@ -19,6 +21,7 @@ import {
   newId,
   nodeSize,
   packSelectedNodes,
+  packTooDeepMessage,
   removeCustomColor,
   removeSelection,
   setCollapsed,
@@ -56,6 +59,9 @@ export interface PortConnection {
   sourceHandle?: string | null;
   targetHandle?: string | null;
 }
+
+/** Packed nodes deep enough that a plain node placed inside may take the file to its nesting limit. */
+const deepCanvas = 24;
 
 /** The size of the empty group made when nothing is selected. */
 export const emptyGroupSize = { width: 272, height: 146 } as const;
@@ -106,6 +112,15 @@ export function createNodeCommands(context: AppContext, documents: DocumentComma
       ? { x: Math.round(point.x - size.width / 2), y: Math.round(point.y - size.height / 2) }
       : findFreeSlot(view.activeGraph, placeAtViewCenter(refs, size.width, size.height), size);
     const placed: TaskNode = { ...node, position, selected: true };
+    // A packed preset or a table brings levels of its own into the file, and
+    // deep inside packed nodes any node may reach the limit; elsewhere a node
+    // is far from it and the project is not measured.
+    const nests = node.data.subgraph !== undefined || node.data.table !== undefined || view.tabs.active.path.length >= deepCanvas;
+    const project = store.get().document.project;
+    if (nests && !fitsProjectFile(updateAtLocation(project, view.tabs.active, (graph) => ({ ...graph, nodes: [...graph.nodes, placed] })))) {
+      documents.notifyError(new Error(addTooDeepMessage));
+      return undefined;
+    }
     const linkId = dotWire === undefined ? undefined : newId("link");
     let added = false;
     updateActiveGraph(
@@ -147,8 +162,18 @@ export function createNodeCommands(context: AppContext, documents: DocumentComma
 
   const packSelection = () => {
     telemetry.feature("pack");
-    if (!derive(store.get()).selection.canPack) return;
-    updateActiveGraph((graph) => packSelectedNodes(graph));
+    const state = store.get();
+    const derived = derive(state);
+    if (!derived.selection.canPack) return;
+    // A pack nests the packed nodes a few levels deeper in the file; one that
+    // would make the project unsaveable is refused before anything changes.
+    const id = newId("node");
+    const active = derived.tabs.active;
+    if (active && !fitsProjectFile(updateAtLocation(state.document.project, active, (graph) => packSelectedNodes(graph, id)))) {
+      documents.notifyError(new Error(packTooDeepMessage));
+      return;
+    }
+    updateActiveGraph((graph) => packSelectedNodes(graph, id));
     closePanel();
   };
 

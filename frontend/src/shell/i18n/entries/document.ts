@@ -14,6 +14,12 @@ export const documentEntries: ReadonlyArray<readonly [string, string]> = [
 
   // Reading a project or node file.
   ["项目文件不是有效的 JSON。", "The project file is not valid JSON."],
+  ["项目文件的嵌套超过 127 层。", "The project file is nested more than 127 levels deep."],
+  ["项目中有文本含不成对的 Unicode 代理字符。", "The project contains text with an unpaired Unicode surrogate."],
+  ["项目中有数字超出可保存的范围。", "The project contains a number outside the range that can be saved."],
+  ["无法打包：打包后项目的嵌套将超过项目文件允许的 127 层。", "Cannot pack: the project would be nested deeper than the 127 levels a project file allows."],
+  ["无法粘贴：粘贴后项目的嵌套将超过项目文件允许的 127 层。", "Cannot paste: the project would be nested deeper than the 127 levels a project file allows."],
+  ["无法添加节点：添加后项目的嵌套将超过项目文件允许的 127 层。", "Cannot add the node: the project would be nested deeper than the 127 levels a project file allows."],
   ["项目文件版本号无效。", "The project file version is invalid."],
   ["节点文件版本号无效。", "The node file version is invalid."],
   ["项目内容不完整，或包含无效的节点、端口或视图。", "The project is incomplete or contains invalid nodes, ports, or views."],

@@ -1,0 +1,75 @@
+import { readFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+import { project } from "./fixtures/build";
+import { textNestsDeeperThan, unwritableValueMessage } from "./jsonLimits";
+import { parseProjectText } from "./read";
+
+interface LimitCase {
+  name: string;
+  text: string;
+  nameText?: string;
+  message: string | null;
+}
+
+// The same table drives the host's project check (host/tests/test_project_files.cpp).
+const table = JSON.parse(readFileSync(new URL("./fixtures/project-text-limits.json", import.meta.url), "utf8")) as {
+  project: string;
+  cases: LimitCase[];
+};
+
+function expand(entry: LimitCase): string {
+  return entry.text
+    .replaceAll("$PROJECT", table.project)
+    .replaceAll("$NAME", entry.nameText ?? "p")
+    .replace(/\$NEST\((\d+)\)/g, (_, count: string) => "[".repeat(Number(count)) + "]".repeat(Number(count)))
+    .replace(/\$OPEN\((\d+)\)/g, (_, count: string) => "[".repeat(Number(count)));
+}
+
+function verdict(text: string): string | null {
+  try {
+    parseProjectText(text);
+    return null;
+  } catch (error) {
+    return (error as Error).message;
+  }
+}
+
+describe("project texts are read by the host's rules", () => {
+  it.each(table.cases.map((entry) => [entry.name, entry] as const))("%s", (_, entry) => {
+    expect(verdict(expand(entry))).toBe(entry.message);
+  });
+});
+
+describe("textNestsDeeperThan", () => {
+  it.each([
+    ["[]", 1, false],
+    ["[[]]", 1, true],
+    ['["[[[["]', 1, false],
+    ['["\\"[["]', 1, false],
+    ['{"a":[{}],"b":{}}', 3, false],
+    ['{"a":[{}],"b":{}}', 2, true],
+  ] as const)("%s within %i: %s", (text, limit, deeper) => {
+    expect(textNestsDeeperThan(text, limit)).toBe(deeper);
+  });
+});
+
+describe("unwritableValueMessage", () => {
+  const deep = (levels: number): unknown => {
+    let value: unknown = 1;
+    for (let i = 0; i < levels; i++) value = [value];
+    return value;
+  };
+
+  it.each([
+    ["a project", project({ name: "名字 \u2028 😀" }), undefined],
+    ["Infinity", project({ extra: [Infinity] }), "项目中有数字超出可保存的范围。"],
+    ["NaN", project({ extra: { a: NaN } }), "项目中有数字超出可保存的范围。"],
+    ["a lone surrogate in a name", project({ name: "a\ud800" }), "项目中有文本含不成对的 Unicode 代理字符。"],
+    ["a lone surrogate in a key", { ...project(), "\udc00": 1 }, "项目中有文本含不成对的 Unicode 代理字符。"],
+    ["127 levels", deep(127), undefined],
+    ["128 levels", deep(128), "项目文件的嵌套超过 127 层。"],
+    ["100,000 levels", deep(100_000), "项目文件的嵌套超过 127 层。"],
+  ] as const)("%s", (_, value, message) => {
+    expect(unwritableValueMessage(value)).toBe(message);
+  });
+});

@@ -1,0 +1,128 @@
+// The limits that every project text must keep so that the desktop host reads
+// it as well as the page does: at most 127 nested arrays and objects, strings
+// that UTF-8 can hold (no unpaired surrogates) and numbers that a double holds.
+// Values are walked and text is scanned without recursion, so no nesting depth
+// can exhaust the call stack.
+import { invalidJsonMessage, jsonTooDeepMessage, numberOutOfRangeMessage, unpairedSurrogateMessage } from "./messages";
+
+/** The deepest nesting of arrays and objects in a project text (the outermost counts as one). */
+export const maxJsonDepth = 127;
+
+const leadingByteOrderMarks = /^\uFEFF+/;
+const loneSurrogate = /[\uD800-\uDFFF]/u;
+// Only a \u escape of a surrogate or a raw unpaired surrogate in the text can
+// give a parsed string an unpaired surrogate; without either the strings need
+// no look.
+const surrogateEscape = /\\u[dD][89a-fA-F]/;
+
+const quote = 0x22;
+const backslash = 0x5c;
+const openBracket = 0x5b;
+const closeBracket = 0x5d;
+const openBrace = 0x7b;
+const closeBrace = 0x7d;
+
+/** Whether the arrays and objects of a JSON text nest deeper than `limit` (strings are skipped). */
+export function textNestsDeeperThan(text: string, limit: number): boolean {
+  let depth = 0;
+  const length = text.length;
+  for (let i = 0; i < length; i++) {
+    const code = text.charCodeAt(i);
+    if (code === quote) {
+      for (i++; i < length; i++) {
+        const inner = text.charCodeAt(i);
+        if (inner === backslash) i++;
+        else if (inner === quote) break;
+      }
+    } else if (code === openBracket || code === openBrace) {
+      if (++depth > limit) return true;
+    } else if (code === closeBracket || code === closeBrace) {
+      depth--;
+    }
+  }
+  return false;
+}
+
+/** The nesting depth of a value's arrays and objects (a scalar has 0), counted up to `limit` + 1. */
+export function valueDepth(value: unknown, limit: number): number {
+  if (value === null || typeof value !== "object") return 0;
+  let deepest = 1;
+  const containers: object[] = [value];
+  const depths: number[] = [1];
+  while (containers.length > 0) {
+    const current = containers.pop()!;
+    const depth = depths.pop()!;
+    if (depth > deepest) {
+      deepest = depth;
+      if (deepest > limit) return deepest;
+    }
+    const items: unknown[] = Array.isArray(current) ? current : Object.values(current);
+    for (let i = 0; i < items.length; i++) {
+      const item = items[i];
+      if (item !== null && typeof item === "object") {
+        containers.push(item);
+        depths.push(depth + 1);
+      }
+    }
+  }
+  return deepest;
+}
+
+/**
+ * The first value in a walk of `value` (in document order) that a project file
+ * cannot hold, as its message: nesting deeper than `maxJsonDepth`, a number
+ * that is not finite, or, when `strings` is set, an unpaired surrogate in a
+ * key or string. Undefined when there is none.
+ */
+export function unwritableValueMessage(value: unknown, strings = true): string | undefined {
+  const pending: unknown[] = [value];
+  const depths: number[] = [0];
+  while (pending.length > 0) {
+    const current = pending.pop();
+    const depth = depths.pop()!;
+    if (typeof current === "number") {
+      if (!Number.isFinite(current)) return numberOutOfRangeMessage;
+    } else if (typeof current === "string") {
+      if (strings && loneSurrogate.test(current)) return unpairedSurrogateMessage;
+    } else if (current !== null && typeof current === "object") {
+      if (depth + 1 > maxJsonDepth) return jsonTooDeepMessage;
+      // Pushed last to first, so that they come off in document order.
+      if (Array.isArray(current)) {
+        for (let i = current.length - 1; i >= 0; i--) {
+          pending.push(current[i]);
+          depths.push(depth + 1);
+        }
+      } else {
+        const keys = Object.keys(current);
+        for (let i = keys.length - 1; i >= 0; i--) {
+          const key = keys[i]!;
+          pending.push((current as Record<string, unknown>)[key], key);
+          depths.push(depth + 1, depth + 1);
+        }
+      }
+    }
+  }
+  return undefined;
+}
+
+/**
+ * Reads a project text the way the desktop host does: any number of leading
+ * byte-order marks, then exactly one JSON value with JSON white space around
+ * it. Throws one message: nesting past the limit, invalid JSON, an unpaired
+ * surrogate, or a number beyond the range of a double.
+ */
+export function readProjectJson(text: string): unknown {
+  const rest = text.replace(leadingByteOrderMarks, "");
+  let value: unknown;
+  try {
+    value = JSON.parse(rest);
+  } catch {
+    // A parser may run out of stack on deep nesting, or stop at a fault
+    // beyond the nesting limit: either way the depth is the fault to name.
+    throw new Error(textNestsDeeperThan(rest, maxJsonDepth) ? jsonTooDeepMessage : invalidJsonMessage);
+  }
+  const strings = surrogateEscape.test(rest) || loneSurrogate.test(rest);
+  const message = unwritableValueMessage(value, strings);
+  if (message !== undefined) throw new Error(message);
+  return value;
+}
