@@ -16,6 +16,7 @@
 
 #include "bridge_script.hpp"
 #include "main/json_text.hpp"
+#include "main/shell_commands.hpp"
 #include "main/url_text.hpp"
 #include "platform/graphics.hpp"
 #include "platform/gtk/native_dialogs.hpp"
@@ -135,22 +136,18 @@ bool from_app_page(WebKitURISchemeRequest* request) {
 }
 
 void run_shell_command(const std::string& name, const std::string& body, ReplyHandle reply) {
-    if (!is_call_allowed(g_shell.context->permissions, name, CallOrigin::Local, g_shell.context->config.window.label)) {
-        reply.send(fail(name + " not allowed: the page holds no permission for this command"));
+    const std::string& label = g_shell.context->config.window.label;
+    if (auto admitted = admit_shell_command(g_shell.context->permissions, name, label); !admitted) {
+        reply.send(admitted.failure());
         return;
     }
-    // The full-screen switch is the one shell command this page may use.
-    auto args = parse_json_text(body);
-    if (!args || !args->is_object() || !args->contains("value") || !(*args)["value"].is_boolean()) {
-        reply.send(fail("invalid args `value` for command `set_fullscreen`: expected a boolean"));
+    // The full-screen switch is the one shell command that gets this far.
+    auto on = read_fullscreen_args(body, label);
+    if (!on) {
+        reply.send(on.failure());
         return;
     }
-    auto label = args->find("label");
-    if (label != args->end() && (!label->is_string() || label->get<std::string>() != g_shell.context->config.window.label)) {
-        reply.send(fail("window not found"));
-        return;
-    }
-    if ((*args)["value"].get<bool>())
+    if (*on)
         gtk_window_fullscreen(GTK_WINDOW(g_shell.window));
     else
         gtk_window_unfullscreen(GTK_WINDOW(g_shell.window));
@@ -169,7 +166,7 @@ struct CommandRequest {
 
 void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::string body, bool raw_body) {
     ReplyHandle reply = reply_handle_for(request);
-    if (starts_with(name, std::string(kShellCommandPrefix).c_str())) {
+    if (is_shell_command(name)) {
         run_shell_command(name, body, reply);
         return;
     }
