@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "main/dispatch.hpp"
 #include "main/permissions.hpp"
 #include "main/shell_commands.hpp"
 
@@ -68,4 +69,28 @@ TEST(ShellCommands, FullScreenArguments) {
         auto on = read_fullscreen_args(c.body, "main");
         EXPECT_EQ(on ? (*on ? "on" : "off") : on.error(), c.outcome) << c.body;
     }
+}
+
+TEST(CommandTable, EveryCommandHasABodyBoundAndUnknownNamesHaveNone) {
+    struct Case {
+        const char* command;
+        std::optional<size_t> limit;
+    } cases[] = {
+        {"save_canvas_png", (72u << 20) + 1024},
+        {"save_project", 1u << 30},
+        {"save_project_as", 1u << 30},
+        {"library_edit", 1u << 30},
+        {"automation_finish", 1u << 30},
+        {"service_request", 1u << 30},
+        {"open_recent_project", 8u << 20},
+        {"automation_ready", 8u << 20},
+        {"telemetry_remove", 8u << 20},
+        {"made_up_command", std::nullopt},
+        {"Save_project", std::nullopt},
+        {"save_project ", std::nullopt},
+        {"plugin:window|set_fullscreen", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(command_body_limit(c.command), c.limit) << c.command;
+    EXPECT_EQ(find_command("automation_ready"), nullptr);  // answered inline, without a task
+    EXPECT_NE(find_command("automation_next"), nullptr);
 }

@@ -10,4 +10,6 @@ export const hostEntries: ReadonlyArray<readonly [string, string]> = [
   ],
   ["项目路径不是有效的 UTF-8 文本。", "The project path is not valid UTF-8 text."],
   ["无法显示文件对话框：没有可用的窗口。", "Unable to show the file dialog: no window is available."],
+  ["命令内容过大：", "The command's data is too large: "],
+  ["命令请求无效。", "The command request is invalid."],
 ];
