@@ -112,6 +112,56 @@ describe("bridge", () => {
     assert.equal(readFileSync(join(box.home, ".vellicor/cloud-libraries", "ab".repeat(32) + ".json"), "utf8"), '{"revision":1}');
   });
 
+  test("bodies: an unknown command's is never taken in, and each command's is bounded", async () => {
+    const MiB = 2 ** 20;
+    const peak = () => Number(/^VmHWM:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${editor.pid}/status`, "utf8"))[1]) * 1024;
+    const tooLarge = (command, limit) => `命令内容过大：${command} > ${limit} B`;
+    const before = peak();
+    const refused = await steps(
+      box.automation,
+      [
+        { command: "made_up_command", zeros: 256 * MiB },
+        { command: "plugin:window|close", zeros: 256 * MiB },
+        { command: "save_canvas_png", zeros: 72 * MiB + 1024 + 1 },
+        { command: "open_recent_project", args: {}, filler: { key: "path", length: 8 * MiB } },
+      ],
+      { timeout: 120000 },
+    );
+    assert.deepEqual(refused, [
+      { ok: false, error: "Command made_up_command not found" },
+      { ok: false, error: "plugin:window|close not allowed: the page holds no permission for this command" },
+      { ok: false, error: tooLarge("save_canvas_png", 72 * MiB + 1024) },
+      { ok: false, error: tooLarge("open_recent_project", 8 * MiB) },
+    ]);
+    const grown = peak() - before;
+    assert.ok(grown < 64 * MiB, `the host's peak memory grew by ${Math.round(grown / MiB)} MiB`);
+
+    // The host keeps to the bounds itself, whatever sends the command.
+    const direct = await steps(box.automation, [
+      { probe: "direct-post", name: "open_recent_project", zeros: 8 * MiB + 1 },
+      { probe: "direct-post", name: "made_up_command", zeros: 8 * MiB },
+      { probe: "direct-post", name: "save_canvas_png", query: `?body-length=${72 * MiB + 1024 + 1}` },
+      { probe: "direct-post", name: "save_canvas_png", query: `?body-length=${72 * MiB + 1024}` },
+      { probe: "direct-post", name: "save_canvas_png", query: "?body-length=-1" },
+      { probe: "direct-post", name: "made_up_command", query: "?body-length=1" },
+    ]);
+    assert.deepEqual(
+      direct.map((result) => result.value),
+      [
+        { status: 413, text: tooLarge("open_recent_project", 8 * MiB) },
+        { status: 400, text: "Command made_up_command not found" },
+        { status: 413, text: tooLarge("save_canvas_png", 72 * MiB + 1024) },
+        { status: 204, text: "" },
+        { status: 400, text: "命令请求无效。" },
+        { status: 400, text: "Command made_up_command not found" },
+      ],
+    );
+
+    // A body right at the bound reaches the command.
+    const atBound = await steps(box.automation, [{ command: "save_canvas_png", zeros: 72 * MiB + 1024 }], { timeout: 120000 });
+    assert.deepEqual(atBound, [{ ok: false, error: "Invalid PNG export data." }]);
+  });
+
   test("a project opens with its byte-order marks and saves byte for byte over the same file", async () => {
     const path = join(box.dir, "plan.vellicor");
     const withMarks = "\uFEFF\uFEFF  " + PROJECT;

@@ -53,6 +53,7 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
     hooks.dispatch = [](Invocation invocation, ReplyHandle reply) {
         return dispatcher.dispatch_command(std::move(invocation), std::move(reply));
     };
+    hooks.body_limit = [](std::string_view name) { return command_body_limit(name); };
     hooks.on_exit = [] { on_run_event(state); };
     platform::run_shell(*context, *dialogs, std::move(hooks));
 }

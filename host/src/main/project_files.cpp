@@ -80,7 +80,8 @@ std::string random_temp_name(int attempt) {
 namespace detail {
 
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions, const TempNameSource& names) {
+                                    std::optional<unsigned> permissions, const TempNameSource& names,
+                                    const PermissionSetter& set_permissions) {
     const auto folder = parent_folder(path);
     if (!folder) return fail("无法确定项目所在的文件夹。");
 
@@ -98,7 +99,9 @@ Result<TempFile> write_temp_sibling(const std::string& path, std::string_view by
     }
 
     if (permissions) {
-        if (auto set = platform::set_permissions(temp.file, *permissions); !set) {
+        // Carrying the mode over is best effort: where the file system has no
+        // modes to change, the save goes on with the mode the file got.
+        if (auto set = set_permissions(temp.file, *permissions); !set && !set.error().mode_unsupported()) {
             discard(temp);
             return fail("无法写入项目：" + with_path(set.error(), temp.path));
         }
@@ -118,7 +121,7 @@ Result<TempFile> write_temp_sibling(const std::string& path, std::string_view by
 
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
                                     std::optional<unsigned> permissions) {
-    return detail::write_temp_sibling(path, bytes, permissions, random_temp_name);
+    return detail::write_temp_sibling(path, bytes, permissions, random_temp_name, platform::set_permissions);
 }
 
 Status replace_file_atomic(const std::string& path, std::string_view bytes) {

@@ -38,7 +38,7 @@ struct TempFile {
 
 // Creates ".tmp" + 6 random letters or digits in the target's folder, writes
 // the bytes and flushes them. `permissions`, when given, is applied before
-// anything is written.
+// anything is written, where the file system can hold them.
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
                                     std::optional<unsigned> permissions = std::nullopt);
 
@@ -55,10 +55,13 @@ Status create_file_atomic(const std::string& path, std::string_view bytes);
 std::string random_temp_name(int attempt);
 
 namespace detail {
-// write_temp_sibling with the source of temporary names supplied (tests).
+// write_temp_sibling with the source of temporary names and the step that
+// sets the permission bits supplied (tests).
 using TempNameSource = std::function<std::string(int attempt)>;
+using PermissionSetter = std::function<platform::OsStatus(platform::File&, unsigned permissions)>;
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions, const TempNameSource& names);
+                                    std::optional<unsigned> permissions, const TempNameSource& names,
+                                    const PermissionSetter& set_permissions = platform::set_permissions);
 inline constexpr int kTempNameAttempts = 65536;
 }  // namespace detail
 

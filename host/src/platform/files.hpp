@@ -29,6 +29,9 @@ public:
     bool not_found() const;
     bool already_exists() const;
     bool symlink_loop() const;  // the last component was a link that may not be followed
+    // The file system keeps no permission bits of its own (FAT, many FUSE and
+    // network mounts) or refuses to change them: a mode copy there is moot.
+    bool mode_unsupported() const;
 
 private:
     OsError(int code, std::string description) : code_(code), description_(std::move(description)) {}

@@ -12,6 +12,9 @@ async function invoke(step) {
   let args = step.args;
   if (step.text !== undefined) args = new TextEncoder().encode(step.text);
   if (step.bytes !== undefined) args = new Uint8Array(step.bytes).buffer;
+  // Large bodies are made here rather than carried through the request file.
+  if (step.zeros !== undefined) args = new Uint8Array(step.zeros);
+  if (step.filler !== undefined) args = { ...args, [step.filler.key]: "a".repeat(step.filler.length) };
   try {
     const value = await host.invoke(step.command, args === undefined ? {} : args);
     if (value instanceof ArrayBuffer) return { ok: true, bytes: Array.from(new Uint8Array(value)) };
@@ -115,6 +118,15 @@ const probes = {
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),
+  // A command sent straight to the host, past the bridge and its size check.
+  "direct-post": async ({ name, query = "", zeros }) => {
+    const response = await fetch("ipc://localhost/" + encodeURIComponent(name) + query, {
+      method: "POST",
+      body: zeros === undefined ? undefined : new Uint8Array(zeros),
+      headers: { "Content-Type": "application/octet-stream" },
+    });
+    return { status: response.status, text: await response.text() };
+  },
 };
 
 async function runStep(step) {

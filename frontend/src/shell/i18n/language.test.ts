@@ -40,6 +40,8 @@ describe("translateMessage", () => {
     ["en", "未知节点类型 ", "Unknown node type "],
     ["en", "不支持的项目文件版本（文件 / 支持）：2 / 1", "Unsupported project file version (file / supported): 2 / 1"],
     ["en", "每个输入端口保留最后一条连线，已移除 {0} 条多余连线。", "Kept the last connection for each input port and removed {0} extra connections."],
+    ["en", "命令内容过大：save_canvas_png > 75498496 B", "The command's data is too large: save_canvas_png > 75498496 B"],
+    ["en", "命令请求无效。", "The command request is invalid."],
     ["en", "INVALID_ROUTE", "INVALID_ROUTE"],
   ] as const)("%s %j", (language, message, expected) => {
     setLanguage(language);

@@ -80,6 +80,7 @@ std::string OsError::text() const {
 bool OsError::not_found() const { return code_ == ENOENT; }
 bool OsError::already_exists() const { return code_ == EEXIST; }
 bool OsError::symlink_loop() const { return code_ == ELOOP; }
+bool OsError::mode_unsupported() const { return code_ == EPERM || code_ == ENOSYS || code_ == EOPNOTSUPP; }
 
 File& File::operator=(File&& other) noexcept {
     if (this != &other) {
