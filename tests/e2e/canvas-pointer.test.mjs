@@ -1,6 +1,9 @@
 // The canvas under real pointer input in the desktop web view, on the test
 // build `vellicor_canvas_harness`: a port's tooltip leaves the canvas as it
-// was when it closes.
+// was when it closes, and a node released right after a quick drag lands
+// where the pointer let go of it, in the regular and the compact layout and
+// at two zooms. xdotool sends one quick drag in a single call, as a hurried
+// hand does: the web view then merges its moves into one or two.
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
@@ -15,6 +18,7 @@ let window;
 let size;
 /** Client pixels minus window-relative pixels; the web view fills the window. */
 let offset = { x: 0, y: 0 };
+let releases = 0;
 
 async function step(probe, args = {}) {
   const [result] = await steps(box.automation, [{ probe, ...args }]);
@@ -104,5 +108,49 @@ describe("the canvas under real pointer input in the desktop web view", () => {
     ).catch(() => {});
     await shoot("webkit-port-tooltip-3-closed");
     assert.equal(changed, 0, "pixels around the port that differ from before the hover");
+  });
+
+  test("a node released right after a quick drag lands where the pointer let go of it", async () => {
+    const cases = [
+      { layout: "regular", compact: false, zoom: 1 },
+      { layout: "compact", compact: true, zoom: 1 },
+      { layout: "regular", compact: false, zoom: 0.5 },
+    ];
+    // The moved node has no neighbour within snapping reach at its start or where it lands.
+    const travel = { x: 560, y: 320 };
+    for (const { layout, compact, zoom } of cases) {
+      const what = `${layout} layout, zoom ${zoom}`;
+      await step("compact", { on: compact });
+      await step("load", {
+        spec: {
+          nodes: [task("moved", 100, 100, ["in:int"], ["out:int"]), task("far", 2400, 1600, ["in:int"], ["out:int"])],
+          viewport: { x: 40, y: 40, zoom },
+        },
+      });
+      const heading = await step("box", { selector: '.react-flow__node[data-id="moved"] .task-title' });
+      const start = await step("box", { selector: '.react-flow__node[data-id="moved"]' });
+      const from = { x: Math.round(heading.left + 4), y: centreOf(heading).y };
+      const to = { x: from.x + travel.x, y: from.y + travel.y };
+      await moveTo(from);
+      // One call: the press, four big moves and the release follow each other at once.
+      const moves = [0.02, 0.3, 0.65, 1].flatMap((part) => [
+        "mousemove",
+        "--window",
+        window,
+        ...windowPoint({ x: from.x + travel.x * part, y: from.y + travel.y * part }),
+      ]);
+      await xdotool("mousedown", "1", ...moves, "mouseup", "1");
+      releases += 1;
+      const seen = await step("await-pointer", { ups: releases });
+      assert.deepEqual([seen.x, seen.y], [to.x, to.y], `the release, ${what}`);
+      const end = await step("box", { selector: '.react-flow__node[data-id="moved"]' });
+      assert.deepEqual(
+        [end.left - start.left, end.top - start.top],
+        [travel.x, travel.y],
+        `how far the node moved on the screen, ${what}`,
+      );
+      if (layout === "compact") await shoot("webkit-quick-drag-compact");
+    }
+    await step("compact", { on: false });
   });
 });
