@@ -22,6 +22,7 @@
 #include "main/url_text.hpp"
 #include "platform/graphics.hpp"
 #include "platform/gtk/native_dialogs.hpp"
+#include "platform/gtk/whole_repaint.hpp"
 #include "platform/process.hpp"
 
 namespace vellicor::platform {
@@ -422,6 +423,7 @@ bool create_window(const AppContext& context) {
     g_signal_connect(g_shell.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(g_shell.view, "close", G_CALLBACK(on_view_close), nullptr);
     g_signal_connect(g_shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    paint_partial_repaints_whole(GTK_WIDGET(g_shell.view));
 
     set_window_icon(context);
     g_shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
