@@ -7,6 +7,7 @@
 #include "automation/automation.hpp"
 #include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
+#include "network/service_command.hpp"
 
 namespace vellicor {
 
@@ -100,6 +101,9 @@ bool CommandDispatcher::dispatch_command(Invocation invocation, ReplyHandle repl
             break;
         case CommandPlan::Where::BlockingPool:
             runtime_.spawn_blocking([job = std::move(plan->job), reply] { reply.send(run_guarded(job)); });
+            break;
+        case CommandPlan::Where::OwnThread:
+            runtime_.spawn_thread([job = std::move(plan->job), reply] { reply.send(run_guarded(job)); });
             break;
         }
     });

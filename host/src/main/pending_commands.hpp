@@ -1,4 +1,4 @@
-// Commands of the node library, media, service and telemetry areas whose work
+// Commands of the node library, media and telemetry areas whose work
 // is not in this build yet: each decodes its arguments like the finished
 // command will, then answers that it is not available.
 #pragma once
@@ -14,7 +14,6 @@ Result<CommandPlan> prepare_open_comment_link(const Invocation&, const CommandSe
 Result<CommandPlan> prepare_library_list(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_library_edit(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_library_cache_account(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_service_request(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_put(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_list(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_remove(const Invocation&, const CommandServices&);
