@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <regex>
 #include <sstream>
 
 #include "main/args.hpp"
@@ -337,4 +340,28 @@ TEST(ServiceRequestCommand, DecodesItsArgumentsAndRunsOnAThreadOfItsOwn) {
             EXPECT_EQ(plan.error().rfind(c.failure, 0), 0u) << plan.error();
         }
     }
+}
+
+// Verification stays on everywhere in the host: every setting of the peer and
+// host checks in the sources keeps the strict value, and nothing relaxes TLS.
+TEST(ServiceRequestSources, NothingTurnsCertificateChecksOff) {
+    namespace fs = std::filesystem;
+    const std::regex setting(R"(CURLOPT_SSL_VERIFY(PEER|HOST|STATUS)\s*,\s*([^)]*)\))");
+    const std::regex relaxing(R"(CURLOPT_(PROXY_)?SSL_VERIFY\w*\s*,\s*0|CURLSSLOPT_\w+|CURLOPT_(PROXY_)?SSL_OPTIONS|CURLOPT_(PROXY_)?CAPATH\s*,\s*"|CURLOPT_FOLLOWLOCATION\s*,\s*1|CURLOPT_VERBOSE\s*,\s*1)");
+    int settings = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(VELLICOR_SOURCE_DIR) / "host/src")) {
+        if (!entry.is_regular_file()) continue;
+        std::ifstream file(entry.path());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string source = text.str();
+        EXPECT_FALSE(std::regex_search(source, relaxing)) << entry.path();
+        for (std::sregex_iterator it(source.begin(), source.end(), setting), end; it != end; ++it) {
+            ++settings;
+            const std::string value = (*it)[2];
+            EXPECT_TRUE(((*it)[1] == "PEER" && value == "1L") || ((*it)[1] == "HOST" && value == "2L"))
+                << entry.path() << ": " << it->str();
+        }
+    }
+    EXPECT_EQ(settings, 2);  // both set explicitly, once
 }
