@@ -283,6 +283,15 @@ TEST(ServiceRequest, FailsOnBrokenOrUntrustedReplies) {
         ASSERT_FALSE(reply) << c.reply;
         EXPECT_EQ(reply.error(), c.code) << c.reply;
     }
+    // Plain HTTP is refused before a connection is made.
+    TlsTestServer plain(reply_with("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"));
+    ServiceConfig insecure = config_for(plain);
+    insecure.account_origin = "http://127.0.0.1:" + std::to_string(plain.port());
+    auto refused_http = perform_service_request(insecure, request("login", "/api/x", "GET"));
+    ASSERT_FALSE(refused_http);
+    EXPECT_EQ(refused_http.error(), service_codes::kServerUnreachable);
+    EXPECT_EQ(plain.connections(), 0);
+
     ServiceConfig nowhere;
     nowhere.account_origin = "https://127.0.0.1:1";
     nowhere.proxy_from_environment = false;
