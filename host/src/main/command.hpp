@@ -34,9 +34,9 @@ using CommandJob = std::function<CommandOutcome()>;
 
 // What a command's task does once its arguments are decoded.
 struct CommandPlan {
-    enum class Where { Now, BlockingPool, InTask };
+    enum class Where { Now, BlockingPool, InTask, OwnThread };
     Where where = Where::Now;
-    CommandJob job;                       // for BlockingPool and InTask
+    CommandJob job;                       // for BlockingPool, InTask and OwnThread
     std::optional<CommandOutcome> now;    // for Now
 
     static CommandPlan answer(CommandOutcome outcome) {
@@ -54,6 +54,13 @@ struct CommandPlan {
     static CommandPlan in_task(CommandJob job) {
         CommandPlan plan;
         plan.where = Where::InTask;
+        plan.job = std::move(job);
+        return plan;
+    }
+    // Work that waits on the network: a thread of its own, never a worker.
+    static CommandPlan own_thread(CommandJob job) {
+        CommandPlan plan;
+        plan.where = Where::OwnThread;
         plan.job = std::move(job);
         return plan;
     }

@@ -9,6 +9,7 @@
 #include "library/library_commands.hpp"
 #include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
+#include "network/service_command.hpp"
 
 namespace vellicor {
 
@@ -130,6 +131,9 @@ bool CommandDispatcher::dispatch_command(Invocation invocation, ReplyHandle repl
             break;
         case CommandPlan::Where::BlockingPool:
             runtime_.spawn_blocking([job = std::move(plan->job), reply] { reply.send(run_guarded(job)); });
+            break;
+        case CommandPlan::Where::OwnThread:
+            runtime_.spawn_thread([job = std::move(plan->job), reply] { reply.send(run_guarded(job)); });
             break;
         }
     });

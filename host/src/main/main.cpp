@@ -7,6 +7,7 @@
 #include "automation/automation.hpp"
 #include "main/app_config.hpp"
 #include "main/dispatch.hpp"
+#include "network/service_request.hpp"
 #include "platform/process.hpp"
 #include "platform/shell.hpp"
 
@@ -31,6 +32,7 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
 [[noreturn]] void run_application(int argc, char** argv) {
     // Before the toolkit sees the arguments: it removes the ones it knows.
     static SharedState state{automation_directory_from_args(argc, argv)};
+    init_network();  // before any other thread starts
 
     static std::unique_ptr<platform::NativeDialogs> dialogs = platform::make_native_dialogs();
     static TaskRuntime runtime;

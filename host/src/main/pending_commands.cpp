@@ -56,15 +56,6 @@ Result<CommandPlan> prepare_open_comment_link(const Invocation& invocation, cons
     });
 }
 
-Result<CommandPlan> prepare_service_request(const Invocation& invocation, const CommandServices&) {
-    auto args = CommandArgs::parse(invocation.name, invocation.body);
-    if (!args) return args.failure();
-    Status decoded = first_failure(args->text("service"), args->text("path"), args->text("method"),
-                                   args->optional_text("body"), args->optional_text("token"));
-    if (!decoded) return decoded.failure();
-    return CommandPlan::in_task([]() -> CommandOutcome { return fail(command_not_available("service_request")); });
-}
-
 Result<CommandPlan> prepare_telemetry_put(const Invocation& invocation, const CommandServices&) {
     return unavailable(invocation, [](const CommandArgs& a) { return first_failure(a.value("event")); });
 }
