@@ -9,6 +9,7 @@
 #include "library/library_commands.hpp"
 #include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
+#include "media/media_commands.hpp"
 #include "network/service_command.hpp"
 
 namespace vellicor {
@@ -116,6 +117,8 @@ bool CommandDispatcher::dispatch_command(Invocation invocation, ReplyHandle repl
                 return prepare(invocation, services_);
             } catch (const std::exception& error) {
                 return fail(std::string("the command failed unexpectedly: ") + error.what());
+            } catch (...) {
+                return fail("the command failed unexpectedly");
             }
         }();
         if (!plan) {

@@ -1,4 +1,4 @@
-// Commands of the media and telemetry areas whose work
+// Commands of the telemetry area whose work
 // is not in this build yet: each decodes its arguments like the finished
 // command will, then answers that it is not available.
 #pragma once
@@ -7,10 +7,6 @@
 
 namespace vellicor {
 
-Result<CommandPlan> prepare_save_canvas_png(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_read_image_path(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_choose_image_path(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_open_comment_link(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_put(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_list(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_remove(const Invocation&, const CommandServices&);
