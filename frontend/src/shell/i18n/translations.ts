@@ -1,5 +1,6 @@
 // The one dictionary from Chinese source text to English. Each area of the
 // front end keeps its entries in a file of its own under ./entries.
+import { accountEntries } from "./entries/account";
 import { appEntries } from "./entries/app";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
@@ -28,6 +29,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileFlowEntries,
   ...fileMenuEntries,
   ...libraryEntries,
+  ...accountEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);

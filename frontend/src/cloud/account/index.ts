@@ -1,0 +1,11 @@
+export { AccountClientContext, type AccountPageClient } from "./accountPageClient";
+export { AdminDialog } from "./AdminDialog";
+export { IpAllowlistForm } from "./IpAllowlistForm";
+export { LoginHistoryView } from "./LoginHistoryView";
+export { ManagementPage, type ManagementPageProps } from "./ManagementPage";
+export { StorageUsage } from "./StorageUsage";
+export { UserTable } from "./UserTable";
+export { formatStorage } from "./storageText";
+export { formatInZone, parseWallClock, zonedToEpoch } from "./timeZones";
+export { importUsersInBatches, parseUserImport } from "./userImport";
+export { compareUsers, isExpired } from "./userOrder";
