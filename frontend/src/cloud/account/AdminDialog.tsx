@@ -15,9 +15,14 @@ export interface AdminDialogProps {
 
 export function AdminDialog({ title, busy, resizable, onClose, children }: AdminDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
+  const body = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const element = dialog.current;
-    if (element && !element.open) element.showModal();
+    if (!element) return;
+    if (!element.open) element.showModal();
+    // Showing the dialog focuses its first control, the close cross; the
+    // content's first control is where the user starts.
+    body.current?.querySelector<HTMLElement>("input:not(:disabled), textarea:not(:disabled), select:not(:disabled), button:not(:disabled)")?.focus();
   }, []);
   return (
     <dialog
@@ -34,7 +39,9 @@ export function AdminDialog({ title, busy, resizable, onClose, children }: Admin
         <h2 id="admin-dialog-title">{title}</h2>
         <IconButton icon={X} label={translate("取消")} disabled={busy} onClick={onClose} />
       </div>
-      {children}
+      <div ref={body} className="admin-dialog-body">
+        {children}
+      </div>
     </dialog>
   );
 }
