@@ -204,3 +204,149 @@ test("the sign-in history pages by cursor and shows and reads times in the chose
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("an administrator adds, edits, disables and re-enables, allowlists and deletes accounts", async () => {
+  const { page, context, problems } = await accountPage("lang=en&users=5");
+  const list = page.getByRole("list", { name: "Regular users list" });
+  await list.locator(".admin-user-row").first().waitFor();
+  const notice = page.locator(".management-content > .admin-status");
+
+  await page.getByRole("button", { name: "Add user" }).click();
+  let dialog = page.getByRole("dialog", { name: "Add user" });
+  await dialog.locator('input[name="username"]').fill("frank");
+  await dialog.getByLabel("Initial password").fill("Password-9");
+  await dialog.getByLabel("Cloud project limit").fill("4");
+  await dialog.getByLabel("Cloud storage limit (MiB)").fill("0.5");
+  await dialog.getByLabel("Account expiration").fill("2025-01-01T08:00:00");
+  await dialog.getByRole("button", { name: "Add user" }).click();
+  await dialog.waitFor({ state: "detached" });
+  assert.equal(await notice.textContent(), "Added user “frank”.");
+  // 08:00 in the service's zone (Asia/Shanghai) is midnight UTC.
+  assert.deepEqual((await calls(page, "createUser")).at(-1)[0], {
+    username: "frank",
+    password: "Password-9",
+    maxProjects: 4,
+    maxStorageBytes: 524288,
+    expiresAt: Date.UTC(2025, 0, 1) / 1000,
+  });
+  assert.equal((await rowNames(list))[0], "frank");
+
+  await page.getByRole("button", { name: "Edit user frank" }).click();
+  dialog = page.getByRole("dialog", { name: "Edit user" });
+  assert.equal(await dialog.getByLabel("Cloud storage limit (MiB)").inputValue(), "0.5");
+  assert.equal(await dialog.getByLabel("Account expiration").inputValue(), "2025-01-01T08:00");
+  await dialog.getByLabel("Cloud project limit").fill("6");
+  await dialog.getByRole("button", { name: "Save" }).click();
+  await dialog.waitFor({ state: "detached" });
+  assert.deepEqual((await calls(page, "updateUser")).at(-1)[1], { username: "frank", maxProjects: 6, maxStorageBytes: 524288 });
+  assert.equal(await notice.textContent(), "User updated.");
+
+  await page.getByRole("button", { name: "Edit user frank" }).click();
+  dialog = page.getByRole("dialog", { name: "Edit user" });
+  await dialog.getByLabel("Account expiration").fill("2025-06-01T08:00:00");
+  await dialog.getByRole("button", { name: "Save" }).click();
+  await dialog.waitFor({ state: "detached" });
+  assert.equal((await calls(page, "updateUser")).at(-1)[1].expiresAt, Date.UTC(2025, 5, 1) / 1000);
+  // The reply lacks the storage use; the row keeps it.
+  assert.match(await list.locator(".admin-user-row").first().locator(".storage-usage-numbers").textContent(), /0 MiB used/);
+
+  for (const name of ["user1", "user2", "user3"]) await page.getByRole("checkbox", { name: `Select account ${name}` }).check();
+  assert.equal(await page.locator(".admin-selection [aria-live]").textContent(), "3 accounts selected");
+  const user4 = list.locator(".admin-user-row", { hasText: "user4" });
+  await user4.getByRole("button", { name: "Disable selected accounts (3)" }).click();
+  await page.getByText("Disabled 3 accounts.").waitFor();
+  const [ids, settings] = (await calls(page, "updateUsersSettings")).at(-1);
+  assert.equal(ids.length, 3);
+  assert.deepEqual(settings, { active: false });
+  assert.equal(await list.locator(".admin-user-row", { hasText: "user1" }).locator(".admin-user-disabled").count(), 1);
+  assert.equal(await user4.locator(".admin-user-active").count(), 1);
+  await screenshot(page, "account-selection-en");
+  await list.locator(".admin-user-row", { hasText: "user2" }).getByRole("button", { name: "Activate selected accounts (3)" }).click();
+  await page.getByText("Activated 3 accounts.").waitFor();
+  assert.equal(await list.locator(".admin-user-disabled").count(), 0);
+  await page.getByRole("button", { name: "Clear selection" }).click();
+  await user4.getByRole("button", { name: "Disable account user4" }).click();
+  await page.getByText("Disabled account “user4”.").waitFor();
+
+  await page.getByRole("button", { name: "Edit the IP allowlist for user5" }).click();
+  dialog = page.getByRole("dialog", { name: "IP allowlist" });
+  const addresses = dialog.getByLabel("Allowlisted IP addresses");
+  await addresses.fill("203.0.113.5\n  2001:db8::1  \n\n");
+  await dialog.getByRole("button", { name: "Save" }).click();
+  await dialog.waitFor({ state: "detached" });
+  assert.deepEqual((await calls(page, "saveIpAllowlist")).at(-1)[1], ["203.0.113.5", "2001:db8::1"]);
+  assert.equal(await notice.textContent(), "IP allowlist saved.");
+  await page.getByRole("button", { name: "IP allowlist", exact: true }).click();
+  dialog = page.getByRole("dialog", { name: "IP allowlist" });
+  await dialog.getByText("root").waitFor();
+  await page.waitForFunction(() => document.querySelector(".admin-dialog textarea")?.value === "192.0.2.10");
+  await dialog.getByRole("button", { name: "Cancel" }).click();
+
+  await page.getByRole("button", { name: "Delete user frank" }).click();
+  dialog = page.getByRole("dialog", { name: "Delete user" });
+  assert.equal(await dialog.getByRole("button", { name: "Cancel" }).last().evaluate((element) => element === document.activeElement), true);
+  await dialog.getByRole("button", { name: "Delete" }).click();
+  await dialog.waitFor({ state: "detached" });
+  assert.equal(await notice.textContent(), "Deleted user “frank”.");
+  assert.equal((await rowNames(list)).includes("frank"), false);
+  // One's own row offers editing only.
+  const own = page.getByRole("list", { name: "Administrators list" }).locator(".admin-user-row", { hasText: "root" });
+  assert.equal(await own.getByRole("button").count(), 1);
+  assert.equal(await own.getByRole("checkbox").count(), 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a regular user sees their storage and their own history, and changes the password in the dialog", async () => {
+  const { page, context, problems } = await accountPage("lang=en&role=user");
+  await page.locator(".management-storage .storage-usage").waitFor();
+  assert.equal(await page.getByRole("navigation").count(), 0);
+  assert.equal(await page.locator(".admin-content").count(), 0);
+  assert.match(await page.locator(".management-storage").textContent(), /30 MiB used \/ 100 MiB/);
+  const table = page.getByRole("region", { name: "Sign-in entries" });
+  await table.waitFor();
+  assert.equal(await table.locator("thead th").count(), 3);
+
+  await page.getByRole("button", { name: "更改密码" }).first().click();
+  const dialog = page.getByRole("dialog");
+  await dialog.getByLabel("Current password").fill("old-password");
+  await dialog.getByLabel("New password", { exact: true }).fill("new-password-1");
+  await dialog.getByLabel("Confirm new password").fill("new-password-2");
+  await dialog.getByRole("button", { name: "Save new password" }).click();
+  assert.equal(await dialog.getByRole("alert").textContent(), "The new passwords do not match.");
+  assert.equal((await calls(page, "changePassword")).length, 0);
+  await dialog.getByLabel("Confirm new password").fill("new-password-1");
+  await dialog.getByRole("button", { name: "Save new password" }).click();
+  await dialog.waitFor({ state: "detached" });
+  assert.equal(await page.locator(".management-content > .admin-status").textContent(), "Password changed.");
+  assert.deepEqual(await page.evaluate(() => window.pageEvents), [{ type: "renewed", token: "b".repeat(64) }]);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("pictures of every view in English and Chinese", async () => {
+  for (const lang of ["en", "zh-CN"]) {
+    const { page, context, problems } = await accountPage(`lang=${lang}&users=30`, { viewport: { width: 1280, height: 1000 } });
+    await page.locator(".admin-user-row").first().waitFor();
+    await screenshot(page, `account-users-${lang}`);
+    await page.locator(".admin-user-group-user .admin-row-actions button").first().click();
+    await page.locator(".admin-dialog").waitFor();
+    await screenshot(page, `account-edit-${lang}`);
+    await page.keyboard.press("Escape");
+    await page.locator(".admin-dialog").waitFor({ state: "detached" });
+    await page.locator(".admin-toolbar-actions .save-button").click();
+    await page.locator(".admin-batch-form textarea").fill("user_a\tTestWord8147#\t10\t256\nbad line\nuser_b\tTestWord8148#");
+    await screenshot(page, `account-import-errors-${lang}`);
+    await page.keyboard.press("Escape");
+    await page.locator(".management-views button").nth(1).click();
+    await page.locator(".login-history-table").waitFor();
+    await screenshot(page, `account-history-${lang}`);
+    assert.deepEqual(problems, []);
+    await context.close();
+
+    const regular = await accountPage(`lang=${lang}&role=user`, { viewport: { width: 1280, height: 900 } });
+    await regular.page.locator(".login-history-table").waitFor();
+    await screenshot(regular.page, `account-regular-${lang}`);
+    await regular.context.close();
+  }
+});

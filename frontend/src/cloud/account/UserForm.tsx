@@ -24,8 +24,10 @@ export function UserForm({ user, ownId, zone, dirtyCloudProject, busy, onSubmit 
     expiresAt: initialExpiryText(user?.expiresAt ?? null, zone),
     isAdmin: user?.role === "admin",
   }));
-  const set = (key: keyof UserFormValues) => (event: { currentTarget: HTMLInputElement }) =>
-    setValues((old) => ({ ...old, [key]: key === "isAdmin" ? event.currentTarget.checked : event.currentTarget.value }));
+  const set = (key: keyof UserFormValues) => (event: { currentTarget: HTMLInputElement }) => {
+    const value = key === "isAdmin" ? event.currentTarget.checked : event.currentTarget.value;
+    setValues((old) => ({ ...old, [key]: value }));
+  };
   const submit = (event: FormEvent) => {
     event.preventDefault();
     onSubmit(values);
