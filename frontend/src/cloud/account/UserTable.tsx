@@ -1,6 +1,6 @@
 // One virtualised table of accounts: fixed-height rows, only those near the
 // viewport rendered. It shows and reports; the page makes every change.
-import { useLayoutEffect, useMemo, useRef, useState } from "react";
+import { memo, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { Ban, CheckCircle2, Pencil, ShieldCheck, Trash2 } from "lucide-react";
 import { IconButton } from "../../canvas/widgets";
 import { createDateTimeFormat, translate, useLanguage } from "../../shell/i18n";
@@ -96,7 +96,8 @@ interface RowProps extends UserTableProps {
   formats: { created: Intl.DateTimeFormat; moment: Intl.DateTimeFormat };
 }
 
-function UserRow({ user, index, users, ownId, disabled, selected, clock, formats, onSelect, onEdit, onToggleActive, onAllowlist, onDelete }: RowProps) {
+/** A row renders again only when its own inputs change, not on every scroll step. */
+const UserRow = memo(function UserRow({ user, index, users, ownId, disabled, selected, clock, formats, onSelect, onEdit, onToggleActive, onAllowlist, onDelete }: RowProps) {
   const own = user.id === ownId;
   const chosen = selected.has(user.id);
   const expired = isExpired(user, clock.serverTime);
@@ -169,4 +170,4 @@ function UserRow({ user, index, users, ownId, disabled, selected, clock, formats
       </div>
     </div>
   );
-}
+});

@@ -80,3 +80,21 @@ describe("account state", () => {
     expect(filterAndSortUsers(users, "  ALI ", "nameAsc", collator, now).map((u) => u.username)).toEqual(["Alice", "CALICO"]);
   });
 });
+
+describe("filterAndSortUsers", () => {
+  it("orders a shuffled list exactly as compareUsers does, for every key and after the list's name order is known", () => {
+    const names = ["b10", "B2", "b2", "a", "A", "zed", "b1", "é", "e", "user2", "user10", "User10"];
+    const users = names.map((name, index) =>
+      user(name, {
+        id: `00000000-0000-4000-8000-${String(index).padStart(12, "0")}`,
+        createdAt: index % 3 === 0 ? null : 1000 + (index % 4),
+        expiresAt: index % 4 === 0 ? null : now + ((index % 5) - 2) * 100,
+      }),
+    );
+    for (const key of ["nameAsc", "nameDesc", "dateAsc", "dateDesc", "expiryAsc", "expiryDesc", "expiredFirst", "unexpiredFirst"] as const) {
+      const expected = [...users].sort((a, b) => compareUsers(a, b, key, collator, now));
+      expect(filterAndSortUsers(users, "", key, collator, now), key).toEqual(expected);
+      expect(filterAndSortUsers(users, "B", key, collator, now), key).toEqual(expected.filter((u) => u.username.toLowerCase().includes("b")));
+    }
+  });
+});

@@ -35,8 +35,10 @@ function optionalOrder(x: number | null, y: number | null, descending: boolean, 
   return descending ? y - x : x - y;
 }
 
-export function compareUsers(a: CloudUser, b: CloudUser, key: UserSortKey, collator: Intl.Collator, serverTime: number): number {
-  const byName = () => nameOrder(a, b, collator);
+type NameOrder = (a: CloudUser, b: CloudUser) => number;
+
+function compareBy(a: CloudUser, b: CloudUser, key: UserSortKey, serverTime: number, names: NameOrder): number {
+  const byName = () => names(a, b);
   switch (key) {
     case "nameAsc":
       return byName();
@@ -61,13 +63,42 @@ export function compareUsers(a: CloudUser, b: CloudUser, key: UserSortKey, colla
   }
 }
 
+export function compareUsers(a: CloudUser, b: CloudUser, key: UserSortKey, collator: Intl.Collator, serverTime: number): number {
+  return compareBy(a, b, key, serverTime, (x, y) => nameOrder(x, y, collator));
+}
+
+const nameRanks = new WeakMap<readonly CloudUser[], { collator: Intl.Collator; ranks: Map<CloudUser, number> }>();
+
+/**
+ * Every account's place in name order, worked out once per list and collator:
+ * sorting by another key then compares two numbers instead of two names.
+ * Accounts whose names the order cannot tell apart share a place.
+ */
+function rankByName(users: readonly CloudUser[], collator: Intl.Collator): Map<CloudUser, number> {
+  const known = nameRanks.get(users);
+  if (known && known.collator === collator) return known.ranks;
+  const sorted = [...users].sort((a, b) => nameOrder(a, b, collator));
+  const ranks = new Map<CloudUser, number>();
+  let rank = 0;
+  sorted.forEach((user, index) => {
+    if (index > 0 && nameOrder(sorted[index - 1], user, collator) !== 0) rank += 1;
+    ranks.set(user, rank);
+  });
+  nameRanks.set(users, { collator, ranks });
+  return ranks;
+}
+
 /** True when the user name in lower case contains the trimmed search text in lower case. */
 export function matchesSearch(user: CloudUser, search: string): boolean {
   const needle = search.trim().toLowerCase();
   return needle === "" || user.username.toLowerCase().includes(needle);
 }
 
-/** The matching accounts in the chosen order (a new list; the given one is left alone). */
+/**
+ * The matching accounts in the chosen order (a new list; the given one is
+ * left alone): the order of compareUsers, with the name order of the list
+ * worked out once for all searches and keys.
+ */
 export function filterAndSortUsers(
   users: readonly CloudUser[],
   search: string,
@@ -75,7 +106,9 @@ export function filterAndSortUsers(
   collator: Intl.Collator,
   serverTime: number,
 ): CloudUser[] {
-  return users.filter((user) => matchesSearch(user, search)).sort((a, b) => compareUsers(a, b, key, collator, serverTime));
+  const ranks = rankByName(users, collator);
+  const names: NameOrder = (a, b) => ranks.get(a)! - ranks.get(b)!;
+  return users.filter((user) => matchesSearch(user, search)).sort((a, b) => compareBy(a, b, key, serverTime, names));
 }
 
 /** Active, not expired and locked beyond the server time. */
