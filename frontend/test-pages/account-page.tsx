@@ -1,7 +1,8 @@
 // Test page of the account page against an in-memory account client.
 // Query: lang (en, zh-CN), role (admin, user), users (how many regular
-// accounts). Every call is logged in window.accountCalls; the sign-in history
-// queries also in window.historyQueries.
+// accounts), failDirectory (the directory load fails), password (open with
+// the password dialog). Every call is logged in window.accountCalls; the
+// sign-in history queries also in window.historyQueries.
 import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { AccountClientContext, ManagementPage, type AccountPageClient } from "../src/cloud/account";
@@ -127,6 +128,7 @@ const client: AccountPageClient = {
   },
   async fetchUserDirectory(...args) {
     log("fetchUserDirectory", args);
+    if (params.has("failDirectory")) throw new CloudError("DATABASE_UNAVAILABLE", "数据库不可用。", 503);
     return later({ users: users.map((user) => ({ ...user })), serverTime, timeZone: serviceZone });
   },
   async createUser(...args) {

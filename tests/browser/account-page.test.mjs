@@ -350,3 +350,34 @@ test("pictures of every view in English and Chinese", async () => {
     await regular.context.close();
   }
 });
+
+test("a stored display zone is used only when the platform knows it", async () => {
+  const { page, context, problems } = await accountPage("lang=en&role=user");
+  const note = page.locator(".login-history-heading .admin-status");
+  await page.getByRole("region", { name: "Sign-in entries" }).waitFor();
+  for (const [stored, shown, chosen] of [
+    ["Mars/Olympus_Mons", "Server time (Asia/Shanghai)", ""],
+    ["Asia/Tokyo", "Displayed time (Asia/Tokyo)", "Asia/Tokyo"],
+  ]) {
+    await page.evaluate((zone) => localStorage.setItem("vellicor.loginHistory.timeZone", zone), stored);
+    await page.reload();
+    await page.getByRole("region", { name: "Sign-in entries" }).waitFor();
+    assert.equal(await note.textContent(), shown);
+    assert.equal(await page.getByLabel("Display time zone").inputValue(), chosen);
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a failed directory load shows the service's message and no table, and the dialog opens first when asked", async () => {
+  const { page, context } = await accountPage("lang=zh-CN&failDirectory&password");
+  const dialog = page.getByRole("dialog", { name: "更改密码" });
+  await dialog.waitFor();
+  assert.equal(await dialog.locator('input[name="currentPassword"]').evaluate((element) => element === document.activeElement), true);
+  await page.keyboard.press("Escape");
+  await dialog.waitFor({ state: "detached" });
+  assert.equal(await page.locator(".management-content > .cloud-error[role=alert]").textContent(), "数据库不可用。");
+  assert.equal(await page.locator(".admin-count").textContent(), "0 个用户");
+  assert.equal(await page.locator(".admin-user-group").count(), 0);
+  await context.close();
+});
