@@ -8,6 +8,7 @@
 #include "library/library_commands.hpp"
 #include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
+#include "telemetry/telemetry_commands.hpp"
 
 namespace vellicor {
 

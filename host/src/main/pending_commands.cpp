@@ -65,16 +65,4 @@ Result<CommandPlan> prepare_service_request(const Invocation& invocation, const 
     return CommandPlan::in_task([]() -> CommandOutcome { return fail(command_not_available("service_request")); });
 }
 
-Result<CommandPlan> prepare_telemetry_put(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) { return first_failure(a.value("event")); });
-}
-
-Result<CommandPlan> prepare_telemetry_list(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs&) { return done(); });
-}
-
-Result<CommandPlan> prepare_telemetry_remove(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) { return first_failure(a.text_list("ids")); });
-}
-
 }  // namespace vellicor

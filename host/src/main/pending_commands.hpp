@@ -1,4 +1,4 @@
-// Commands of the media, service and telemetry areas whose work
+// Commands of the media and service areas whose work
 // is not in this build yet: each decodes its arguments like the finished
 // command will, then answers that it is not available.
 #pragma once
@@ -12,9 +12,6 @@ Result<CommandPlan> prepare_read_image_path(const Invocation&, const CommandServ
 Result<CommandPlan> prepare_choose_image_path(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_open_comment_link(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_service_request(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_telemetry_put(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_telemetry_list(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_telemetry_remove(const Invocation&, const CommandServices&);
 
 // The text of a command that this build does not offer yet.
 std::string command_not_available(const std::string& name);
