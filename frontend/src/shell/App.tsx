@@ -10,6 +10,7 @@ import { SearchPanel } from "../canvas/search";
 import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, ProjectField, ToastNotice } from "./chrome";
 import { DiscardChangesDialog, PresetConflictDialog, StorageChoiceDialog } from "./dialogs";
 import { HelpDialog } from "./HelpDialog";
+import { TelemetrySettingsDialog } from "../telemetry/TelemetrySettingsDialog";
 import { translate, useLanguage } from "./i18n";
 import { useCommandKeys, useNudgeAlignKeys } from "./keyboard";
 import { AccountMenu, FileMenu } from "./menus";
@@ -311,6 +312,7 @@ export function App() {
         {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
         {state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />}
         {state.help && <HelpDialog onClose={commands.closeHelp} />}
+        {state.settings && <TelemetrySettingsDialog onClose={commands.closeSettings} />}
         {state.pendingFileAction && (
           <DiscardChangesDialog
             signingOut={state.pendingFileAction.kind === "logout"}

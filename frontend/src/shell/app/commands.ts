@@ -55,6 +55,7 @@ export function createAppCommands(context: AppContext) {
     },
     openTabMenu: (location: CanvasLocation, event: ReactMouseEvent<HTMLElement>) => canvases.openCanvasMenu(location, event, false),
     closeHelp: () => set((state) => ({ ...state, help: false })),
+    closeSettings: () => set((state) => ({ ...state, settings: false })),
     setPanel: (panel: PanelName | null) => set((state) => (state.panel === panel ? state : { ...state, panel })),
     /** The canvas's inspector button: the drawer in the compact layout, the column otherwise. */
     toggleInspector: (compact: boolean) =>

@@ -251,9 +251,10 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
         return;
       case "help":
         return set((state) => ({ ...state, help: true }));
-      case "export-png":
       case "settings":
-        // These join with the PNG export and the telemetry settings.
+        return set((state) => ({ ...state, settings: true }));
+      case "export-png":
+        // This joins with the PNG export.
         return;
     }
   };

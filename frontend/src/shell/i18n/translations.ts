@@ -13,6 +13,7 @@ import { libraryEntries } from "./entries/library";
 import { mediaEntries } from "./entries/media";
 import { projectFileEntries } from "./entries/projectFiles";
 import { shellEntries } from "./entries/shell";
+import { telemetryEntries } from "./entries/telemetry";
 
 export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...shellEntries,
@@ -28,6 +29,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileFlowEntries,
   ...fileMenuEntries,
   ...libraryEntries,
+  ...telemetryEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
