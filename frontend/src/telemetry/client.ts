@@ -124,6 +124,8 @@ export class TelemetryClient {
   private readonly errors = new Set<string>();
   private readonly operations = new Map<string, OperationEntry>();
   private readonly env: ClientEnvironment;
+  /** Sizes of the queued events by id, so that each trim measures only new ones. */
+  private sizes = new Map<string, number>();
 
   constructor(
     readonly source: EventSource,
@@ -241,14 +243,17 @@ export class TelemetryClient {
     const dropped: TelemetryEvent[] = [];
     let kept: { event: TelemetryEvent; size: number }[] = [];
     let total = 0;
+    const sizes = new Map<string, number>();
     for (const event of events) {
       if (event.occurred_at < oldest) dropped.push(event);
       else {
-        const size = eventSize(event);
+        const size = this.sizes.get(event.event_id) ?? eventSize(event);
+        sizes.set(event.event_id, size);
         kept.push({ event, size });
         total += size;
       }
     }
+    this.sizes = sizes;
     if (total > telemetryTrimTarget) {
       const gone = new Set<TelemetryEvent>();
       for (const pass of [(e: TelemetryEvent) => e.name !== "error", (e: TelemetryEvent) => e.name === "error"]) {
@@ -382,7 +387,8 @@ export class TelemetryClient {
     let full = false;
     for (const event of events) {
       if (!this.enabled && !isEssentialEvent(event.name)) continue;
-      const size = eventSize(event);
+      // Measured afresh for the batch itself; the trim's sizes serve the rest.
+      const size = full ? (this.sizes.get(event.event_id) ?? eventSize(event)) : eventSize(event);
       if (envelopeBytes + size > batchMaxBytes) {
         oversized.push(event);
         continue;
