@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 
+#include <algorithm>
 #include <string>
 
 #include "file_test_support.hpp"
@@ -84,6 +85,21 @@ TEST(TelemetryQueue, PutWritesCompactSortedJsonAndReplacesTheSameId) {
     EXPECT_EQ(json::parse(read_file(queue.folder + "/" + kId1 + ".json"))["name"], "error");
     EXPECT_EQ(fs::directory_iterator(queue.folder)->path().filename().string(), kId1 + ".json");
     EXPECT_EQ(std::distance(fs::directory_iterator(queue.folder), fs::directory_iterator()), 1);
+}
+
+TEST(TelemetryQueue, AFailedWriteLeavesNoTemporaryFileAndKeepsWhatWasThere) {
+    Queue queue;
+    ASSERT_EQ(put(event(kId2)), "null");
+    ASSERT_EQ(::mkdir((queue.folder + "/" + kId1 + ".json").c_str(), 0700), 0);
+    EXPECT_EQ(put(event(kId1)), "error: Is a directory (os error 21)");
+    EXPECT_EQ((std::vector<std::string>{fs::path(queue.folder + "/" + kId1 + ".json").filename().string(),
+                                        fs::path(queue.folder + "/" + kId2 + ".json").filename().string()}),
+              [&] {
+                  std::vector<std::string> names;
+                  for (const auto& entry : fs::directory_iterator(queue.folder)) names.push_back(entry.path().filename().string());
+                  std::sort(names.begin(), names.end());
+                  return names;
+              }());
 }
 
 TEST(TelemetryQueue, ListSkipsEverythingButWholeDesktopEventsNamedByTheirId) {
