@@ -122,3 +122,23 @@ test("the settings dialog in Chinese", async () => {
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a stored installation id in upper case or of the wrong length is replaced; a valid one is kept", async () => {
+  const { page, context, problems } = await openPage(suite.browser, suite.url + "/");
+  await page.locator('.brand[aria-label="Vellicor"]').waitFor();
+  const valid = "0b9f1c2e-8d4a-4c6b-9e2f-1a2b3c4d5e6f";
+  for (const [stored, kept] of [
+    [valid.toUpperCase(), false],
+    [valid.slice(1), false],
+    [valid, true],
+  ]) {
+    await page.evaluate((id) => localStorage.setItem("vellicor.telemetry.installation", id), stored);
+    await page.reload();
+    await page.locator('.brand[aria-label="Vellicor"]').waitFor();
+    const now = await page.evaluate(() => localStorage.getItem("vellicor.telemetry.installation"));
+    if (kept) assert.equal(now, stored);
+    else assert.match(now, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/, stored);
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
