@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -152,6 +153,54 @@ inline bool make_read_only(const std::string& folder, std::string& why) {
     }
     return true;
 }
+
+// A small FAT file system in an image file, mounted through FUSE (fusefat)
+// inside `folder`. It keeps no permission bits: changing a file's mode fails
+// there. Mounting needs mkfs.vfat, fusefat and /dev/fuse; without them
+// mounted() is false and `why` says what is missing.
+class FatMount {
+public:
+    FatMount(const std::string& folder, std::string& why) : image_(folder + "/fat.img"), path_(folder + "/fat") {
+        ::mkdir(path_.c_str(), 0755);
+        if (truncate_image(image_) != 0) {
+            why = "cannot make the image file";
+            return;
+        }
+        if (!run_quietly("mkfs.vfat '" + image_ + "'")) {
+            why = "mkfs.vfat is missing or failed";
+            return;
+        }
+        if (!run_quietly("fusefat -o rw+ '" + image_ + "' '" + path_ + "'")) {
+            why = "fusefat is missing or cannot mount here";
+            return;
+        }
+        mounted_ = true;
+    }
+    ~FatMount() {
+        if (mounted_ && !run_quietly("fusermount -u '" + path_ + "'")) run_quietly("umount '" + path_ + "'");
+    }
+    FatMount(const FatMount&) = delete;
+    FatMount& operator=(const FatMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& path() const { return path_; }
+
+private:
+    static int truncate_image(const std::string& image) {
+        const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return -1;
+        const int result = ::ftruncate(fd, 8 << 20);
+        ::close(fd);
+        return result;
+    }
+    static bool run_quietly(const std::string& command) {
+        return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    }
+
+    std::string image_;
+    std::string path_;
+    bool mounted_ = false;
+};
 
 // Answers dialogs from a script and records every request.
 class ScriptedDialogs : public DialogProvider {

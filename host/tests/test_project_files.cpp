@@ -282,6 +282,48 @@ TEST(WriteTempSibling, CreationErrorNamesTheTemporaryPath) {
     EXPECT_TRUE(std::regex_match(temp.error(), expected)) << temp.error();
 }
 
+TEST(WriteTempSibling, ModesTheFileSystemCannotKeepDoNotStopTheWrite) {
+    struct Case {
+        int error;
+        bool written;
+    } cases[] = {{EPERM, true}, {ENOSYS, true}, {EOPNOTSUPP, true}, {EIO, false}, {EROFS, false}};
+    for (const auto& c : cases) {
+        TempFolder folder;
+        int calls = 0;
+        auto temp = detail::write_temp_sibling(
+            folder / "p", "mine", 0640u, random_temp_name, [&](platform::File&, unsigned permissions) -> platform::OsStatus {
+                ++calls;
+                EXPECT_EQ(permissions, 0640u);
+                return platform::OsError::system(c.error);
+            });
+        EXPECT_EQ(calls, 1) << c.error;
+        if (c.written) {
+            ASSERT_TRUE(temp) << c.error << ": " << temp.error();
+            EXPECT_EQ(read_file(temp->path), "mine");
+        } else {
+            ASSERT_FALSE(temp) << c.error;
+            const std::regex expected("无法写入项目：.* \\(os error " + std::to_string(c.error) + "\\) at path \"" +
+                                      folder.path() + "/\\.tmp[A-Za-z0-9]{6}\"");
+            EXPECT_TRUE(std::regex_match(temp.error(), expected)) << temp.error();
+            EXPECT_FALSE(has_temp_files(folder)) << c.error;
+        }
+    }
+}
+
+TEST(SaveExistingProject, SavesAgainOnAFatFileSystem) {
+    TempFolder folder;
+    std::string why;
+    FatMount fat(folder.path(), why);
+    if (!fat.mounted()) GTEST_SKIP() << why;
+    const std::string path = fat.path() + "/plan.vellicor";
+    ASSERT_TRUE(create_file_atomic(path, kProject));
+    const std::string edited = R"({"format":"vellicor","version":1,"name":"q","nodes":[],"edges":[],"templates":[]})";
+    EXPECT_EQ(error_of(save_existing_project(path, edited)), "");
+    EXPECT_EQ(read_file(path), edited);
+    EXPECT_EQ(error_of(replace_file_atomic(fat.path() + "/reply.json", "{}")), "");
+    EXPECT_EQ(read_file(fat.path() + "/reply.json"), "{}");
+}
+
 TEST(AtomicWriters, ReplaceCreatesAndReplaces) {
     TempFolder folder;
     const std::string path = folder / "ready.json";

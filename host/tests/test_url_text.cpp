@@ -33,3 +33,23 @@ TEST(UrlText, Utf8ValidityAndRepair) {
         EXPECT_EQ(to_valid_utf8(c.bytes), c.repaired);
     }
 }
+
+TEST(UrlText, AnnouncedBodyLength) {
+    struct Case {
+        const char* query;
+        std::optional<std::uint64_t> length;
+    } cases[] = {
+        {"body-length=0", 0},
+        {"body-length=75498497", 75498497},
+        {"body-length=999999999999999999", 999999999999999999ull},
+        {"body-length=9999999999999999999", std::nullopt},
+        {"body-length=", std::nullopt},
+        {"body-length=-1", std::nullopt},
+        {"body-length=+1", std::nullopt},
+        {"body-length=1 ", std::nullopt},
+        {"body-length=0x10", std::nullopt},
+        {"length=10", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(announced_body_length(c.query), c.length) << c.query;
+}

@@ -33,7 +33,8 @@ test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 
       window.__vellicorCardRenders = 0;
     });
     const steps = 30;
-    for (let i = 1; i <= steps; i += 1) await page.mouse.move(title.x + 4 + (i * 75) / steps, title.y + (i * 20) / steps);
+    // The node follows the pointer from the press: 75 by 20 pixels in all, the first 4 past the drag threshold.
+    for (let i = 1; i <= steps; i += 1) await page.mouse.move(title.x + 4 + (i * 71) / steps, title.y + (i * 20) / steps);
     const renders = await page.evaluate(() => window.__vellicorCardRenders);
     await page.mouse.up();
     const after = await nodeOf(page, id);

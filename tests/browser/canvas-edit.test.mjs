@@ -1,6 +1,7 @@
 // Editing on the canvas by keyboard and pointer: click connections, port
 // reordering and names, the table grid, resizing frames, edits that change
-// nothing, and arrow keys that must not move nodes.
+// nothing, arrow keys that must not move nodes, and a dragged node that
+// stays under the pointer.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
@@ -242,4 +243,29 @@ test("arrow keys with a modifier do not move a focused selected node", async () 
   // Without a modifier the key reaches React Flow's own handling (the shell takes it first in the editor).
   await page.keyboard.press("ArrowRight");
   assert.notDeepEqual((await nodeOf(page, "n")).position, { x: 0, y: 0 });
+});
+
+test("a dragged node follows the pointer from the press, however far its first move goes", async () => {
+  for (const [moves, zoom] of [
+    [[[600, 300]], 1],
+    [[[240, 0], [300, 150]], 1],
+    [[[5, 0], [160, 90]], 1],
+    [[[400, 200]], 0.5],
+  ]) {
+    await loadGraph(page, { nodes: [io("a", 0, 0), io("far", 3000, 3000)] });
+    await setViewport(page, { x: 100, y: 100, zoom });
+    const before = await nodeOf(page, "a");
+    const title = centre(await box(page, '.react-flow__node[data-id="a"] .task-title'));
+    await page.mouse.move(title.x, title.y);
+    await page.mouse.down();
+    for (const [dx, dy] of moves) await page.mouse.move(title.x + dx, title.y + dy);
+    await page.mouse.up();
+    const [dx, dy] = moves[moves.length - 1];
+    const after = await nodeOf(page, "a");
+    assert.deepEqual(
+      { x: after.position.x - before.position.x, y: after.position.y - before.position.y },
+      { x: dx / zoom, y: dy / zoom },
+      `${JSON.stringify(moves)} at zoom ${zoom}`,
+    );
+  }
 });

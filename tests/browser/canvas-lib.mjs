@@ -63,8 +63,9 @@ export const centre = (b) => ({ x: b.x + b.width / 2, y: b.y + b.height / 2 });
 
 /**
  * The first pointer travel of a drag: React Flow starts a node drag once the
- * pointer has moved more than 3 pixels and moves the node from there on, so
- * every gesture first travels 4 pixels and then the wanted distance.
+ * pointer has moved more than 3 pixels, so every gesture first travels 4
+ * pixels and then on to the wanted distance; the node follows the pointer
+ * from the press.
  */
 function lead(dx, dy, distance = 4) {
   const length = Math.hypot(dx, dy) || 1;
@@ -77,7 +78,7 @@ export async function mouseDrag(page, from, dx, dy, { steps = 12, during } = {})
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(from.x + start.x, from.y + start.y);
-  await page.mouse.move(from.x + start.x + dx, from.y + start.y + dy, { steps });
+  await page.mouse.move(from.x + dx, from.y + dy, { steps });
   const seen = during ? await during() : undefined;
   await page.mouse.up();
   return seen;
@@ -94,7 +95,7 @@ export async function touchDrag(page, from, dx, dy, { steps = 12, during } = {})
   for (let i = 1; i <= steps; i += 1) {
     await cdp.send("Input.dispatchTouchEvent", {
       type: "touchMove",
-      touchPoints: point(from.x + start.x + (dx * i) / steps, from.y + start.y + (dy * i) / steps),
+      touchPoints: point(from.x + start.x + ((dx - start.x) * i) / steps, from.y + start.y + ((dy - start.y) * i) / steps),
     });
   }
   const seen = during ? await during() : undefined;

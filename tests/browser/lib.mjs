@@ -73,7 +73,8 @@ export function browserSuite(folder) {
   return suite;
 }
 
-export async function launch() {
+/** Starts Chromium; `extraArgs` adds switches for one suite. */
+export async function launch(extraArgs = []) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
     args: [
@@ -84,6 +85,7 @@ export async function launch() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      ...extraArgs,
     ],
   });
 }

@@ -68,15 +68,13 @@ describe("bridge", () => {
     assert.match(results[4].error, /^invalid args `ids` for command `telemetry_remove`: /);
   });
 
-  test("commands of later areas decode their arguments, then say they are not available", async () => {
+  test("the PNG export refuses a body that is not export data", async () => {
     const results = await steps(box.automation, [
-      { command: "service_request", args: { service: "account", path: "/api/session", method: "GET" } },
       { command: "save_canvas_png", bytes: [1, 2, 3] },
       { command: "save_canvas_png", text: '{"filename":"a.png"}\n\x89PNG' },
     ]);
-    assert.deepEqual(results[0], { ok: false, error: "Command service_request is not available in this version of Vellicor yet." });
+    assert.deepEqual(results[0], { ok: false, error: "Invalid PNG export data." });
     assert.deepEqual(results[1], { ok: false, error: "Invalid PNG export data." });
-    assert.deepEqual(results[2], { ok: false, error: "Invalid PNG export data." });
   });
 
   test("the node library lives in the home's library folder and keeps out-of-library paths out", async () => {
@@ -106,6 +104,56 @@ describe("bridge", () => {
     assert.deepEqual(results[5], { ok: false, error: "云端节点库账号标识无效。" });
     assert.deepEqual(results[6], { ok: true, value: null });
     assert.equal(readFileSync(join(box.home, ".vellicor/cloud-libraries", "ab".repeat(32) + ".json"), "utf8"), '{"revision":1}');
+  });
+
+  test("bodies: an unknown command's is never taken in, and each command's is bounded", async () => {
+    const MiB = 2 ** 20;
+    const peak = () => Number(/^VmHWM:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${editor.pid}/status`, "utf8"))[1]) * 1024;
+    const tooLarge = (command, limit) => `命令内容过大：${command} > ${limit} B`;
+    const before = peak();
+    const refused = await steps(
+      box.automation,
+      [
+        { command: "made_up_command", zeros: 256 * MiB },
+        { command: "plugin:window|close", zeros: 256 * MiB },
+        { command: "save_canvas_png", zeros: 72 * MiB + 1024 + 1 },
+        { command: "open_recent_project", args: {}, filler: { key: "path", length: 8 * MiB } },
+      ],
+      { timeout: 120000 },
+    );
+    assert.deepEqual(refused, [
+      { ok: false, error: "Command made_up_command not found" },
+      { ok: false, error: "plugin:window|close not allowed: the page holds no permission for this command" },
+      { ok: false, error: tooLarge("save_canvas_png", 72 * MiB + 1024) },
+      { ok: false, error: tooLarge("open_recent_project", 8 * MiB) },
+    ]);
+    const grown = peak() - before;
+    assert.ok(grown < 64 * MiB, `the host's peak memory grew by ${Math.round(grown / MiB)} MiB`);
+
+    // The host keeps to the bounds itself, whatever sends the command.
+    const direct = await steps(box.automation, [
+      { probe: "direct-post", name: "open_recent_project", zeros: 8 * MiB + 1 },
+      { probe: "direct-post", name: "made_up_command", zeros: 8 * MiB },
+      { probe: "direct-post", name: "save_canvas_png", query: `?body-length=${72 * MiB + 1024 + 1}` },
+      { probe: "direct-post", name: "save_canvas_png", query: `?body-length=${72 * MiB + 1024}` },
+      { probe: "direct-post", name: "save_canvas_png", query: "?body-length=-1" },
+      { probe: "direct-post", name: "made_up_command", query: "?body-length=1" },
+    ]);
+    assert.deepEqual(
+      direct.map((result) => result.value),
+      [
+        { status: 413, text: tooLarge("open_recent_project", 8 * MiB) },
+        { status: 400, text: "Command made_up_command not found" },
+        { status: 413, text: tooLarge("save_canvas_png", 72 * MiB + 1024) },
+        { status: 204, text: "" },
+        { status: 400, text: "命令请求无效。" },
+        { status: 400, text: "Command made_up_command not found" },
+      ],
+    );
+
+    // A body right at the bound reaches the command.
+    const atBound = await steps(box.automation, [{ command: "save_canvas_png", zeros: 72 * MiB + 1024 }], { timeout: 120000 });
+    assert.deepEqual(atBound, [{ ok: false, error: "Invalid PNG export data." }]);
   });
 
   test("a project opens with its byte-order marks and saves byte for byte over the same file", async () => {

@@ -71,8 +71,8 @@ function leadOf(delta) {
 
 /**
  * A press at `from`, a drag through a few points to `to` and a release;
- * `during` runs before the release. The pointer first travels `lead`; a
- * dragged node moves only by what comes after it.
+ * `during` runs before the release. The pointer first travels `lead`, past
+ * the drag threshold; a dragged node follows the pointer from the press on.
  */
 async function drag(from, to, { lead = leadOf({ x: to.x - from.x, y: to.y - from.y }), during } = {}) {
   await moveTo(from);
@@ -212,10 +212,10 @@ describe("canvas geometry in the desktop web view", () => {
         const centre = { x: Math.round((core.left + core.right) / 2), y: Math.round((core.top + core.bottom) / 2) };
         const exact = { x: (core.left + core.right) / 2, y: (core.top + core.bottom) / 2 };
         const wireY = viewAt(zoom).y + WIRE_Y * zoom;
-        // The Dot follows the pointer after its lead: its centre ends `gap` pixels below w at flow x 512.
+        // The Dot follows the pointer from the press: its centre ends `gap` pixels below w at flow x 512.
         const shift = { x: Math.round(100 * zoom), y: Math.round(wireY + gap - exact.y) };
         const lead = leadOf(shift);
-        const to = { x: centre.x + lead.x + shift.x, y: centre.y + lead.y + shift.y };
+        const to = { x: centre.x + shift.x, y: centre.y + shift.y };
         const targets = await drag(centre, to, {
           lead,
           during: async () => {

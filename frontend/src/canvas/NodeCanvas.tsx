@@ -12,6 +12,7 @@ import {
   type KeyboardEvent,
   type MouseEvent as ReactMouseEvent,
   type PointerEvent as ReactPointerEvent,
+  type TouchEvent as ReactTouchEvent,
   type RefObject,
 } from "react";
 import {
@@ -54,6 +55,16 @@ import { CanvasMinimap } from "./CanvasMinimap";
 import { CanvasBackground, CanvasEmptyHint, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
 import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";
+import {
+  clientPointOf,
+  followDragStep,
+  pendingDrop,
+  releaseStep,
+  shiftDragChanges,
+  shiftNodes,
+  startGrab,
+  type DragGrab,
+} from "./dragGrab";
 import { DragGuidesOverlay } from "./DragGuidesOverlay";
 import {
   clearClickConnection,
@@ -223,6 +234,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const touchOnSocket = useRef(false);
   const press = useRef<PointerPress | undefined>(undefined);
   const dragging = useRef(false);
+  const grab = useRef<DragGrab | undefined>(undefined);
+  const pressPoint = useRef<{ x: number; y: number } | undefined>(undefined);
 
   const cache = useRef(createDisplayCache());
   const display = useMemo(
@@ -370,19 +383,30 @@ function CanvasStage(props: NodeCanvasAllProps) {
     const isCompactPointer = () => latest.current.compact && latest.current.tool === "pointer";
     type DragEvent = MouseEvent | TouchEvent | ReactMouseEvent;
 
+    const onNodesChange = (changes: NodeChange<CanvasNode>[]) => {
+      const grabbed = grab.current ? shiftDragChanges(grab.current, changes) : changes;
+      const adjusted = adjustNodeChanges(snapRecord.current, grabbed, nodeLookup(store), flowZoom(store));
+      if (!adjusted.keep) snapRecord.current = undefined;
+      if (adjusted.guides !== undefined) setGuides(adjusted.guides);
+      let list = adjusted.changes;
+      if (isCompactPointer()) list = list.filter((change) => change.type !== "select");
+      if (list.length > 0) latest.current.onNodesChange(list);
+    };
+
     return {
-      onNodesChange: (changes: NodeChange<CanvasNode>[]) => {
-        const adjusted = adjustNodeChanges(snapRecord.current, changes, nodeLookup(store), flowZoom(store));
-        if (!adjusted.keep) snapRecord.current = undefined;
-        if (adjusted.guides !== undefined) setGuides(adjusted.guides);
-        let list = adjusted.changes;
-        if (isCompactPointer()) list = list.filter((change) => change.type !== "select");
-        if (list.length > 0) latest.current.onNodesChange(list);
+      onNodesChange,
+      /** The pointer's release, before React Flow ends the drag: the nodes are moved to where it was released. */
+      onRelease: (point: { x: number; y: number }) => {
+        const current = grab.current;
+        if (!current || current.dropped) return;
+        const step = releaseStep(current, point, flowZoom(store));
+        if (step) onNodesChange(step as NodeChange<CanvasNode>[]);
       },
       onEdgesChange: (changes: EdgeChange[]) => latest.current.onEdgesChange(changes),
       onConnect: (connection: Connection) => latest.current.onConnect(connection),
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
+        grab.current = startGrab(pressPoint.current, clientPointOf(event as MouseEvent | TouchEvent), flowZoom(store), nodes);
         captureNodeDrag(press.current);
         latest.current.onDragStart(event.altKey === true);
         const record = startSnapRecord(
@@ -395,11 +419,17 @@ function CanvasStage(props: NodeCanvasAllProps) {
         pendingBoxNode.current = undefined;
       },
       onNodeDrag: (event: DragEvent, _node: Node, nodes: Node[]) => {
+        if (grab.current) followDragStep(grab.current, clientPointOf(event as MouseEvent | TouchEvent), nodes);
         latest.current.onDrag(event.altKey === true);
-        setDotTarget(dotTest(nodes));
+        setDotTarget(dotTest(grab.current ? shiftNodes(grab.current, nodes) : nodes));
       },
-      onNodeDragStop: (event: DragEvent, _node: Node, nodes: Node[]) => {
+      onNodeDragStop: (event: DragEvent, _node: Node, draggedNodes: Node[]) => {
         dragging.current = false;
+        const current = grab.current;
+        const drop = current && pendingDrop(current);
+        if (drop) onNodesChange(drop as NodeChange<CanvasNode>[]);
+        grab.current = undefined;
+        const nodes = current ? shiftNodes(current, draggedNodes) : draggedNodes;
         const wireId = event.type === "touchcancel" ? undefined : dotTest(nodes);
         setDotTarget(undefined);
         snapRecord.current = undefined;
@@ -472,6 +502,23 @@ function CanvasStage(props: NodeCanvasAllProps) {
     };
   }, [store]);
 
+  // React Flow reads the mouse and touch events of a drag (whose coordinates
+  // may be rounded where pointer events' are not), so the grab reads them too.
+  const onMouseDownCapture = (event: ReactMouseEvent<HTMLElement>) => {
+    if (event.button === 0) pressPoint.current = { x: event.clientX, y: event.clientY };
+  };
+  const onTouchStartCapture = (event: ReactTouchEvent<HTMLElement>) => {
+    const touch = event.touches[0];
+    pressPoint.current = touch && event.touches.length === 1 ? { x: touch.clientX, y: touch.clientY } : undefined;
+  };
+  const onMouseUpCapture = (event: ReactMouseEvent<HTMLElement>) => {
+    if (event.button === 0) handlers.onRelease({ x: event.clientX, y: event.clientY });
+  };
+  const onTouchEndCapture = (event: ReactTouchEvent<HTMLElement>) => {
+    const touch = event.changedTouches[0];
+    if (touch && event.touches.length === 0) handlers.onRelease({ x: touch.clientX, y: touch.clientY });
+  };
+
   const tooltipWire = tooltip ? graph.edges.find((wire) => wire.id === tooltip.id) : undefined;
   const stageClass = `stage tool-${tool}${display.legend.length > 0 ? " has-wire-legend" : ""}`;
 
@@ -481,6 +528,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
       aria-label={translate("节点画布")}
       ref={setStage}
       onPointerDownCapture={onPointerDownCapture}
+      onMouseDownCapture={onMouseDownCapture}
+      onTouchStartCapture={onTouchStartCapture}
+      onMouseUpCapture={onMouseUpCapture}
+      onTouchEndCapture={onTouchEndCapture}
       onKeyDownCapture={onKeyDownCapture}
       onContextMenu={onContextMenu}
     >

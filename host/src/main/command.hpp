@@ -17,6 +17,7 @@ using json = nlohmann::json;
 
 class DialogProvider;
 class AutomationDirectory;
+class LinkLauncher;
 
 // A successful reply: compact JSON text, or raw bytes.
 struct CommandReply {
@@ -34,9 +35,9 @@ using CommandJob = std::function<CommandOutcome()>;
 
 // What a command's task does once its arguments are decoded.
 struct CommandPlan {
-    enum class Where { Now, BlockingPool, InTask };
+    enum class Where { Now, BlockingPool, InTask, OwnThread };
     Where where = Where::Now;
-    CommandJob job;                       // for BlockingPool and InTask
+    CommandJob job;                       // for BlockingPool, InTask and OwnThread
     std::optional<CommandOutcome> now;    // for Now
 
     static CommandPlan answer(CommandOutcome outcome) {
@@ -57,18 +58,28 @@ struct CommandPlan {
         plan.job = std::move(job);
         return plan;
     }
+    // Work that waits on the network: a thread of its own, never a worker.
+    static CommandPlan own_thread(CommandJob job) {
+        CommandPlan plan;
+        plan.where = Where::OwnThread;
+        plan.job = std::move(job);
+        return plan;
+    }
 };
 
 // What every command may use besides its arguments.
 struct CommandServices {
     const AutomationDirectory* automation = nullptr;
     DialogProvider* dialogs = nullptr;  // null when no window can own a dialog
+    LinkLauncher* links = nullptr;      // opens allowed links; null when nothing may be opened
 };
 
 // One page call as it reaches a command's task.
 struct Invocation {
     std::string name;
-    std::string body;       // the request body: JSON text, or raw bytes
+    // The request body: JSON text, or raw bytes. A command may take it over
+    // for its job, so that a large raw body is moved there instead of copied.
+    mutable std::string body;
     bool raw_body = false;  // true when the page sent a byte buffer
 };
 

@@ -7,6 +7,8 @@
 #include "automation/automation.hpp"
 #include "main/app_config.hpp"
 #include "main/dispatch.hpp"
+#include "network/service_request.hpp"
+#include "platform/links.hpp"
 #include "platform/process.hpp"
 #include "platform/shell.hpp"
 
@@ -31,10 +33,12 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
 [[noreturn]] void run_application(int argc, char** argv) {
     // Before the toolkit sees the arguments: it removes the ones it knows.
     static SharedState state{automation_directory_from_args(argc, argv)};
+    init_network();  // before any other thread starts
 
     static std::unique_ptr<platform::NativeDialogs> dialogs = platform::make_native_dialogs();
+    static std::unique_ptr<LinkLauncher> links = platform::make_default_link_launcher();
     static TaskRuntime runtime;
-    static CommandDispatcher dispatcher(runtime, CommandServices{&state.automation, dialogs.get()});
+    static CommandDispatcher dispatcher(runtime, CommandServices{&state.automation, dialogs.get(), links.get()});
 
     static std::optional<AppContext> context;
     Status built = platform::run_on_thread_with_stack(kContextThreadStack, [] {
@@ -53,6 +57,7 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
     hooks.dispatch = [](Invocation invocation, ReplyHandle reply) {
         return dispatcher.dispatch_command(std::move(invocation), std::move(reply));
     };
+    hooks.body_limit = [](std::string_view name) { return command_body_limit(name); };
     hooks.on_exit = [] { on_run_event(state); };
     platform::run_shell(*context, *dialogs, std::move(hooks));
 }

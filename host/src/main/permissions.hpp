@@ -11,20 +11,15 @@ namespace vellicor {
 
 struct Capability {
     std::string identifier = "main-window";
-    bool local = true;
     std::vector<std::string> windows{"main"};
     std::vector<std::string> permissions{"core:default", "core:window:allow-set-fullscreen"};
 };
 
-struct CommandGrant {
-    bool local = true;
-    std::vector<std::string> windows;
-};
-
+// The shell commands granted to the application's own page: each command key
+// with the labels of the windows whose page may call it. Nothing else is
+// granted, and nothing needs denying.
 struct PermissionTables {
-    std::map<std::string, std::vector<CommandGrant>> allowed;
-    std::map<std::string, std::vector<CommandGrant>> denied;
-    bool check_own_commands = false;
+    std::map<std::string, std::vector<std::string>> allowed;
 };
 
 // The shell's own commands that exist in this shell, resolved from the capability.
@@ -33,11 +28,11 @@ PermissionTables resolve_permissions(const Capability& capability);
 inline constexpr std::string_view kShellCommandPrefix = "plugin:";
 inline constexpr std::string_view kSetFullscreen = "plugin:window|set_fullscreen";
 
-enum class CallOrigin { Local, Remote };
+bool is_shell_command(std::string_view command);
 
-// The access rule: own commands pass from the local page; a shell command runs
-// only when a grant matches the origin and the window label.
-bool is_call_allowed(const PermissionTables& tables, std::string_view command, CallOrigin origin,
-                     std::string_view window_label);
+// The access rule for calls from the application's own page (the shell
+// refuses every other page before it asks): the program's own commands pass;
+// a shell command runs only when the tables grant it to the calling window.
+bool is_call_allowed(const PermissionTables& tables, std::string_view command, std::string_view window_label);
 
 }  // namespace vellicor

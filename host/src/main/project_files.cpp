@@ -23,11 +23,6 @@ std::string with_path(const platform::OsError& error, const std::string& path) {
     return error.text() + " at path " + debug_path(path);
 }
 
-// Removes a temporary file after a failure; the outcome does not matter.
-void discard(TempFile& temp) {
-    (void)platform::remove_file(temp.path);
-    temp.file.close();
-}
 
 std::string folder_of(const std::string& path) {
     auto folder = parent_folder(path);
@@ -47,6 +42,11 @@ std::string unreadable_project_text(std::string_view text) {
 }
 
 }  // namespace
+
+void discard_temp(TempFile& temp) {
+    (void)platform::remove_file(temp.path);
+    temp.file.close();
+}
 
 bool has_json_padding(const std::string& text) {
     return text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
@@ -80,36 +80,39 @@ std::string random_temp_name(int attempt) {
 namespace detail {
 
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions, const TempNameSource& names) {
+                                    std::optional<unsigned> permissions, const TempNameSource& names,
+                                    const PermissionSetter& set_permissions, const TempFileTexts& texts) {
     const auto folder = parent_folder(path);
     if (!folder) return fail("无法确定项目所在的文件夹。");
 
     TempFile temp;
     for (int attempt = 1;; ++attempt) {
         if (attempt > kTempNameAttempts)
-            return fail("无法创建文件：too many temporary files exist at path " + debug_path(*folder));
+            return fail(std::string(texts.create) + "too many temporary files exist at path " + debug_path(*folder));
         temp.path = join_path(*folder, names(attempt));
         auto created = platform::create_new_file(temp.path);
         if (created) {
             temp.file = std::move(created).value();
             break;
         }
-        if (!created.error().already_exists()) return fail("无法创建文件：" + with_path(created.error(), temp.path));
+        if (!created.error().already_exists()) return fail(texts.create + with_path(created.error(), temp.path));
     }
 
     if (permissions) {
-        if (auto set = platform::set_permissions(temp.file, *permissions); !set) {
-            discard(temp);
-            return fail("无法写入项目：" + with_path(set.error(), temp.path));
+        // Carrying the mode over is best effort: where the file system has no
+        // modes to change, the save goes on with the mode the file got.
+        if (auto set = set_permissions(temp.file, *permissions); !set && !set.error().mode_unsupported()) {
+            discard_temp(temp);
+            return fail(texts.write + with_path(set.error(), temp.path));
         }
     }
     if (auto written = platform::write_all(temp.file, bytes); !written) {
-        discard(temp);
-        return fail("无法写入项目：" + with_path(written.error(), temp.path));
+        discard_temp(temp);
+        return fail(texts.write + with_path(written.error(), temp.path));
     }
     if (auto synced = platform::sync(temp.file); !synced) {
-        discard(temp);
-        return fail("无法写入项目：" + synced.error().text());
+        discard_temp(temp);
+        return fail(texts.write + synced.error().text());
     }
     return temp;
 }
@@ -117,8 +120,8 @@ Result<TempFile> write_temp_sibling(const std::string& path, std::string_view by
 }  // namespace detail
 
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions) {
-    return detail::write_temp_sibling(path, bytes, permissions, random_temp_name);
+                                    std::optional<unsigned> permissions, const TempFileTexts& texts) {
+    return detail::write_temp_sibling(path, bytes, permissions, random_temp_name, platform::set_permissions, texts);
 }
 
 Status replace_file_atomic(const std::string& path, std::string_view bytes) {
@@ -130,7 +133,7 @@ Status replace_file_atomic(const std::string& path, std::string_view bytes) {
     auto temp = write_temp_sibling(path, bytes, permissions);
     if (!temp) return temp.failure();
     if (auto renamed = platform::rename_replacing(temp->path, path); !renamed) {
-        discard(*temp);
+        discard_temp(*temp);
         return fail("无法保存项目：" + renamed.error().text());
     }
     temp->file.close();
@@ -142,7 +145,7 @@ Status create_file_atomic(const std::string& path, std::string_view bytes) {
     auto temp = write_temp_sibling(path, bytes);
     if (!temp) return temp.failure();
     if (auto renamed = platform::rename_no_replace(temp->path, path); !renamed) {
-        discard(*temp);
+        discard_temp(*temp);
         return fail("无法另存为项目：" + renamed.error().text());
     }
     temp->file.close();

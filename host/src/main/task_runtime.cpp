@@ -64,6 +64,15 @@ void ThreadPool::run() {
     finished_.notify_all();
 }
 
+void TaskRuntime::spawn_thread(std::function<void()> work) {
+    std::thread([work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+        }
+    }).detach();
+}
+
 TaskRuntime::TaskRuntime()
     : workers_(std::max(2u, std::thread::hardware_concurrency()), true), blocking_(512, false) {}
 

@@ -47,6 +47,8 @@ public:
     void spawn(std::function<void()> task) { workers_.post(std::move(task)); }
     // Runs one blocking job on the blocking pool.
     void spawn_blocking(std::function<void()> job) { blocking_.post(std::move(job)); }
+    // Runs long waiting work on a new thread of its own, which ends with it.
+    void spawn_thread(std::function<void()> work);
 
 private:
     ThreadPool workers_;

@@ -29,6 +29,10 @@ public:
     bool not_found() const;
     bool already_exists() const;
     bool symlink_loop() const;  // the last component was a link that may not be followed
+    // The file system keeps no permission bits of its own (FAT, many FUSE and
+    // network mounts) or refuses to change them: a mode copy there is moot.
+    bool mode_unsupported() const;
+    bool is_directory() const;  // a folder where a file was needed
 
 private:
     OsError(int code, std::string description) : code_(code), description_(std::move(description)) {}
@@ -172,6 +176,10 @@ OsStatus lock_exclusive(File& file);
 // True when the open file is the entry that `path` names now (the same file
 // system and inode, links not followed).
 OsResult<bool> is_entry_at(const File& file, const std::string& path);
+
+// The first `count` bytes of a regular file (fewer when it is shorter), read
+// without ever blocking; any other entry is refused like read_regular_file.
+OsResult<std::string> read_file_start(const std::string& path, size_t count);
 
 // Bytes from the system's cryptographic random source.
 void fill_random(void* buffer, size_t size);

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string_view>
 
 #include "main/app_config.hpp"
 #include "main/command.hpp"
@@ -17,6 +19,10 @@ struct ShellHooks {
     // Every own command of the page (a name without "plugin:"); false when the
     // name is unknown. Called on the main thread.
     std::function<bool(Invocation, ReplyHandle)> dispatch;
+    // The most bytes that the body of an own command may hold, or nullopt
+    // when the page has no command of that name; asked before the body is
+    // read. Called on the main thread.
+    std::function<std::optional<size_t>(std::string_view name)> body_limit;
     // The exit event, after the event loop has ended. Called on the main thread.
     std::function<void()> on_exit;
 };

@@ -78,6 +78,13 @@ const probes = {
 
   pointer: () => ({ ...pointer }),
 
+  /** Switches the canvas between the regular and the compact layout. */
+  compact: async ({ on }) => {
+    window.harness.setCompact(on === true);
+    await settle();
+    return on === true;
+  },
+
   /**
    * Waits until the page has seen `ups` releases, or the pointer at client
    * point (x, y) or at screen point (screenX, screenY), then lets the canvas render.

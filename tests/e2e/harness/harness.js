@@ -12,6 +12,9 @@ async function invoke(step) {
   let args = step.args;
   if (step.text !== undefined) args = new TextEncoder().encode(step.text);
   if (step.bytes !== undefined) args = new Uint8Array(step.bytes).buffer;
+  // Large bodies are made here rather than carried through the request file.
+  if (step.zeros !== undefined) args = new Uint8Array(step.zeros);
+  if (step.filler !== undefined) args = { ...args, [step.filler.key]: "a".repeat(step.filler.length) };
   try {
     const value = await host.invoke(step.command, args === undefined ? {} : args);
     if (value instanceof ArrayBuffer) return { ok: true, bytes: Array.from(new Uint8Array(value)) };
@@ -115,6 +118,35 @@ const probes = {
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),
+  // A command sent straight to the host, past the bridge and its size check.
+  "direct-post": async ({ name, query = "", zeros }) => {
+    const response = await fetch("ipc://localhost/" + encodeURIComponent(name) + query, {
+      method: "POST",
+      body: zeros === undefined ? undefined : new Uint8Array(zeros),
+      headers: { "Content-Type": "application/octet-stream" },
+    });
+    return { status: response.status, text: await response.text() };
+  },
+  // The bytes of a local picture as the page receives them, timed.
+  "timed-image-read": async ({ target }) => {
+    const started = performance.now();
+    const value = await host.invoke("read_image_path", { target });
+    return { milliseconds: performance.now() - started, length: value.byteLength };
+  },
+  // The channel alone: `bytes` bytes sent as a raw body that the host
+  // refuses as soon as it has them (its header is no JSON object).
+  "timed-raw-body": async ({ bytes }) => {
+    const body = new Uint8Array(bytes);
+    body.set(new TextEncoder().encode("x\n"));
+    const started = performance.now();
+    let error = null;
+    try {
+      await host.invoke("save_canvas_png", body.buffer);
+    } catch (caught) {
+      error = caught;
+    }
+    return { milliseconds: performance.now() - started, error };
+  },
 };
 
 async function runStep(step) {

@@ -4,10 +4,25 @@ namespace vellicor::platform {
 
 // Commands travel as POSTs to ipc://localhost/<name>: a JSON text or raw
 // bytes in, a JSON text or raw bytes out; a failure is a non-2xx answer whose
-// body is the failure text, with which the promise rejects unchanged.
+// body is the failure text, with which the promise rejects unchanged. A body
+// of a mebibyte or more is announced first by a POST to <name>?body-length=N
+// without a body: the web view hands the host a body only once all of it has
+// arrived, so the host refuses an unknown command or a body past the
+// command's bound before it is sent.
 const char* const kBridgeScript = R"js((() => {
   if (window.top !== window || window.__VELLICOR_HOST__) return;
   const base = "ipc://localhost/";
+  const announced = 1 << 20;
+  const post = (command, query, body, headers) =>
+    fetch(base + encodeURIComponent(command) + query, { method: "POST", body, headers }).then(
+      async (response) => {
+        if (!response.ok) throw await response.text();
+        return response;
+      },
+      (error) => {
+        throw "The host did not answer the command " + command + ": " + String(error);
+      },
+    );
   const invoke = (command, args) => {
     const binary = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     let body;
@@ -17,17 +32,19 @@ const char* const kBridgeScript = R"js((() => {
       return Promise.reject(String(error));
     }
     const headers = { "Content-Type": binary ? "application/octet-stream" : "text/plain;charset=UTF-8" };
-    return fetch(base + encodeURIComponent(command), { method: "POST", body, headers }).then(
-      async (response) => {
-        if (!response.ok) throw await response.text();
+    let checked = Promise.resolve();
+    // A text takes at least as many UTF-8 bytes as it has UTF-16 units.
+    if ((binary ? body.byteLength : body.length) >= announced) {
+      if (!binary) body = new TextEncoder().encode(body);
+      checked = post(command, "?body-length=" + body.byteLength, undefined, {});
+    }
+    return checked
+      .then(() => post(command, "", body, headers))
+      .then(async (response) => {
         const type = response.headers.get("Content-Type") || "";
         if (type.startsWith("application/octet-stream")) return response.arrayBuffer();
         return JSON.parse(await response.text());
-      },
-      (error) => {
-        throw "The host did not answer the command " + command + ": " + String(error);
-      },
-    );
+      });
   };
   Object.defineProperty(window, "__VELLICOR_HOST__", {
     value: Object.freeze({ invoke, windowLabel: "main" }),

@@ -12,13 +12,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "bridge_script.hpp"
-#include "main/json_text.hpp"
+#include "main/dispatch.hpp"
+#include "main/shell_commands.hpp"
 #include "main/url_text.hpp"
 #include "platform/graphics.hpp"
 #include "platform/gtk/native_dialogs.hpp"
+#include "platform/gtk/whole_repaint.hpp"
 #include "platform/process.hpp"
 
 namespace vellicor::platform {
@@ -134,23 +138,14 @@ bool from_app_page(WebKitURISchemeRequest* request) {
     return origin && std::string_view(origin) == kAppOrigin;
 }
 
-void run_shell_command(const std::string& name, const std::string& body, ReplyHandle reply) {
-    if (!is_call_allowed(g_shell.context->permissions, name, CallOrigin::Local, g_shell.context->config.window.label)) {
-        reply.send(fail(name + " not allowed: the page holds no permission for this command"));
+void run_shell_command(const std::string& body, ReplyHandle reply) {
+    // The full-screen switch is the one shell command that gets this far.
+    auto on = read_fullscreen_args(body, g_shell.context->config.window.label);
+    if (!on) {
+        reply.send(on.failure());
         return;
     }
-    // The full-screen switch is the one shell command this page may use.
-    auto args = parse_json_text(body);
-    if (!args || !args->is_object() || !args->contains("value") || !(*args)["value"].is_boolean()) {
-        reply.send(fail("invalid args `value` for command `set_fullscreen`: expected a boolean"));
-        return;
-    }
-    auto label = args->find("label");
-    if (label != args->end() && (!label->is_string() || label->get<std::string>() != g_shell.context->config.window.label)) {
-        reply.send(fail("window not found"));
-        return;
-    }
-    if ((*args)["value"].get<bool>())
+    if (*on)
         gtk_window_fullscreen(GTK_WINDOW(g_shell.window));
     else
         gtk_window_unfullscreen(GTK_WINDOW(g_shell.window));
@@ -163,29 +158,47 @@ struct CommandRequest {
     std::string name;
     bool raw_body;
     GInputStream* body;
+    size_t limit;  // the most bytes the command takes
     std::string data;
-    size_t filled = 0;
+    std::unique_ptr<char[]> step;  // what one read brings in
+    size_t step_size;
 };
+
+// The most that one read brings in: a project's text can be tens of megabytes.
+constexpr size_t kBodyStep = 4 << 20;
 
 void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::string body, bool raw_body) {
     ReplyHandle reply = reply_handle_for(request);
-    if (starts_with(name, std::string(kShellCommandPrefix).c_str())) {
-        run_shell_command(name, body, reply);
+    if (is_shell_command(name)) {
+        run_shell_command(body, reply);
         return;
     }
     Invocation invocation{name, std::move(body), raw_body};
-    if (!g_shell.hooks.dispatch(std::move(invocation), reply))
-        reply.send(fail("Command " + to_valid_utf8(name) + " not found"));
+    if (!g_shell.hooks.dispatch(std::move(invocation), reply)) reply.send(fail(command_not_found(to_valid_utf8(name))));
 }
 
 void read_body_chunk(CommandRequest* pending);
+
+void end_body_reading(CommandRequest* pending) {
+    g_input_stream_close(pending->body, nullptr, nullptr);
+    g_object_unref(pending->body);
+    g_object_unref(pending->request);
+    delete pending;
+}
 
 void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     auto* pending = static_cast<CommandRequest*>(data);
     GError* error = nullptr;
     const gssize count = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
     if (count > 0) {
-        pending->filled += static_cast<size_t>(count);
+        if (static_cast<size_t>(count) > pending->limit - pending->data.size()) {
+            // The rest is never read: a body past the bound is refused whole.
+            finish(pending->request, 413, "Payload Too Large", body_too_large(to_valid_utf8(pending->name), pending->limit),
+                   "text/plain; charset=utf-8");
+            end_body_reading(pending);
+            return;
+        }
+        pending->data.append(pending->step.get(), static_cast<size_t>(count));
         read_body_chunk(pending);
         return;
     }
@@ -194,22 +207,16 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
                "text/plain; charset=utf-8");
         g_error_free(error);
     } else {
-        pending->data.resize(pending->filled);
         dispatch_request(pending->request, std::move(pending->name), std::move(pending->data), pending->raw_body);
     }
-    g_input_stream_close(pending->body, nullptr, nullptr);
-    g_object_unref(pending->body);
-    g_object_unref(pending->request);
-    delete pending;
+    end_body_reading(pending);
 }
 
-// Reads the body in large steps: a project's text can be tens of megabytes.
+// Reads the body step by step, never asking for more than one byte past the
+// command's bound: that byte shows that the body is too large.
 void read_body_chunk(CommandRequest* pending) {
-    constexpr size_t kStep = 4 << 20;
-    if (pending->data.size() - pending->filled < kStep / 2)
-        pending->data.resize(std::max(pending->data.size() * 2, pending->filled + kStep));
-    g_input_stream_read_async(pending->body, pending->data.data() + pending->filled, pending->data.size() - pending->filled,
-                              G_PRIORITY_DEFAULT, nullptr, on_body_chunk, pending);
+    const size_t wanted = std::min(pending->step_size, pending->limit - pending->data.size() + 1);
+    g_input_stream_read_async(pending->body, pending->step.get(), wanted, G_PRIORITY_DEFAULT, nullptr, on_body_chunk, pending);
 }
 
 void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
@@ -229,12 +236,48 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
         return;
     }
     std::string encoded = uri.substr(std::string_view(kIpcUriPrefix).size());
-    if (auto cut = encoded.find_first_of("?#"); cut != std::string::npos) encoded.resize(cut);
+    if (auto cut = encoded.find('#'); cut != std::string::npos) encoded.resize(cut);
+    std::optional<std::string> query;
+    if (auto cut = encoded.find('?'); cut != std::string::npos) {
+        query = encoded.substr(cut + 1);
+        encoded.resize(cut);
+    }
     std::string name = percent_decode_bytes(encoded);
 
     SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
     const char* type = headers ? soup_message_headers_get_content_type(headers, nullptr) : nullptr;
     const bool raw_body = type && std::string_view(type) == "application/octet-stream";
+
+    // Unknown and refused commands are answered before any of the body is read.
+    size_t limit;
+    if (is_shell_command(name)) {
+        if (auto admitted = admit_shell_command(g_shell.context->permissions, name, g_shell.context->config.window.label);
+            !admitted) {
+            finish_outcome(request, admitted.failure());
+            return;
+        }
+        limit = kShellCommandBodyLimit;
+    } else {
+        auto known = g_shell.hooks.body_limit(name);
+        if (!known) {
+            finish_outcome(request, fail(command_not_found(to_valid_utf8(name))));
+            return;
+        }
+        limit = *known;
+    }
+
+    // A size check: the page announces a large body before it sends it, so
+    // that a body past the bound never travels to the host at all.
+    if (query) {
+        auto length = announced_body_length(*query);
+        if (!length)
+            finish_outcome(request, fail("命令请求无效。"));
+        else if (*length > limit)
+            finish(request, 413, "Payload Too Large", body_too_large(to_valid_utf8(name), limit), "text/plain; charset=utf-8");
+        else
+            finish(request, 204, "No Content", "", "text/plain");
+        return;
+    }
 
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (!body) {
@@ -242,7 +285,9 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
         return;
     }
     g_object_ref(request);
-    read_body_chunk(new CommandRequest{request, std::move(name), raw_body, body, {}, 0});
+    const size_t step = std::min(kBodyStep, limit + 1);
+    read_body_chunk(new CommandRequest{request, std::move(name), raw_body, body, limit, {},
+                                       std::unique_ptr<char[]>(new char[step]), step});
 }
 
 // ---- Web view policy -----------------------------------------------------
@@ -378,6 +423,7 @@ bool create_window(const AppContext& context) {
     g_signal_connect(g_shell.view, "context-menu", G_CALLBACK(on_context_menu), nullptr);
     g_signal_connect(g_shell.view, "close", G_CALLBACK(on_view_close), nullptr);
     g_signal_connect(g_shell.view, "load-changed", G_CALLBACK(on_load_changed), nullptr);
+    paint_partial_repaints_whole(GTK_WIDGET(g_shell.view));
 
     set_window_icon(context);
     g_shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

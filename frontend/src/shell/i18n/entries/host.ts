@@ -14,4 +14,6 @@ export const hostEntries: ReadonlyArray<readonly [string, string]> = [
     "自动化文件夹必须属于当前用户，且其他用户不可写入。",
     "The automation folder must belong to the current user and must not be writable by others.",
   ],
+  ["命令内容过大：", "The command's data is too large: "],
+  ["命令请求无效。", "The command request is invalid."],
 ];
