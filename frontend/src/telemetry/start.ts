@@ -2,13 +2,13 @@
 // installation id, the one client behind the facade, active time and
 // event-loop lag, uncaught errors, and the summary that is sent every minute
 // and when the page is hidden or closed.
+import { sendServiceRequest } from "../cloud/serviceTransport";
 import { isDesktop } from "../host/bridge";
 import { TelemetryClient, type ServiceTransport } from "./client";
 import { createBrowserEventStore } from "./browserStore";
 import { createDesktopEventStore } from "./desktopStore";
 import { describeEnvironment } from "./environment";
 import { quietly, setTelemetryClient, telemetry } from "./telemetry";
-import { telemetryTransport } from "./transport";
 import { isEventId, newUuid } from "./vocabulary";
 
 export const enabledKey = "vellicor.telemetry.enabled";
@@ -127,7 +127,7 @@ function tick(): void {
 }
 
 /** Starts telemetry once per page load; the transport is the network path of uploads. */
-export function startTelemetry(transport: ServiceTransport = telemetryTransport): void {
+export function startTelemetry(transport: ServiceTransport = sendServiceRequest): void {
   if (installed) return;
   const enabled = isTelemetryEnabled();
   const installation = installationId();
