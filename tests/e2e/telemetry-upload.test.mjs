@@ -7,7 +7,7 @@ import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { join, relative } from "node:path";
-import { after, before, test } from "node:test";
+import { after, test } from "node:test";
 import { promisify } from "node:util";
 
 import { BUILD, Editor, ROOT, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
@@ -56,12 +56,13 @@ function answer(request, response) {
   });
 }
 
-before(async () => {
+/** The fake, listening; the build first (the first build of its folder takes minutes, hence the test's own time limit). */
+async function setUp() {
   const { key, cert } = await certificate();
   await buildForTheFake();
   server = createServer({ key, cert }, answer);
   await new Promise((resolve) => server.listen(PORT, "127.0.0.1", resolve));
-});
+}
 
 after(() => server?.close());
 
@@ -69,6 +70,7 @@ const queuedIds = (folder) =>
   existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".json")).map((name) => name.slice(0, -5)) : [];
 
 test("a failed open sends its error at once in a batch that the fake acknowledges, and the acknowledged files leave the queue", { timeout: 20 * 60_000 }, async () => {
+  await setUp();
   const box = sandbox("telemetry-upload");
   const folder = join(box.home, ".local/share", QUEUE);
   const notes = join(box.dir, "notes.json");
