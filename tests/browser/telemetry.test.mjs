@@ -5,6 +5,7 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
 
+import { fakeTelemetryEndpoint } from "./app-lib.mjs";
 import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
 
 const suite = browserSuite(join(ROOT, "frontend/dist"));
@@ -139,6 +140,22 @@ test("a stored installation id in upper case or of the wrong length is replaced;
     if (kept) assert.equal(now, stored);
     else assert.match(now, /^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/, stored);
   }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("an uncaught error is uploaded at once through fetch, and the acknowledged events leave IndexedDB", async () => {
+  const { page, context, problems } = await openPage(suite.browser, "about:blank");
+  const received = await fakeTelemetryEndpoint(context);
+  await page.goto(suite.url + "/");
+  await page.locator('.brand[aria-label="Vellicor"]').waitFor();
+  await waitForQueue(page, (list) => list.length > 0, "app.active");
+  await page.evaluate(() => window.dispatchEvent(new ErrorEvent("error", { message: "boom" })));
+  await waitForQueue(page, (list) => list.length === 0 && received.length > 0, "the upload to empty the queue");
+  assert.equal(received[0].name, "error");
+  assert.deepEqual(received[0].attributes, { module: "app", code: "UNHANDLED_ERROR", count: 1 });
+  assert.deepEqual(received.map((event) => event.name).sort(), ["app.active", "error"]);
+  assert.ok(received.every((event) => event.source === "web"));
   assert.deepEqual(problems, []);
   await context.close();
 });
