@@ -144,6 +144,13 @@ describe("one editor driven through the folder", () => {
     assert.equal(JSON.parse(text).name, "Planned");
     assert.deepEqual(JSON.parse(text).nodes.map((node) => node.id), ["a", "b"]);
 
+    // A save target that is not an existing file is never created by a save.
+    const missing = join(box.dir, "missing.vellicor");
+    assert.equal((await driver.file({ op: "open", path: missing, document: sessionDocument })).ok, true);
+    const nowhere = await driver.file({ op: "save" });
+    assert.equal(nowhere.code, "FILE_ERROR", JSON.stringify(nowhere));
+    assert.equal(existsSync(missing), false);
+
     await driver.actions({ op: "project.new" });
     assert.deepEqual(await driver.file({ op: "save" }), {
       ok: false,
