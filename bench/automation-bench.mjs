@@ -1,7 +1,7 @@
 // Speed of automation batches on a generated project of 5,000 nodes: a batch
 // of 1,000 actions against batches of 100 and 500 (the cost per action must
-// stay flat), and graph.inspect of the main canvas against JSON.stringify of
-// the same graph.
+// stay flat), and graph.inspect of a flat 5,000-node canvas against
+// JSON.stringify of the same graph.
 //
 //   node --expose-gc bench/automation-bench.mjs     (from the repository root)
 //
@@ -65,10 +65,29 @@ console.log(
   `per action at 1,000: ${large.perAction.toFixed(3)} ms (target: under 1 ms); 1,000 against 100: ${(large.ms / small.ms).toFixed(1)}x (linear: 10x)`,
 );
 
+// A flat canvas of 5,000 nodes in 50 frames, each node wired to the next.
+const flat = { format: "vellicor", version: 1, name: "Flat", templates: [], nodes: [], edges: [] };
+for (let frame = 0; frame < 50; frame += 1) {
+  flat.nodes.push({ id: `f${frame}`, type: "frame", position: { x: frame * 400, y: 0 }, width: 300, height: 9000, data: { title: `F${frame}`, color: "#6edec4" } });
+}
+for (let index = 0; index < 4950; index += 1) {
+  flat.nodes.push({
+    id: `n${index}`,
+    type: "task",
+    parentId: `f${index % 50}`,
+    position: { x: 24, y: 46 + Math.floor(index / 50) * 90 },
+    data: { title: `Node ${index}`, glyph: "box", color: "#6edec4", collapsed: false, inputs: [{ id: "i", name: "in", type: "int" }], outputs: [{ id: "o", name: "out", type: index % 3 ? "int" : "float" }] },
+  });
+  if (index > 0) flat.edges.push({ id: `w${index}`, source: `n${index - 1}`, sourceHandle: "o", target: `n${index}`, targetHandle: "i" });
+}
+const flatProject = parseProjectText(JSON.stringify(flat));
+const flatState = newAutomationState(flatProject);
 const inspect = { actions: [{ op: "graph.inspect" }] };
-const graph = { nodes: project.nodes, edges: project.edges, viewport: project.viewport };
-const inspectMs = median(() => runAutomationBatch(state, inspect), 11);
+const inspected = runAutomationBatch(flatState, inspect);
+if (!inspected.reply.ok) throw new Error(JSON.stringify(inspected.reply).slice(0, 400));
+const graph = { nodes: flatProject.nodes, edges: flatProject.edges };
+const inspectMs = median(() => runAutomationBatch(flatState, inspect), 11);
 const stringifyMs = median(() => JSON.stringify(graph), 11);
 console.log(
-  `graph.inspect of the main canvas (${project.nodes.length} nodes): ${inspectMs.toFixed(1)} ms; JSON.stringify: ${stringifyMs.toFixed(1)} ms; ratio ${(inspectMs / stringifyMs).toFixed(2)}x (target: within 3x)`,
+  `graph.inspect of ${flatProject.nodes.length} nodes and ${flatProject.edges.length} wires: ${inspectMs.toFixed(1)} ms; JSON.stringify of the graph: ${stringifyMs.toFixed(1)} ms; ratio ${(inspectMs / stringifyMs).toFixed(2)}x (target: within 3x)`,
 );

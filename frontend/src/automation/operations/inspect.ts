@@ -24,6 +24,13 @@ import { openCanvas } from "./tabs";
 
 const searchHitMissingMessage = "找不到对应的搜索结果。";
 
+/** A copy of a stored record with its keys in their order; a key-by-key copy stays fast on large canvases where spreading does not. */
+function withStoredKeys(record: object): Record<string, unknown> {
+  const copy: Record<string, unknown> = {};
+  for (const key in record) if (Object.hasOwn(record, key)) copy[key] = (record as Record<string, unknown>)[key];
+  return copy;
+}
+
 export const inspectOperations: OperationEntry[] = [
   [
     "graph.inspect",
@@ -34,12 +41,10 @@ export const inspectOperations: OperationEntry[] = [
       const states = inheritedFrameState(graph.nodes);
       const nodes = listed.map((node) => {
         const state = states.get(node.id);
-        const described: Record<string, unknown> = {
-          ...node,
-          worldPosition: absolutePosition(node, frames),
-          size: nodeSize(node),
-          effectiveOpacity: state?.opacity ?? node.data.opacity,
-        };
+        const described = withStoredKeys(node);
+        described.worldPosition = absolutePosition(node, frames);
+        described.size = nodeSize(node);
+        described.effectiveOpacity = state?.opacity ?? node.data.opacity;
         if (state?.collapsedAncestor !== undefined) described.hiddenBy = state.collapsedAncestor;
         return described;
       });
@@ -50,7 +55,12 @@ export const inspectOperations: OperationEntry[] = [
         const ends = resolveWire(byId, wire);
         if (!ends) return wire;
         if (ends.matches) carried.add(ends.output.type);
-        return { ...wire, outputType: ends.output.type, inputType: ends.input.type, dashed: !ends.matches, color: portTypeColors[ends.output.type] };
+        const described = withStoredKeys(wire);
+        described.outputType = ends.output.type;
+        described.inputType = ends.input.type;
+        described.dashed = !ends.matches;
+        described.color = portTypeColors[ends.output.type];
+        return described;
       });
       const legend = portTypes.filter((type) => carried.has(type)).map((type) => ({ type, color: portTypeColors[type] }));
       return {
