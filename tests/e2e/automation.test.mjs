@@ -144,6 +144,11 @@ describe("one editor driven through the folder", () => {
     assert.equal(JSON.parse(text).name, "Planned");
     assert.deepEqual(JSON.parse(text).nodes.map((node) => node.id), ["a", "b"]);
 
+    // A viewport set by a batch is the one the canvas shows, so a save keeps it.
+    await driver.actions({ op: "view.viewport", x: 11, y: 22, zoom: 1.5 });
+    assert.equal((await driver.file({ op: "save" })).ok, true);
+    assert.deepEqual(JSON.parse(readFileSync(path, "utf8")).viewport, { x: 11, y: 22, zoom: 1.5 });
+
     // A save target that is not an existing file is never created by a save.
     const missing = join(box.dir, "missing.vellicor");
     assert.equal((await driver.file({ op: "open", path: missing, document: sessionDocument })).ok, true);
