@@ -2,12 +2,12 @@
 // replies, a session that the window shows, atomic batches, undo steps, file
 // plans, refusals while busy, and an orderly end on SIGTERM.
 import assert from "node:assert/strict";
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { AutomationDriver, waitForAutomationReady } from "../lib/automation-driver.mjs";
-import { ARTIFACTS, Editor, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { Editor, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 
 const startStatus =
   '{"changed":false,"ok":true,"results":[{"op":"project.status","value":{"clipboard":null,"history":{"canRedo":false,"canUndo":false},"location":null,"name":"","selection":{"edges":[],"nodes":[]},"view":{"focus":false,"help":false,"inspectorVisible":true,"library":{"folded":[],"query":""},"panel":null,"tool":"pointer","wireArrow":"forward"}}}],"version":1}';
@@ -38,15 +38,11 @@ async function startEditor(name) {
   return { box, editor, driver: new AutomationDriver(box.automation), window: await editor.window() };
 }
 
-async function shot(window, name) {
+/** A screenshot of the whole screen, which also holds the page's dialogs as the window shows them. */
+async function shot(name) {
   await xdotool("mousemove", "0", "0");
   await sleep(600);
-  mkdirSync(ARTIFACTS, { recursive: true });
-  const file = join(ARTIFACTS, `${name}.png`);
-  await xdotool("windowactivate", "--sync", window).catch(() => {});
-  const { execFile } = await import("node:child_process");
-  await new Promise((resolve, reject) => execFile("import", ["-window", window, file], (error) => (error ? reject(error) : resolve())));
-  return file;
+  return screenshot(name);
 }
 
 describe("one editor driven through the folder", () => {
@@ -97,7 +93,7 @@ describe("one editor driven through the folder", () => {
     assert.deepEqual(inspected.nodes.map((node) => node.id), ["a", "b"]);
     assert.deepEqual(inspected.edges.map(({ id, color, dashed }) => ({ id, color, dashed })), [{ id: "w", color: inspected.legend[0].color, dashed: false }]);
     assert.deepEqual(inspected.legend.map((entry) => entry.type), ["int"]);
-    await shot(window, "automation-session");
+    await shot("automation-session");
     const status = await driver.actions({ op: "project.status" });
     assert.equal(status.results[0].value.name, "E2E");
   });
@@ -227,7 +223,7 @@ describe("one editor driven through the folder", () => {
     assert.equal(probe.code, "APP_BUSY", "the storage choice made the editor busy");
     const { text } = await driver.send({ actions: [{ op: "project.rename", name: "Busy" }] });
     assert.equal(text, '{"code":"APP_BUSY","message":"请等待当前文件操作或拖动结束，并关闭云端面板。","ok":false,"version":1}');
-    await shot(window, "automation-busy-storage-choice");
+    await shot("automation-busy-storage-choice");
     await xdotool("key", "--clearmodifiers", "Escape");
     for (let tries = 0; tries < 40 && !(await driver.actions({ op: "project.status" })).ok; tries += 1) await sleep(100);
     const status = await driver.actions({ op: "project.status" });
