@@ -231,8 +231,23 @@ describe("one editor driven through the folder", () => {
   });
 });
 
-test("file plans that need a project refuse without one", async () => {
-  const { editor, driver } = await startEditor("automation-empty");
+/** Picks the language in the header's select as a person does: a click, then the entry below or above. */
+async function chooseLanguage(window, key) {
+  const { width } = await windowGeometry(window);
+  await xdotool("mousemove", "--window", window, String(width - 155), "30");
+  await xdotool("click", "1");
+  await sleep(600);
+  await xdotool("key", key);
+  await sleep(150);
+  await xdotool("key", "Return");
+  await sleep(300);
+  await xdotool("mousemove", "--window", window, "700", "600");
+  await xdotool("click", "1");
+  await sleep(300);
+}
+
+test("file plans answer in the interface language; a project made by a batch is an unsaved local draft", async () => {
+  const { editor, driver, window } = await startEditor("automation-empty");
   try {
     assert.deepEqual(await driver.file({ op: "save-templates", ids: ["source"] }), {
       ok: false,
@@ -240,10 +255,14 @@ test("file plans that need a project refuse without one", async () => {
       code: "FILE_ERROR",
       message: "Create or open a project first.",
     });
+    await chooseLanguage(window, "Down");
+    assert.equal((await driver.file({ op: "save-templates", ids: ["source"] })).message, "没有打开的项目。请先新建或打开项目。");
     const fresh = await driver.actions({ op: "project.new", name: "Fresh" }, { op: "project.status" });
     assert.equal(fresh.changed, true);
     assert.deepEqual(fresh.results[1].value.location, { path: [] });
     assert.deepEqual(fresh.results[1].value.history, { canUndo: false, canRedo: false });
+    assert.deepEqual(await driver.file({ op: "save" }), { ok: false, version: 1, code: "FILE_ERROR", message: "当前项目没有保存位置，请使用另存为。" });
+    await shot("automation-new-project-zh");
   } finally {
     await editor.kill();
   }
