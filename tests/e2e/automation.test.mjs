@@ -2,7 +2,7 @@
 // replies, a session that the window shows, atomic batches, undo steps, file
 // plans, refusals while busy, and an orderly end on SIGTERM.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
@@ -228,6 +228,10 @@ describe("one editor driven through the folder", () => {
     for (let tries = 0; tries < 40 && !(await driver.actions({ op: "project.status" })).ok; tries += 1) await sleep(100);
     const status = await driver.actions({ op: "project.status" });
     assert.notEqual(status.results[0].value.name, "Busy");
+  });
+  test("after the session the folder holds no request, claimed request or temporary file", () => {
+    assert.deepEqual(driver.leftovers(), []);
+    assert.deepEqual(readdirSync(box.automation).sort(), ["ready.json"]);
   });
 });
 

@@ -49,6 +49,10 @@ export class AutomationDriver {
       what: `the response to ${id}`,
     });
     rmSync(response, { force: true });
+    // The editor removes its claimed copy just after storing the reply; a
+    // finished exchange leaves nothing behind.
+    const claimed = join(this.folder, `${id}.processing.json`);
+    await poll(() => !existsSync(claimed), { timeout, interval: this.interval, what: `the editor to let go of ${id}` });
     return { id, text, reply: JSON.parse(text) };
   }
 
