@@ -7,14 +7,16 @@ export const automationVersion = 1;
 
 const requestTextSchema = z.string().min(1);
 
+/** A project document: any JSON value, but the key must be there (a bare `unknown` would let it be missing). */
+export const documentSchema = z.custom<unknown>((value) => value !== undefined, { error: "Invalid input: expected a document" });
+
 /** A plan that `App` carries out with its own file flows. Every object is strict. */
 export const filePlanSchema = z.strictObject({
   file: z.discriminatedUnion("op", [
     z.strictObject({
       op: z.literal("open"),
       path: requestTextSchema,
-      // A bare `unknown` would let the key be missing; the value itself is any JSON value.
-      document: z.custom<unknown>((value) => value !== undefined, { error: "Invalid input: expected a document" }),
+      document: documentSchema,
       templateConflicts: z.enum(["project", "local"]).optional(),
     }),
     z.strictObject({ op: z.literal("save") }),

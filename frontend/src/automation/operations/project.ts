@@ -15,15 +15,12 @@ import {
 } from "../../document";
 import { z } from "../../document/zod";
 import { commitProject, defineOperation, type AutomationContext, type OperationEntry } from "../context";
-import { AutomationError } from "../protocol";
+import { AutomationError, documentSchema } from "../protocol";
 import { newAutomationState } from "../state";
 import { noParameters, titleSchema } from "../vocabulary";
 import { openTabs } from "./tabs";
 
 export const templateConflictPrefix = "预定义节点定义不同：";
-
-/** Any JSON value, but the key must be there. */
-export const documentSchema = z.custom<unknown>((value) => value !== undefined, { error: "Invalid input: expected a document" });
 
 function withoutCutMarks(clipboard: ClipboardPayload): ClipboardPayload {
   if (!clipboard.cutIds) return clipboard;
