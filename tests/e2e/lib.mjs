@@ -3,12 +3,13 @@
 // automation folder exchange, and screenshots.
 import { execFile, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after } from "node:test";
 import { promisify } from "node:util";
+import { AutomationDriver } from "../lib/automation-driver.mjs";
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.VELLICOR_BUILD_DIR ?? join(ROOT, "build");
@@ -151,20 +152,12 @@ export async function waitForReady(automation, timeout = 30000) {
 }
 
 /**
- * Sends one request through the automation folder the way a driving program
- * does (written under another name, then renamed into place) and returns the
- * parsed response.
+ * Sends one request through the automation folder with the shared driver
+ * (written under a ".part" name, then renamed into place) and returns the
+ * response's text and parsed value; the response file is removed once read.
  */
 export async function request(automation, plan, { timeout = 30000, id = randomUUID() } = {}) {
-  const staging = join(automation, `.${id}.writing`);
-  writeFileSync(staging, typeof plan === "string" ? plan : JSON.stringify(plan));
-  renameSync(staging, join(automation, `${id}.request.json`));
-  const response = join(automation, `${id}.response.json`);
-  const text = await waitFor(() => existsSync(response) && readFileSync(response, "utf8"), {
-    timeout,
-    what: `the response to ${id}`,
-  });
-  return { id, text, reply: JSON.parse(text) };
+  return new AutomationDriver(automation, { timeout }).send(plan, { id });
 }
 
 /** Runs steps in the test harness page and returns their results. */
