@@ -21,6 +21,12 @@ function nested(): Project {
   return { ...project, nodes };
 }
 
+function collapsedGroup(): Project {
+  const project = sampleProject();
+  const nodes = project.nodes.map((node) => (node.type === "frame" ? { ...node, data: { ...node.data, collapsed: true } } : node));
+  return { ...project, nodes };
+}
+
 describe("group.create", () => {
   it.each<[string, Project, Action, (project: Project, group: FrameNode) => void]>([
     ["around the given members, keeping their positions", sampleProject(), { op: "group.create", id: "n", members: ["a", "b"], title: "T", color: "#ABCDEF" }, (project, group) => {
@@ -118,7 +124,7 @@ describe("failures of the group operations", () => {
     ["updating a task node", sampleProject(), { op: "group.update", id: "a", title: "x" }, {}, { code: "CONFLICT", message: "对象不是分组 a" }],
     ["updating a missing group", sampleProject(), { op: "group.update", id: "zz" }, {}, { code: "NOT_FOUND", message: "找不到对象 zz" }],
     ["updating with a colour name", sampleProject(), { op: "group.update", id: "g", color: "red" }, {}, { code: "INVALID_PARAMETERS", paths: ["color"] }],
-    ["resizing a collapsed group", { ...sampleProject(), nodes: sampleProject().nodes.map((node) => (node.id === "g" ? { ...node, data: { ...(node as FrameNode).data, collapsed: true } } : node)) },
+    ["resizing a collapsed group", collapsedGroup(),
       { op: "group.resize", id: "g", width: 300, height: 300 }, {}, { code: "CONFLICT", message: "请先展开分组。" }],
     ["resizing below 200 wide", sampleProject(), { op: "group.resize", id: "g", width: 199, height: 300 }, {}, { code: "INVALID_PARAMETERS", paths: ["width"] }],
     ["resizing a task node", sampleProject(), { op: "group.resize", id: "a", width: 300, height: 300 }, {}, { code: "CONFLICT", message: "对象不是分组 a" }],
