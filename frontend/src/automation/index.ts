@@ -23,3 +23,4 @@ export {
 export { automationOperations, projectlessOperations } from "./registry";
 export { runAutomationBatch, type AutomationBatchOutcome } from "./batch";
 export { automationPollInterval, startAutomationPolling, type AutomationHandle, type AutomationRequest } from "./polling";
+export { copyForAutomation, listCanvasTabs, openCanvas, replaceProject, runHistoryOperation, setViewport } from "./operations";

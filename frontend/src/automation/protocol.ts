@@ -136,3 +136,8 @@ export function successReply(changed: boolean, results: AutomationResult[]): Aut
 export function thrownMessage(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
+
+/** A request handler; the first one answers that the editor is not ready yet. */
+export type AutomationHandler = (plan: unknown) => Promise<AutomationReply>;
+
+export const notReadyHandler: AutomationHandler = async () => failureReply("APP_BUSY", canvasNotReadyMessage);

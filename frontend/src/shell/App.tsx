@@ -16,16 +16,18 @@ import { AccountMenu, FileMenu } from "./menus";
 import { StatusBar } from "./StatusBar";
 import { CanvasTabMenu, CanvasTabStrip } from "./tabs";
 import { initialAppState, isDirty, isModalOpen } from "./app/appState";
+import { notReadyHandler } from "../automation";
+import { createAutomationHandler } from "./app/automationBridge";
 import { createAppCommands } from "./app/commands";
 import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
 import { AddNodeMenu } from "./app/seams/AddNodeMenu";
-import { notReadyHandler } from "./app/seams/automation";
 import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary } from "./app/seams/library";
 import { LibraryPanel } from "./app/seams/LibraryPanel";
 import { ImageContext, type ImageContextValue } from "./app/seams/media";
 import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
+import { useAutomationPolling } from "./app/useAutomationPolling";
 import { isCompactLayout, useCompactLayout } from "./app/useCompactLayout";
 import { useDraftAutosave } from "./app/useDraftAutosave";
 import { startPointerGesture, usePointerGestureReset } from "./app/usePointerGesture";
@@ -52,7 +54,8 @@ function createApp() {
   const start = initialDocument();
   const store = createStore(initialAppState(start, refs.compact.current, readWireArrowPreference()));
   const context: AppContext = { store, refs, derive: createDeriver() };
-  return { start, refs, context, commands: createAppCommands(context), sampleMerged: { current: false } };
+  const commands = createAppCommands(context);
+  return { start, refs, context, commands, handleAutomationRequest: createAutomationHandler(context, commands), sampleMerged: { current: false } };
 }
 
 export function App() {
@@ -80,10 +83,11 @@ export function App() {
   refs.catalog.current = panelCatalog;
   refs.library.current = activeLibrary;
   refs.localLibrary.current = localLibrary;
-  // Automation requests are answered as not ready until the automation bridge is built.
-  refs.automation.current = notReadyHandler;
+  // Each render puts in the handler that answers from the latest state.
+  refs.automation.current = app.handleAutomationRequest;
 
   useAppEffects(state, commands, localLibrary, app.sampleMerged);
+  useAutomationPolling(refs.automation);
   useDraftAutosave(project, dirty, view.hasProject && state.cloudProject === null);
   useToastTimer(state.toast, commands.removeToast);
   usePointerGestureReset(refs.gesture);

@@ -2,13 +2,13 @@
 // references that never cause a render, and the derived view.
 import type { Edge, ReactFlowInstance } from "@xyflow/react";
 import type { RefObject } from "react";
+import type { AutomationHandler } from "../../automation";
 import type { EditGroup, Project } from "../../document";
 import type { ProjectTarget } from "../../document/files";
 import type { CanvasNode } from "../../canvas/cardData";
 import type { FileState } from "../chrome/fileState";
 import type { AppState, DocumentState } from "./appState";
 import type { Deriver } from "./derive";
-import type { AutomationHandler } from "./seams/automation";
 import type { LibraryPanelCatalog, NodeLibrary } from "./seams/library";
 import type { Store } from "./store";
 import type { PointerGesture } from "./usePointerGesture";

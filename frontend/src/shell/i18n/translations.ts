@@ -1,6 +1,7 @@
 // The one dictionary from Chinese source text to English. Each area of the
 // front end keeps its entries in a file of its own under ./entries.
 import { appEntries } from "./entries/app";
+import { automationEntries } from "./entries/automation";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
 import { documentEntries } from "./entries/document";
@@ -28,6 +29,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileFlowEntries,
   ...fileMenuEntries,
   ...libraryEntries,
+  ...automationEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
