@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { AutomationDriver, waitForAutomationReady } from "../lib/automation-driver.mjs";
-import { ARTIFACTS, Editor, sandbox, sleep, xdotool } from "./lib.mjs";
+import { ARTIFACTS, Editor, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 
 const startStatus =
   '{"changed":false,"ok":true,"results":[{"op":"project.status","value":{"clipboard":null,"history":{"canRedo":false,"canUndo":false},"location":null,"name":"","selection":{"edges":[],"nodes":[]},"view":{"focus":false,"help":false,"inspectorVisible":true,"library":{"folded":[],"query":""},"panel":null,"tool":"pointer","wireArrow":"forward"}}}],"version":1}';
@@ -154,6 +154,47 @@ describe("one editor driven through the folder", () => {
     assert.equal(JSON.parse(readFileSync(path, "utf8")).name, "Planned", "the file was not touched");
   });
 
+  test("presets that differ from the library: the open plan and project.load ask first, and keep the open project", async () => {
+    const preset = { id: "source", title: "My Source", kind: "io", glyph: "source", color: "#7faaf5", opacity: 1, inputs: [], outputs: [port("rows", "Rows", "list")] };
+    const instance = task("src", "My Source", 120, 400, { templateId: "source", glyph: "source", color: "#7faaf5", outputs: [port("rows", "Rows", "list")] });
+    const document = { ...sessionDocument, name: "Presets", nodes: [...sessionDocument.nodes, instance], templates: [preset] };
+    const path = join(box.dir, "presets.vellicor");
+    writeFileSync(path, "{}");
+    const before = (await driver.actions({ op: "project.status" })).results[0].value.name;
+    assert.deepEqual(await driver.file({ op: "open", path, document }), {
+      ok: false,
+      version: 1,
+      code: "TEMPLATE_CONFLICT",
+      message: "Preset definitions differ: My Source",
+    });
+    const loaded = await driver.actions({ op: "project.load", document });
+    assert.deepEqual(loaded, { ok: false, version: 1, index: 0, op: "project.load", code: "TEMPLATE_CONFLICT", message: "预定义节点定义不同：My Source" });
+    assert.equal((await driver.actions({ op: "project.status" })).results[0].value.name, before);
+
+    const local = await driver.file({ op: "open", path, document, templateConflicts: "local" });
+    assert.equal(local.ok, true, JSON.stringify(local));
+    const inspected = await driver.actions({ op: "graph.inspect", nodeId: "src" });
+    assert.deepEqual(inspected.results[0].value.nodes[0].data.outputs.map((output) => output.name), ["Records", "Metadata"]);
+  });
+
+  test("save-templates with a project answers the number saved, or the library's own failure", async () => {
+    await driver.actions({ op: "project.new" });
+    const saved = await driver.file({ op: "save-templates", ids: ["source"] });
+    if (saved.ok) assert.deepEqual(saved.results, [{ op: "library.persist", value: { saved: saved.results[0].value.saved } }]);
+    else assert.equal(saved.code, "FILE_ERROR");
+    assert.notEqual(saved.message, "Create or open a project first.");
+    assert.equal((await driver.actions({ op: "project.status" })).ok, true, "the busy flag was cleared");
+  });
+
+  test("view.set switches full screen and back", async () => {
+    const on = await driver.actions({ op: "view.set", focus: true });
+    assert.equal(on.results[0].value.focus, true);
+    await waitFor(async () => (await windowGeometry(window)).width > 1440, { what: "the window to fill the screen" });
+    assert.equal((await driver.actions({ op: "project.status" })).results[0].value.view.focus, true);
+    await driver.actions({ op: "view.set", focus: false });
+    await waitFor(async () => (await windowGeometry(window)).width === 1440, { what: "the window to return to its size" });
+  });
+
   test("busy: the help dialog lets batches run, the storage choice refuses them", async () => {
     const help = await driver.actions({ op: "view.set", help: true });
     assert.equal(help.results[0].value.help, true);
@@ -180,6 +221,24 @@ describe("one editor driven through the folder", () => {
     const status = await driver.actions({ op: "project.status" });
     assert.notEqual(status.results[0].value.name, "Busy");
   });
+});
+
+test("file plans that need a project refuse without one", async () => {
+  const { editor, driver } = await startEditor("automation-empty");
+  try {
+    assert.deepEqual(await driver.file({ op: "save-templates", ids: ["source"] }), {
+      ok: false,
+      version: 1,
+      code: "FILE_ERROR",
+      message: "Create or open a project first.",
+    });
+    const fresh = await driver.actions({ op: "project.new", name: "Fresh" }, { op: "project.status" });
+    assert.equal(fresh.changed, true);
+    assert.deepEqual(fresh.results[1].value.location, { path: [] });
+    assert.deepEqual(fresh.results[1].value.history, { canUndo: false, canRedo: false });
+  } finally {
+    await editor.kill();
+  }
 });
 
 test("SIGTERM ends the editor in order: the ready marker goes, responses stay", async () => {

@@ -34,3 +34,26 @@ describe("operation lookup", () => {
     expect(outcome.state).toBe(state);
   });
 });
+
+describe("the end check and telemetry", () => {
+  it("a changed project that breaks a document rule fails with the last action's index and op", async () => {
+    const { sampleState } = await import("./fixtures");
+    const start = sampleState();
+    const broken = { ...start, project: { ...start.project, edges: [...start.project.edges, { id: "bad", source: "a", sourceHandle: "nope", target: "b", targetHandle: "i", arrow: "forward" as const }] } };
+    const outcome = runAutomationBatch(broken, { actions: [{ op: "project.status" }, { op: "project.rename", name: "X" }, { op: "canvas.list" }] });
+    expect(outcome.reply).toMatchObject({ ok: false, index: 2, op: "canvas.list", code: "INVALID_PROJECT" });
+    expect(outcome.state).toBe(broken);
+    // Reading alone does not check the document.
+    expect(runAutomationBatch(broken, { actions: [{ op: "project.status" }] }).reply.ok).toBe(true);
+  });
+
+  it("counts the feature once per batch, malformed batches too", async () => {
+    const { setTelemetryClient } = await import("../telemetry/telemetry");
+    const features: string[] = [];
+    setTelemetryClient({ record: () => {}, feature: (name) => features.push(name), error: () => {}, operation: () => {} });
+    runAutomationBatch(state, { actions: [{ op: "project.status" }, { op: "canvas.list" }] });
+    runAutomationBatch(state, null);
+    runAutomationBatch(state, { actions: [{ op: "foo.bar" }] });
+    expect(features).toEqual(["automation", "automation", "automation"]);
+  });
+});
