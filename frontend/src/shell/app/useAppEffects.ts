@@ -7,7 +7,7 @@ import { subscribeDraftProblems, writeWireArrowPreference } from "../../document
 import type { AppState } from "./appState";
 import type { AppCommands } from "./commands";
 import { announceAutomationReady } from "./seams/automation";
-import { mergeLibraryIntoProject, type NodeLibrary } from "./seams/library";
+import { mergeLibraryIntoProject, type NodeLibrary } from "../../library";
 
 export function useAppEffects(state: AppState, commands: AppCommands, localLibrary: NodeLibrary, sampleMerged: { current: boolean }): void {
   // In a browser the page can leave full screen by itself (Escape, the browser's own controls).
