@@ -201,7 +201,6 @@ export function LibraryPanel(props: LibraryPanelProps) {
     onToggle: (folder) =>
       setView({ folded: folded.has(folder) ? view.folded.filter((path) => path !== folder) : [...view.folded, folder] }),
     onContextMenu: (folder, event) => {
-      if (event.defaultPrevented) return;
       if (libraryDropFolder(event.currentTarget) === undefined) {
         event.preventDefault();
         event.stopPropagation();
