@@ -1,18 +1,23 @@
 // One folder of the library panel: its heading with the fold toggle, then its
-// matching entries, its subfolders and, when it shows nothing, a note.
-import type { MouseEvent, ReactNode } from "react";
+// matching entries, its subfolders and, when it shows nothing, a note. A
+// folder whose subtree and state stay as they were is not rendered again.
+import { memo, type MouseEvent } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { LibraryUnsavedMark } from "../../canvas/widgets";
 import { translate } from "../../shell/i18n";
 import { isBuiltinFolderPath } from "../../Nodes/builtinLibrary";
 import { baseName } from "../paths";
-import type { PanelLayout } from "./panelView";
+import { LibraryEntryButton, type EntryHandlers } from "./LibraryEntryButton";
+import type { FolderNode, PanelEntry } from "./panelView";
 
-export interface FolderSectionContext {
-  layout: PanelLayout;
+export interface FolderSectionProps {
+  node: FolderNode;
   folded: ReadonlySet<string>;
   dropFolder: string | undefined;
-  renderEntries: (folder: string) => ReactNode;
+  searching: boolean;
+  selected: ReadonlySet<string>;
+  unsaved: ReadonlySet<string>;
+  handlers: EntryHandlers;
   onToggle: (folder: string) => void;
   onContextMenu: (folder: string, event: MouseEvent<HTMLElement>) => void;
 }
@@ -21,24 +26,34 @@ function sectionId(path: string): string {
   return "library-folder-" + encodeURIComponent(path);
 }
 
-export function LibraryFolderSection({ path, context }: { path: string; context: FolderSectionContext }) {
-  const { layout, folded, dropFolder } = context;
-  const entries = layout.entries.get(path) ?? [];
-  const subfolders = layout.folders.get(path) ?? [];
+export function LibraryEntries({ entries, selected, unsaved, handlers }: { entries: readonly PanelEntry[] } & Pick<FolderSectionProps, "selected" | "unsaved" | "handlers">) {
+  return entries.map((entry) => (
+    <LibraryEntryButton
+      key={entry.path}
+      entry={entry}
+      selected={selected.has(entry.definition.id)}
+      unsaved={!entry.builtin && unsaved.has(entry.definition.id)}
+      handlers={handlers}
+    />
+  ));
+}
+
+export const LibraryFolderSection = memo(function LibraryFolderSection(props: FolderSectionProps) {
+  const { node, folded, dropFolder, searching } = props;
+  const { path } = node;
   const expanded = !folded.has(path);
   const title = baseName(path);
   const listId = sectionId(path);
-  const empty = entries.length === 0 && subfolders.length === 0;
-  const system = isBuiltinFolderPath(path);
+  const empty = node.entries.length === 0 && node.folders.length === 0;
   let note: string | undefined;
-  if (empty && layout.searching) note = "没有匹配的节点";
-  else if (empty && !system) note = "将节点拖到此处";
+  if (empty && searching) note = "没有匹配的节点";
+  else if (empty && !isBuiltinFolderPath(path)) note = "将节点拖到此处";
   return (
     <section
       className={dropFolder === path ? "library-section library-drop-active" : "library-section"}
       aria-label={title}
       data-library-folder={path}
-      onContextMenu={(event) => context.onContextMenu(path, event)}
+      onContextMenu={(event) => props.onContextMenu(path, event)}
     >
       <h3 className="library-section-heading">
         <button
@@ -46,25 +61,25 @@ export function LibraryFolderSection({ path, context }: { path: string; context:
           className="library-section-toggle"
           aria-expanded={expanded}
           aria-controls={listId}
-          onClick={() => context.onToggle(path)}
+          onClick={() => props.onToggle(path)}
         >
           {expanded ? <ChevronDown size={15} aria-hidden="true" /> : <ChevronRight size={15} aria-hidden="true" />}
           <span className="library-title-line">
             <span className="library-section-title">{title}</span>
-            {layout.unsavedFolders.has(path) && <LibraryUnsavedMark />}
+            {node.unsaved && <LibraryUnsavedMark />}
           </span>
-          <span className="library-count">{entries.length}</span>
+          <span className="library-count">{node.entries.length}</span>
         </button>
       </h3>
       {expanded && (
         <div className="library-list" id={listId}>
-          {context.renderEntries(path)}
-          {subfolders.map((folder) => (
-            <LibraryFolderSection key={folder} path={folder} context={context} />
+          <LibraryEntries entries={node.entries} selected={props.selected} unsaved={props.unsaved} handlers={props.handlers} />
+          {node.folders.map((child) => (
+            <LibraryFolderSection key={child.path} {...props} node={child} />
           ))}
           {note && <p className="library-empty">{translate(note)}</p>}
         </div>
       )}
     </section>
   );
-}
+});

@@ -2,7 +2,7 @@
 // library folders, with search, selection, drag and drop, context menus and
 // the forms that create folders and presets. It reports every wish through
 // its callbacks and changes nothing itself.
-import { useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
+import { useCallback, useMemo, useRef, useState, type DragEvent, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
 import { BookOpen, FolderPlus, RefreshCw, Search, SquarePlus, X } from "lucide-react";
 import { ContextMenu, menuAnchorFromEvent, type MenuAnchor } from "../../canvas/menus";
 import { IconButton } from "../../canvas/widgets";
@@ -11,10 +11,10 @@ import { isBuiltinId } from "../../Nodes/builtinLibrary";
 import type { LibraryPanelCatalog } from "../types";
 import { hasLibraryDrag, libraryDropFolder, readLibraryDragPaths, setLibraryDragPaths } from "./drag";
 import { LibraryCreateForm, type CreateFormState } from "./LibraryCreateForm";
-import { LibraryEntryButton, type EntryHandlers } from "./LibraryEntryButton";
-import { LibraryFolderSection, type FolderSectionContext } from "./LibraryFolderSection";
+import type { EntryHandlers } from "./LibraryEntryButton";
+import { LibraryEntries, LibraryFolderSection } from "./LibraryFolderSection";
 import { panelMenuItems, type PanelMenuTarget } from "./panelMenus";
-import { layoutPanel, type LibraryPanelView, type PanelDefinition, type PanelEntry } from "./panelView";
+import { layoutPanel, type LibraryPanelView, type PanelDefinition, type PanelEntry, type PanelLayout } from "./panelView";
 import { doubleTapWindow, selectEntry, type PanelSelection } from "./selection";
 import "./libraryPanel.css";
 
@@ -52,7 +52,13 @@ export function LibraryPanel(props: LibraryPanelProps) {
   const panel = useRef<HTMLElement>(null);
   const touch = useRef<{ pointer: string; tap?: { id: string; time: number }; addedAt: number }>({ pointer: "mouse", addedAt: -Infinity });
 
-  const layout = useMemo(() => layoutPanel(catalog, view.query), [catalog, view.query, language]);
+  const shownLayout = useRef<{ layout: PanelLayout; language: string } | undefined>(undefined);
+  const layout = useMemo(() => {
+    const before = shownLayout.current?.language === language ? shownLayout.current.layout : undefined;
+    const next = layoutPanel(catalog, view.query, before);
+    shownLayout.current = { layout: next, language };
+    return next;
+  }, [catalog, view.query, language]);
   const folded = useMemo(() => new Set(view.folded), [view.folded]);
 
   // The handlers read the latest properties and selection through this reference, so entries keep them across renders.
@@ -184,31 +190,20 @@ export function LibraryPanel(props: LibraryPanelProps) {
     props.onMoveTemplate(paths, folder);
   };
 
-  const sectionContext: FolderSectionContext = {
-    layout,
-    folded,
-    dropFolder,
-    renderEntries: (folder) =>
-      (layout.entries.get(folder) ?? []).map((entry) => (
-        <LibraryEntryButton
-          key={entry.path}
-          entry={entry}
-          selected={selection.ids.has(entry.definition.id)}
-          unsaved={!entry.builtin && catalog.unsaved.has(entry.definition.id)}
-          handlers={handlers}
-        />
-      )),
-    onToggle: (folder) =>
-      setView({ folded: folded.has(folder) ? view.folded.filter((path) => path !== folder) : [...view.folded, folder] }),
-    onContextMenu: (folder, event) => {
-      if (libraryDropFolder(event.currentTarget) === undefined) {
-        event.preventDefault();
-        event.stopPropagation();
-        return;
-      }
-      setMenu({ target: { kind: "folder", folder }, anchor: menuAnchorFromEvent(event) });
-    },
-  };
+  const onToggle = useCallback((folder: string) => {
+    const { view: shown, onViewChange } = latest.current.props;
+    const folds = shown.folded.includes(folder) ? shown.folded.filter((path) => path !== folder) : [...shown.folded, folder];
+    onViewChange({ ...shown, folded: folds });
+  }, []);
+  const onFolderMenu = useCallback((folder: string, event: MouseEvent<HTMLElement>) => {
+    if (libraryDropFolder(event.currentTarget) === undefined) {
+      event.preventDefault();
+      event.stopPropagation();
+      return;
+    }
+    setMenu({ target: { kind: "folder", folder }, anchor: menuAnchorFromEvent(event) });
+  }, []);
+  const top = layout.nodes.get("");
 
   const className = ["sidebar library", open && "drawer-open"].filter(Boolean).join(" ");
   return (
@@ -287,9 +282,24 @@ export function LibraryPanel(props: LibraryPanelProps) {
             onCancel={() => setForm(null)}
           />
         )}
-        {(layout.entries.get("") ?? []).length > 0 && <div className="library-list library-top">{sectionContext.renderEntries("")}</div>}
-        {(layout.folders.get("") ?? []).map((folder) => (
-          <LibraryFolderSection key={folder} path={folder} context={sectionContext} />
+        {top && top.entries.length > 0 && (
+          <div className="library-list library-top">
+            <LibraryEntries entries={top.entries} selected={selection.ids} unsaved={catalog.unsaved} handlers={handlers} />
+          </div>
+        )}
+        {top?.folders.map((node) => (
+          <LibraryFolderSection
+            key={node.path}
+            node={node}
+            folded={folded}
+            dropFolder={dropFolder}
+            searching={layout.searching}
+            selected={selection.ids}
+            unsaved={catalog.unsaved}
+            handlers={handlers}
+            onToggle={onToggle}
+            onContextMenu={onFolderMenu}
+          />
         ))}
       </div>
       {menu && (

@@ -25,9 +25,22 @@ export interface PanelEntry {
   builtin: boolean;
 }
 
+/**
+ * One folder with everything below it. A search that leaves a folder's whole
+ * subtree as it was gives the same object again, so its section need not render.
+ */
+export interface FolderNode {
+  path: string;
+  entries: readonly PanelEntry[];
+  folders: readonly FolderNode[];
+  unsaved: boolean;
+}
+
 export interface PanelLayout {
   /** Matching entries by folder; the top level is the empty path. */
   entries: ReadonlyMap<string, readonly PanelEntry[]>;
+  /** Each folder's node by path; the top level is the empty path. */
+  nodes: ReadonlyMap<string, FolderNode>;
   /** Subfolders by parent folder, in catalog order. */
   folders: ReadonlyMap<string, readonly string[]>;
   /** Folders with an unsaved preset at any depth below them. */
@@ -73,7 +86,12 @@ function push<T>(map: Map<string, T[]>, key: string, value: T) {
   else map.set(key, [value]);
 }
 
-export function layoutPanel(catalog: LibraryPanelCatalog, query: string): PanelLayout {
+const noEntries: readonly PanelEntry[] = [];
+
+const sameItems = <T,>(a: readonly T[], b: readonly T[]) => a.length === b.length && a.every((item, index) => item === b[index]);
+
+/** `previous` is the layout shown before; its unchanged folders are kept. */
+export function layoutPanel(catalog: LibraryPanelCatalog, query: string, previous?: PanelLayout): PanelLayout {
   const q = query.trim().toLowerCase();
   const folders = new Map<string, string[]>();
   for (const folder of catalog.folders) push(folders, parentPath(folder), folder);
@@ -86,7 +104,23 @@ export function layoutPanel(catalog: LibraryPanelCatalog, query: string): PanelL
     }
     if (matchesQuery(shown.definition, q)) push(entries, shown.folder, shown);
   }
-  return { entries, folders, unsavedFolders, searching: q !== "" };
+  const nodes = new Map<string, FolderNode>();
+  const build = (path: string): FolderNode => {
+    const children = (folders.get(path) ?? []).map(build);
+    let list = entries.get(path) ?? noEntries;
+    const unsaved = unsavedFolders.has(path);
+    const before = previous?.nodes.get(path);
+    let node: FolderNode;
+    if (before && before.unsaved === unsaved && sameItems(before.entries, list) && sameItems(before.folders, children)) node = before;
+    else {
+      if (before && sameItems(before.entries, list)) list = before.entries;
+      node = { path, entries: list, folders: children, unsaved };
+    }
+    nodes.set(path, node);
+    return node;
+  };
+  build("");
+  return { entries, nodes, folders, unsavedFolders, searching: q !== "" };
 }
 
 /** The summary line under an entry's title: what kind of node it is, or its ports. */
