@@ -47,7 +47,7 @@ try {
     const page = await context.newPage();
     await page.goto(`${server.url}/library-panel.html?lang=en&count=${count}`);
     await page.locator(".library .template-item").first().waitFor();
-    shown = await page.locator(".library .template-item").count();
+    shown = await page.locator(".library .template-item:not([hidden])").count();
     await page.evaluate(() => {
       window.keyTimes = [];
       window.frameTimes = [];

@@ -42,7 +42,7 @@ test("folders show their presets, marks and notes, and the search finds comment 
   assert.deepEqual(topFolders, ["Basic", "Empty", "Sources"]);
   assert.deepEqual(await section(page, "Sources").locator("section").evaluateAll((items) => items.map((item) => item.dataset.libraryFolder)), ["Sources/Files"]);
   // Presets missing from the library or different there carry the mark, and so does every folder above them.
-  const marked = await page.$$eval(".template-item", (items) => items.filter((item) => item.querySelector(".library-unsaved-mark")).map((item) => item.dataset.templateId));
+  const marked = await page.$$eval(".template-item:not([hidden])", (items) => items.filter((item) => item.querySelector(".library-unsaved-mark")).map((item) => item.dataset.templateId));
   assert.deepEqual(marked.sort(), ["clean", "fetch", "mean"]);
   const markedFolders = await page.$$eval(".library-section-toggle", (toggles) => toggles.filter((toggle) => toggle.querySelector(".library-unsaved-mark")).map((toggle) => toggle.closest("section").dataset.libraryFolder));
   assert.deepEqual(markedFolders, ["Sources"]);
@@ -61,7 +61,7 @@ test("folders show their presets, marks and notes, and the search finds comment 
   ];
   for (const [query, ids] of cases) {
     await search.fill(query);
-    assert.deepEqual(await page.$$eval(".template-item", (items) => items.map((item) => item.dataset.templateId)), ids, query);
+    assert.deepEqual(await page.$$eval(".template-item:not([hidden])", (items) => items.map((item) => item.dataset.templateId)), ids, query);
     // Folders stay; the empty ones say that nothing matched, the system group too.
     assert.deepEqual(await notes(page, "Empty"), ["No matching nodes"], query);
   }
@@ -89,7 +89,7 @@ test("a click picks, Ctrl adds, Shift takes the range in the order shown; a drag
   await entry(page, "Tally").click({ modifiers: ["Shift"] });
   assert.deepEqual(await pressed(), ["tally"]);
   await entry(page, "Fetch page").click({ modifiers: ["Shift"] });
-  const shown = await page.$$eval(".template-item", (items) => items.map((item) => item.dataset.templateId));
+  const shown = await page.$$eval(".template-item:not([hidden])", (items) => items.map((item) => item.dataset.templateId));
   const [first, last] = [shown.indexOf("fetch"), shown.indexOf("tally")].sort((a, b) => a - b);
   assert.ok(last - first > 2);
   assert.deepEqual(await pressed(), shown.slice(first, last + 1));
@@ -256,7 +256,7 @@ test("the panel in Chinese: folders, marks, search and the files that could not 
   assert.deepEqual(await notes(page, "Empty"), ["将节点拖到此处"]);
   await screenshot(page, "library-panel-zh-CN-folders");
   await page.getByRole("searchbox", { name: "搜索节点" }).fill("备注");
-  assert.deepEqual(await page.$$eval(".template-item", (items) => items.map((item) => item.dataset.templateId)), ["comment"]);
+  assert.deepEqual(await page.$$eval(".template-item:not([hidden])", (items) => items.map((item) => item.dataset.templateId)), ["comment"]);
   assert.deepEqual(await notes(page, "Empty"), ["没有匹配的节点"]);
   await screenshot(page, "library-panel-zh-CN-search");
   assert.deepEqual(problems, []);

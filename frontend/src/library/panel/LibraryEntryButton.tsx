@@ -17,17 +17,20 @@ export interface EntryHandlers {
 
 export interface LibraryEntryButtonProps {
   entry: PanelEntry;
+  /** Kept in place but not shown: it does not match the search. */
+  hidden: boolean;
   selected: boolean;
   unsaved: boolean;
   handlers: EntryHandlers;
 }
 
-export const LibraryEntryButton = memo(function LibraryEntryButton({ entry, selected, unsaved, handlers }: LibraryEntryButtonProps) {
+export const LibraryEntryButton = memo(function LibraryEntryButton({ entry, hidden, selected, unsaved, handlers }: LibraryEntryButtonProps) {
   const { definition } = entry;
   return (
     <button
       type="button"
       draggable
+      hidden={hidden}
       className="template-item"
       data-template-id={definition.id}
       data-library-folder={entry.folder}

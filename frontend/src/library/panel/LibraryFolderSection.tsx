@@ -8,7 +8,7 @@ import { translate } from "../../shell/i18n";
 import { isBuiltinFolderPath } from "../../Nodes/builtinLibrary";
 import { baseName } from "../paths";
 import { LibraryEntryButton, type EntryHandlers } from "./LibraryEntryButton";
-import type { FolderNode, PanelEntry } from "./panelView";
+import type { FolderNode } from "./panelView";
 
 export interface FolderSectionProps {
   node: FolderNode;
@@ -26,11 +26,14 @@ function sectionId(path: string): string {
   return "library-folder-" + encodeURIComponent(path);
 }
 
-export function LibraryEntries({ entries, selected, unsaved, handlers }: { entries: readonly PanelEntry[] } & Pick<FolderSectionProps, "selected" | "unsaved" | "handlers">) {
-  return entries.map((entry) => (
+/** Every entry of a folder stays mounted, so that a search only hides and shows them. */
+export function LibraryEntries({ node, selected, unsaved, handlers }: { node: FolderNode } & Pick<FolderSectionProps, "selected" | "unsaved" | "handlers">) {
+  const matching = node.entries.length === node.all.length ? undefined : new Set(node.entries);
+  return node.all.map((entry) => (
     <LibraryEntryButton
       key={entry.path}
       entry={entry}
+      hidden={matching !== undefined && !matching.has(entry)}
       selected={selected.has(entry.definition.id)}
       unsaved={!entry.builtin && unsaved.has(entry.definition.id)}
       handlers={handlers}
@@ -73,7 +76,7 @@ export const LibraryFolderSection = memo(function LibraryFolderSection(props: Fo
       </h3>
       {expanded && (
         <div className="library-list" id={listId}>
-          <LibraryEntries entries={node.entries} selected={props.selected} unsaved={props.unsaved} handlers={props.handlers} />
+          <LibraryEntries node={node} selected={props.selected} unsaved={props.unsaved} handlers={props.handlers} />
           {node.folders.map((child) => (
             <LibraryFolderSection key={child.path} {...props} node={child} />
           ))}

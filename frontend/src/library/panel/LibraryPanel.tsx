@@ -78,7 +78,7 @@ export function LibraryPanel(props: LibraryPanelProps) {
       },
       onClick: (entry: PanelEntry, event: MouseEvent<HTMLButtonElement>) => {
         const id = entry.definition.id;
-        const shown = [...(panel.current?.querySelectorAll<HTMLElement>("[data-template-id]") ?? [])].map((button) => button.dataset.templateId ?? "");
+        const shown = [...(panel.current?.querySelectorAll<HTMLElement>("[data-template-id]:not([hidden])") ?? [])].map((button) => button.dataset.templateId ?? "");
         const click = { id, shift: event.shiftKey, toggle: event.ctrlKey || event.metaKey };
         const current = latest.current.selection;
         setSelection(selectEntry(current, click, shown));
@@ -282,9 +282,9 @@ export function LibraryPanel(props: LibraryPanelProps) {
             onCancel={() => setForm(null)}
           />
         )}
-        {top && top.entries.length > 0 && (
-          <div className="library-list library-top">
-            <LibraryEntries entries={top.entries} selected={selection.ids} unsaved={catalog.unsaved} handlers={handlers} />
+        {top && top.all.length > 0 && (
+          <div className="library-list library-top" hidden={top.entries.length === 0}>
+            <LibraryEntries node={top} selected={selection.ids} unsaved={catalog.unsaved} handlers={handlers} />
           </div>
         )}
         {top?.folders.map((node) => (

@@ -49,6 +49,28 @@ describe("library panel layout", () => {
     expect(layout.searching).toBe(true);
   });
 
+  it("keeps the folders a search leaves as they were, and renews a folder whose subtree changed", () => {
+    setLanguage("en");
+    const catalog = panel();
+    const all = layoutPanel(catalog, "");
+    const rows = layoutPanel(catalog, "rows", all);
+    // Only "Fresh rows" in A/B matches: A/B and A change, the empty folder keeps its node.
+    expect(rows.nodes.get("Empty")).toBe(all.nodes.get("Empty"));
+    expect(rows.nodes.get("A/B")).not.toBe(all.nodes.get("A/B"));
+    expect(rows.nodes.get("A")).not.toBe(all.nodes.get("A"));
+    const again = layoutPanel(catalog, "row", rows);
+    expect(again.nodes.get("A/B")).toBe(rows.nodes.get("A/B"));
+    expect(again.nodes.get("A")).toBe(rows.nodes.get("A"));
+    expect(again.nodes.get("Empty")).toBe(rows.nodes.get("Empty"));
+    const fresh = layoutPanel(catalog, "fresh", again);
+    expect(fresh.nodes.get("A/B")).toBe(again.nodes.get("A/B"));
+    const kept = layoutPanel(catalog, "kept", fresh);
+    expect(kept.nodes.get("A/B")).not.toBe(fresh.nodes.get("A/B"));
+    expect(kept.nodes.get("A")).not.toBe(fresh.nodes.get("A"));
+    expect(kept.nodes.get("A")?.folders[0]).toBe(kept.nodes.get("A/B"));
+    expect(kept.nodes.get("Empty")).toBe(fresh.nodes.get("Empty"));
+  });
+
   it("shows built-ins in the interface language", () => {
     setLanguage("en");
     const comment = layoutPanel(panel(), "").entries.get("Basic")?.find((entry) => entry.definition.kind === "comment");

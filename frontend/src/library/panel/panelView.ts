@@ -31,6 +31,9 @@ export interface PanelEntry {
  */
 export interface FolderNode {
   path: string;
+  /** Every entry of the folder; those that do not match the search stay, hidden. */
+  all: readonly PanelEntry[];
+  /** The entries that match the search. */
   entries: readonly PanelEntry[];
   folders: readonly FolderNode[];
   unsaved: boolean;
@@ -96,25 +99,29 @@ export function layoutPanel(catalog: LibraryPanelCatalog, query: string, previou
   const folders = new Map<string, string[]>();
   for (const folder of catalog.folders) push(folders, parentPath(folder), folder);
   const entries = new Map<string, PanelEntry[]>();
+  const every = new Map<string, PanelEntry[]>();
   const unsavedFolders = new Set<string>();
   for (const entry of catalog.entries) {
     const shown = panelEntry(entry);
     if (!shown.builtin && catalog.unsaved.has(shown.definition.id) && shown.folder !== "") {
       for (const folder of ancestorPaths(shown.folder)) unsavedFolders.add(folder);
     }
+    push(every, shown.folder, shown);
     if (matchesQuery(shown.definition, q)) push(entries, shown.folder, shown);
   }
   const nodes = new Map<string, FolderNode>();
   const build = (path: string): FolderNode => {
     const children = (folders.get(path) ?? []).map(build);
     let list = entries.get(path) ?? noEntries;
+    let all = every.get(path) ?? noEntries;
     const unsaved = unsavedFolders.has(path);
     const before = previous?.nodes.get(path);
+    if (before && sameItems(before.all, all)) all = before.all;
     let node: FolderNode;
-    if (before && before.unsaved === unsaved && sameItems(before.entries, list) && sameItems(before.folders, children)) node = before;
+    if (before && before.all === all && before.unsaved === unsaved && sameItems(before.entries, list) && sameItems(before.folders, children)) node = before;
     else {
       if (before && sameItems(before.entries, list)) list = before.entries;
-      node = { path, entries: list, folders: children, unsaved };
+      node = { path, all, entries: list, folders: children, unsaved };
     }
     nodes.set(path, node);
     return node;
