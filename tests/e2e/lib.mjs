@@ -79,6 +79,8 @@ export class Editor {
         XDG_CACHE_HOME: join(home, ".cache"),
         XDG_CONFIG_HOME: join(home, ".config"),
         GTK_USE_PORTAL: "0",
+        // The node library stays in the sandbox whatever the test runner's environment holds.
+        VELLICOR_LIBRARY_HOME: join(home, ".vellicor"),
         ...env,
       },
       stdio: ["ignore", "pipe", "pipe"],

@@ -3,6 +3,7 @@
 // data and callbacks and never changes the document itself.
 import { useMemo, useState, type MouseEvent as ReactMouseEvent } from "react";
 import { locationKey } from "../document";
+import { AddNodeMenu, buildPanelCatalog, emptyCatalog, LibraryPanel, useNodeLibrary } from "../library";
 import { initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
@@ -21,9 +22,7 @@ import { createAutomationHandler } from "./app/automationBridge";
 import { createAppCommands } from "./app/commands";
 import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
-import { AddNodeMenu } from "./app/seams/AddNodeMenu";
-import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary } from "./app/seams/library";
-import { LibraryPanel } from "./app/seams/LibraryPanel";
+import { placeholderLibrary } from "./app/placeholderLibrary";
 import { ImageContext, type ImageContextValue } from "./app/seams/media";
 import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
@@ -201,9 +200,25 @@ export function App() {
             onChange={commands.importProjectFile}
           />
         </header>
-        <main className={workspaceClass}>
+        <main className={workspaceClass} onDragOver={commands.libraryDragOver} onDrop={commands.dropLibraryEntries}>
           {active && (
-            <LibraryPanel catalog={panelCatalog} open={libraryDrawer} onAdd={commands.addFromLibrary} onClose={() => commands.setPanel(null)} />
+            <LibraryPanel
+              catalog={panelCatalog}
+              error={activeLibrary.error}
+              saveDisabled={state.busy || !activeLibrary.ready}
+              view={state.libraryView}
+              onViewChange={commands.setLibraryView}
+              onAdd={commands.addFromLibrary}
+              onSave={commands.savePresetsCommand}
+              onRemove={commands.removePresets}
+              onCreateGroup={commands.createLibraryGroup}
+              onRemoveGroup={commands.removeLibraryGroup}
+              onCreateTemplate={commands.createTemplate}
+              onMoveTemplate={commands.moveTemplates}
+              onReload={commands.reloadLibrary}
+              onClose={() => commands.setPanel(null)}
+              open={libraryDrawer}
+            />
           )}
           <div className="canvas-area">
             {view.hasProject && (

@@ -20,7 +20,7 @@ import type { Toast } from "../chrome/ToastNotice";
 import { translate } from "../i18n";
 import type { RecentProject } from "../menus/recentProjects";
 import type { CloudProjectSummary, CloudSession } from "./seams/cloud";
-import { newLibraryPanelView, type LibraryPanelView } from "./seams/library";
+import { newLibraryPanelView, type LibraryPanelView } from "../../library";
 import type { CanvasSnapshot } from "./seams/media";
 
 /** The open document: the project, its undo history and the revision last saved or opened. */

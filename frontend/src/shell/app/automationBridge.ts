@@ -30,7 +30,7 @@ import type { AppCommands } from "./commands";
 import type { AppContext } from "./context";
 import { errorText } from "./errorText";
 import { noProjectMessage } from "./fileFlows";
-import { mergeLibraryIntoProject } from "./seams/library";
+import { mergeLibraryIntoProject } from "../../library";
 
 export const relativeProjectPathMessage = "项目路径必须为绝对路径。";
 

@@ -9,7 +9,7 @@ import type { CanvasNode } from "../../canvas/cardData";
 import type { FileState } from "../chrome/fileState";
 import type { AppState, DocumentState } from "./appState";
 import type { Deriver } from "./derive";
-import type { LibraryPanelCatalog, NodeLibrary } from "./seams/library";
+import type { LibraryPanelCatalog, NodeLibrary } from "../../library";
 import type { Store } from "./store";
 import type { PointerGesture } from "./usePointerGesture";
 

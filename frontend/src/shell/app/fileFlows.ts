@@ -27,7 +27,7 @@ import { asksBeforeFileAction, isDirty, removedWiresMessage, type AppState, type
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
 import { cloudUnavailableMessage, reportProjectScale } from "./seams/cloud";
-import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "./seams/library";
+import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "../../library";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";

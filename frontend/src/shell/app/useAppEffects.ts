@@ -6,7 +6,7 @@ import { isDesktop } from "../../host/bridge";
 import { subscribeDraftProblems, writeWireArrowPreference } from "../../document/files";
 import type { AppState } from "./appState";
 import type { AppCommands } from "./commands";
-import { mergeLibraryIntoProject, type NodeLibrary } from "./seams/library";
+import { mergeLibraryIntoProject, type NodeLibrary } from "../../library";
 
 export function useAppEffects(state: AppState, commands: AppCommands, localLibrary: NodeLibrary, sampleMerged: { current: boolean }): void {
   // In a browser the page can leave full screen by itself (Escape, the browser's own controls).
