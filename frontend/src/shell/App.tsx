@@ -21,7 +21,9 @@ import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
 import { AddNodeMenu } from "./app/seams/AddNodeMenu";
 import { notReadyHandler } from "./app/seams/automation";
-import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary } from "./app/seams/library";
+import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary, type NodeLibrary } from "./app/seams/library";
+import { useNodeLibrary as useCloudLibrary } from "../library/useNodeLibrary";
+import { CloudProjectsDialog } from "../cloud/CloudProjectsDialog";
 import { LibraryPanel } from "./app/seams/LibraryPanel";
 import { ImageContext, type ImageContextValue } from "./app/seams/media";
 import { createStore, useStore } from "./app/store";
@@ -47,9 +49,11 @@ function createApp() {
     catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, emptyCatalog) },
     library: { current: placeholderLibrary },
     localLibrary: { current: placeholderLibrary },
+    cloudLibrary: { current: placeholderLibrary },
     automation: { current: notReadyHandler },
+    start: { current: initialDocument() },
   };
-  const start = initialDocument();
+  const start = refs.start.current;
   const store = createStore(initialAppState(start, refs.compact.current, readWireArrowPreference()));
   const context: AppContext = { store, refs, derive: createDeriver() };
   return { start, refs, context, commands: createAppCommands(context), sampleMerged: { current: false } };
@@ -70,7 +74,8 @@ export function App() {
   refs.compact.current = compact;
 
   const localLibrary = useNodeLibrary(true);
-  const cloudLibrary = useNodeLibrary(false);
+  // The account's library is the node library's own hook; its plans are stricter than the stand-in's.
+  const cloudLibrary = useCloudLibrary(false) as unknown as NodeLibrary;
   const activeLibrary = state.cloudProject ? cloudLibrary : localLibrary;
   const { templates, libraryGroups } = project;
   const panelCatalog = useMemo(
@@ -80,6 +85,7 @@ export function App() {
   refs.catalog.current = panelCatalog;
   refs.library.current = activeLibrary;
   refs.localLibrary.current = localLibrary;
+  refs.cloudLibrary.current = cloudLibrary;
   // Automation requests are answered as not ready until the automation bridge is built.
   refs.automation.current = notReadyHandler;
 
@@ -183,8 +189,8 @@ export function App() {
               session={state.session}
               disabled={state.busy}
               buttonRef={refs.accountButton}
-              onProjects={commands.chooseCloudStorage}
-              onManage={commands.chooseCloudStorage}
+              onProjects={() => commands.openCloudDialog("projects")}
+              onManage={() => commands.openCloudDialog("projects")}
               onLogout={() => commands.requestFileAction({ kind: "logout" })}
             />
           </div>
@@ -326,8 +332,22 @@ export function App() {
             key={state.fileDialog}
             view={state.fileDialog}
             onLocal={() => commands.chooseLocalStorage(state.fileDialog as "open" | "save-as")}
-            onCloud={commands.chooseCloudStorage}
+            onCloud={() => commands.chooseCloudStorage(state.fileDialog as "open" | "save-as")}
             onClose={commands.closeFileDialog}
+          />
+        )}
+        {state.cloudDialog && (
+          <CloudProjectsDialog
+            view={state.cloudDialog}
+            session={state.session}
+            current={state.cloudProject}
+            projectName={project.name}
+            dirty={dirty}
+            onLogin={commands.completeSignIn}
+            onSaveAs={commands.saveCloudProjectAs}
+            onOpen={commands.openCloudProject}
+            onDelete={commands.markCloudProjectDeleted}
+            onClose={commands.closeCloudDialog}
           />
         )}
         {state.presetPrompt && (

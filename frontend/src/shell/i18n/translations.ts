@@ -3,6 +3,7 @@
 import { appEntries } from "./entries/app";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
+import { cloudEntries } from "./entries/cloud";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
 import { fileFlowEntries } from "./entries/fileFlows";
@@ -28,6 +29,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileFlowEntries,
   ...fileMenuEntries,
   ...libraryEntries,
+  ...cloudEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
