@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { after, before, test } from "node:test";
 
 import { startAccountService } from "../fakes/account-service.mjs";
-import { launch, ROOT, serve } from "./lib.mjs";
+import { launch, ROOT, screenshot, serve } from "./lib.mjs";
 import { APP_PAGE, openApp, stateLabel } from "./app-lib.mjs";
 
 const origins = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
@@ -183,4 +183,82 @@ test("a stale save shows the service's text and keeps the document; signing out 
     assert.equal(cookies.includes(secret), false);
   }
   await context.close();
+});
+
+test("the dialog's views in English and Chinese: blocking while loading, asking before replacing unsaved work, no delete when opening", async () => {
+  const owner = service.addUser({ username: "grace", password });
+  for (const name of ["Mill plan", "Survey"]) {
+    const id = crypto.randomUUID();
+    const document = { format: "vellicor", version: 1, name, nodes: [], edges: [], templates: [], libraryGroups: [], customColors: [], canvases: [] };
+    service.projects.set(id, { id, ownerId: owner.id, name, revision: 1, updatedAt: 1_760_000_000, document });
+  }
+  const texts = {
+    en: { signIn: "Sign in", signingIn: "Signing in…", close: "Close cloud panel", open: "Open cloud project Survey", menu: "Cloud project", ask: "Discard unsaved changes and open “Survey”?", cancel: "Cancel" },
+    "zh-CN": { signIn: "登录", signingIn: "登录中…", close: "关闭云端面板", open: "打开云端项目 Survey", menu: "云端项目", ask: "放弃未保存的更改并打开「Survey」？", cancel: "取消" },
+  };
+  for (const [language, text] of Object.entries(texts)) {
+    const { page, context } = await openApp(browser, site.url, { storage: { "vellicor.language": language } });
+    const dialog = cloudDialog(page);
+    await page.locator(".cloud-account-button").click();
+    await dialog.locator("input[name=username]").fill("grace");
+    await dialog.locator("input[name=password]").fill(password);
+    service.fault("POST login", { delay: 700, once: true });
+    await dialog.getByRole("button", { name: text.signIn, exact: true }).click();
+    await dialog.getByRole("button", { name: text.signingIn }).waitFor();
+    await page.keyboard.press("Escape");
+    assert.equal(await dialog.count(), 1, "Escape does nothing while signing in");
+    await screenshot(page, `cloud-dialog-signing-in-${language}`);
+    await dialog.waitFor({ state: "detached" });
+
+    const name = page.locator(".project-name");
+    await name.fill("Edited here");
+    service.fault("GET projects", { delay: 700, once: true });
+    await page.locator(".cloud-account-button").click();
+    await page.getByRole("menuitem", { name: text.menu }).click();
+    await page.locator('dialog.cloud-dialog[aria-busy="true"]').waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.getByRole("button", { name: text.close }).click({ force: true }).catch(() => undefined);
+    assert.equal(await dialog.count(), 1, "no closing until the list has come");
+    await page.locator('dialog.cloud-dialog[aria-busy="false"]').waitFor();
+    assert.equal(await dialog.locator(".cloud-list li").count(), 2);
+    await screenshot(page, `cloud-dialog-projects-${language}`);
+
+    const fetches = service.requests.filter((request) => request.method === "GET" && /^\/api\/projects\/./.test(request.path)).length;
+    await dialog.locator(".cloud-list li").getByRole("button", { name: text.open }).click();
+    const question = dialog.locator(".cloud-confirm");
+    assert.equal(await question.locator("p").innerText(), text.ask);
+    await question.getByRole("button", { name: text.cancel }).click();
+    assert.equal(await question.count(), 0);
+    assert.equal(service.requests.filter((request) => request.method === "GET" && /^\/api\/projects\/./.test(request.path)).length, fetches, "cancelled without a request");
+
+    await dialog.locator(".cloud-delete").first().click();
+    await question.waitFor();
+    await screenshot(page, `cloud-dialog-confirm-delete-${language}`);
+    await question.locator(".outline-button").first().click();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: language === "en" ? "File menu" : "文件菜单" }).click();
+    await page.locator('[data-context-item="open"]').click();
+    await page.locator(".project-options button").nth(1).click();
+    await page.locator('dialog.cloud-dialog[aria-busy="false"]').waitFor();
+    assert.equal(await dialog.locator(".cloud-delete").count(), 0, "opening offers no delete");
+    await screenshot(page, `cloud-dialog-open-${language}`);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    await page.getByRole("button", { name: language === "en" ? "File menu" : "文件菜单" }).click();
+    await page.locator('[data-context-item="save-as"]').click();
+    await page.locator(".project-options button").nth(1).click();
+    const field = dialog.locator("input[name=cloud-project-name]");
+    assert.equal(await field.inputValue(), "Edited here");
+    const submit = dialog.locator("button[type=submit]");
+    for (const blank of ["", "   "]) {
+      await field.fill(blank);
+      assert.equal(await submit.isDisabled(), true, JSON.stringify(blank));
+    }
+    await field.fill("Copy of the plan");
+    await screenshot(page, `cloud-dialog-save-as-${language}`);
+    await context.close();
+  }
 });
