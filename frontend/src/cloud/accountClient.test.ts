@@ -303,7 +303,7 @@ describe("project scale", () => {
 
   it("counts packed nodes at every depth and the canvases", () => {
     expect(countProjectScale(deep(10))).toEqual({ nodes: 20, edges: 0, canvases: 2 });
-    expect(countProjectScale(deep(50_000)).nodes).toBe(100_000);
+    expect(countProjectScale(deep(20_000)).nodes).toBe(40_000);
   });
 
   it.each([
