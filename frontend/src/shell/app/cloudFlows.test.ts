@@ -7,7 +7,6 @@ import type { AppContext, AppRefs } from "./context";
 import { createDeriver } from "./derive";
 import { createDocumentCommands } from "./documentCommands";
 import { createFileFlows } from "./fileFlows";
-import { placeholderLibrary, type NodeLibrary } from "./seams/library";
 import { createStore } from "./store";
 
 vi.mock("../../cloud/accountClient", async (original) => ({
@@ -23,8 +22,25 @@ const session: CloudSession = {
 };
 const summary = (revision: number, name = "Cloud"): CloudProjectSummary => ({ id: "8e2c1d54-0f3b-4a8e-9c77-5b1f2e3d4c5a", name, revision, updatedAt: 1 });
 
+type NodeLibrary = AppRefs["cloudLibrary"]["current"];
+const emptyCatalog = { folders: [], entries: [], errors: [] };
+
+/** A library that holds nothing and records how it is connected. */
+function emptyLibrary(): NodeLibrary {
+  return {
+    catalog: emptyCatalog,
+    ready: false,
+    change: vi.fn(async () => emptyCatalog),
+    snapshot: vi.fn(async () => undefined),
+    reload: vi.fn(async () => Promise.reject(new Error("not connected"))),
+    connect: vi.fn(async () => emptyCatalog),
+    replaceStore: vi.fn(),
+    disconnect: vi.fn(),
+  } as unknown as NodeLibrary;
+}
+
 function setUp() {
-  const cloudLibrary: NodeLibrary = { ...placeholderLibrary, connect: vi.fn(async () => placeholderLibrary.catalog), disconnect: vi.fn(), replaceStore: vi.fn() };
+  const cloudLibrary = emptyLibrary();
   const start = { project: { ...newProject(), name: "" }, dirty: false, source: "未打开项目" as const };
   const refs = {
     stage: { current: null },
@@ -39,8 +55,8 @@ function setUp() {
     fullScreenSwitching: { current: false },
     compact: { current: false },
     catalog: { current: null },
-    library: { current: placeholderLibrary },
-    localLibrary: { current: placeholderLibrary },
+    library: { current: emptyLibrary() },
+    localLibrary: { current: emptyLibrary() },
     cloudLibrary: { current: cloudLibrary },
     automation: { current: () => undefined },
     start: { current: start },
@@ -124,7 +140,7 @@ describe("cloud flows", () => {
     vi.mocked(cloudLibrary.connect).mockRejectedValue(new Error("云端节点库已更新，请刷新后再试。"));
     await expect(flows.completeSignIn(session, false)).rejects.toThrow("下载云端预定义节点失败。 云端节点库已更新，请刷新后再试。");
     expect(store.get().session).toBeNull();
-    vi.mocked(cloudLibrary.connect).mockResolvedValue(placeholderLibrary.catalog);
+    vi.mocked(cloudLibrary.connect).mockResolvedValue(emptyCatalog);
     store.set((state) => ({ ...state, cloudDialog: "save-as" }));
     await flows.completeSignIn(session, true);
     expect([store.get().session, store.get().cloudDialog, store.get().passwordAdvice]).toEqual([session, "save-as", true]);

@@ -15,10 +15,11 @@ import { cloudLibraryStore } from "../../library/stores/cloud";
 import { translate } from "../i18n";
 import { forgetCloudRecentProject, rememberRecentProject } from "../menus/recentProjects";
 import type { AppState } from "./appState";
-import type { AppContext } from "./context";
+import type { AppContext, AppRefs } from "./context";
 import type { DocumentCommands } from "./documentCommands";
 import { errorText } from "./errorText";
-import type { NodeLibrary } from "./seams/library";
+
+type NodeLibrary = AppRefs["cloudLibrary"]["current"];
 
 export const cloudPresetsFailedMessage = "下载云端预定义节点失败。";
 
