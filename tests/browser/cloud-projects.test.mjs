@@ -262,3 +262,34 @@ test("the dialog's views in English and Chinese: blocking while loading, asking 
     await context.close();
   }
 });
+
+test("a sign-in whose cloud library cannot be read fails in the dialog and ends the new session on the service", async () => {
+  service.addUser({ username: "lin", password });
+  const { page, context } = await openApp(browser, site.url);
+  service.fault("GET library/saved", { status: 404, body: { code: "NOT_FOUND", message: "x" }, once: true });
+  const deletions = () => service.requests.filter((request) => request.method === "DELETE" && request.path === "/api/session").length;
+  const before = deletions();
+  await page.getByRole("button", { name: "Sign in to cloud" }).click();
+  const dialog = cloudDialog(page);
+  await dialog.getByLabel("Username").fill("lin");
+  await dialog.getByLabel("Password").fill(password);
+  await dialog.getByRole("button", { name: "Sign in" }).click();
+  await dialog.getByRole("alert").waitFor();
+  assert.equal(
+    await dialog.getByRole("alert").innerText(),
+    "Could not download the cloud presets. Update the cloud server to support project-scoped node libraries.",
+  );
+  assert.equal(await dialog.getByRole("heading", { name: "Sign in to cloud" }).count(), 1, "still signed out");
+  await waitUntil(() => deletions() > before);
+  const [ended] = service.requests.filter((request) => request.method === "DELETE" && request.path === "/api/session").slice(-1);
+  assert.equal(service.tokens.has(ended.authorization.slice("Bearer ".length)), false, "the service holds no session for it");
+  await context.close();
+});
+
+async function waitUntil(check, timeout = 5000) {
+  const deadline = Date.now() + timeout;
+  while (!check()) {
+    if (Date.now() > deadline) throw new Error("timed out");
+    await new Promise((done) => setTimeout(done, 25));
+  }
+}
