@@ -61,7 +61,7 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
   /** A recent cloud project: fetched anew under the current session. */
   const openRecentCloudProject = async (projectId: string) => {
     const session = store.get().session;
-    if (!session) throw new Error(translate("请登录后打开云端项目。"));
+    if (!session) throw new Error("请登录后打开云端项目。");
     await openCloudProject(await fetchCloudProject(session, projectId));
   };
 
