@@ -53,8 +53,9 @@ after(async () => {
 process.on("exit", killRunning);
 
 export class Editor {
-  constructor(child) {
+  constructor(child, dir = BUILD) {
     this.child = child;
+    this.dir = dir;
     this.pid = child.pid;
     this.output = "";
     running.add(this);
@@ -68,9 +69,9 @@ export class Editor {
     );
   }
 
-  /** Starts the executable (`vellicor` or the test harness) with a private home. */
-  static start({ binary = "vellicor", args = [], home, env = {} }) {
-    const child = spawn(join(BUILD, binary), args, {
+  /** Starts the executable (`vellicor` or the test harness) of the build folder `dir` with a private home. */
+  static start({ binary = "vellicor", args = [], home, env = {}, dir = BUILD }) {
+    const child = spawn(join(dir, binary), args, {
       cwd: home,
       env: {
         ...process.env,
@@ -85,7 +86,7 @@ export class Editor {
       },
       stdio: ["ignore", "pipe", "pipe"],
     });
-    return new Editor(child);
+    return new Editor(child, dir);
   }
 
   /** Asks the window to close, as its close button does, and waits for the exit. */
@@ -96,7 +97,7 @@ export class Editor {
       async () => {
         if (gone) return true;
         try {
-          await run(join(BUILD, "xclose"), [String(this.pid)]);
+          await run(join(this.dir, "xclose"), [String(this.pid)]);
           return true;
         } catch {
           return false;

@@ -23,6 +23,7 @@ import { createAppCommands } from "./app/commands";
 import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
 import { placeholderLibrary } from "./app/placeholderLibrary";
+import { CloudProjectsDialog } from "../cloud/CloudProjectsDialog";
 import { ImageContext, type ImageContextValue } from "./app/seams/media";
 import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
@@ -48,9 +49,11 @@ function createApp() {
     catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, emptyCatalog) },
     library: { current: placeholderLibrary },
     localLibrary: { current: placeholderLibrary },
+    cloudLibrary: { current: placeholderLibrary },
     automation: { current: notReadyHandler },
+    start: { current: initialDocument() },
   };
-  const start = initialDocument();
+  const start = refs.start.current;
   const store = createStore(initialAppState(start, refs.compact.current, readWireArrowPreference()));
   const context: AppContext = { store, refs, derive: createDeriver() };
   const commands = createAppCommands(context);
@@ -72,6 +75,7 @@ export function App() {
   refs.compact.current = compact;
 
   const localLibrary = useNodeLibrary(true);
+  // The account's library is the node library's own hook; its plans are stricter than the stand-in's.
   const cloudLibrary = useNodeLibrary(false);
   const activeLibrary = state.cloudProject ? cloudLibrary : localLibrary;
   const { templates, libraryGroups } = project;
@@ -82,6 +86,7 @@ export function App() {
   refs.catalog.current = panelCatalog;
   refs.library.current = activeLibrary;
   refs.localLibrary.current = localLibrary;
+  refs.cloudLibrary.current = cloudLibrary;
   // Each render puts in the handler that answers from the latest state.
   refs.automation.current = app.handleAutomationRequest;
 
@@ -186,8 +191,8 @@ export function App() {
               session={state.session}
               disabled={state.busy}
               buttonRef={refs.accountButton}
-              onProjects={commands.chooseCloudStorage}
-              onManage={commands.chooseCloudStorage}
+              onProjects={() => commands.openCloudDialog("projects")}
+              onManage={() => commands.openCloudDialog("projects")}
               onLogout={() => commands.requestFileAction({ kind: "logout" })}
             />
           </div>
@@ -345,8 +350,22 @@ export function App() {
             key={state.fileDialog}
             view={state.fileDialog}
             onLocal={() => commands.chooseLocalStorage(state.fileDialog as "open" | "save-as")}
-            onCloud={commands.chooseCloudStorage}
+            onCloud={() => commands.chooseCloudStorage(state.fileDialog as "open" | "save-as")}
             onClose={commands.closeFileDialog}
+          />
+        )}
+        {state.cloudDialog && (
+          <CloudProjectsDialog
+            view={state.cloudDialog}
+            session={state.session}
+            current={state.cloudProject}
+            projectName={project.name}
+            dirty={dirty}
+            onLogin={commands.completeSignIn}
+            onSaveAs={commands.saveCloudProjectAs}
+            onOpen={commands.openCloudProject}
+            onDelete={commands.markCloudProjectDeleted}
+            onClose={commands.closeCloudDialog}
           />
         )}
         {state.presetPrompt && (

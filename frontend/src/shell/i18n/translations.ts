@@ -4,6 +4,7 @@ import { appEntries } from "./entries/app";
 import { automationEntries } from "./entries/automation";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
+import { cloudEntries } from "./entries/cloud";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
 import { fileFlowEntries } from "./entries/fileFlows";
@@ -30,6 +31,7 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileMenuEntries,
   ...libraryEntries,
   ...automationEntries,
+  ...cloudEntries,
 ];
 
 export const translations: ReadonlyMap<string, string> = new Map(translationEntries);
