@@ -1,8 +1,10 @@
 // The one dictionary from Chinese source text to English. Each area of the
 // front end keeps its entries in a file of its own under ./entries.
 import { appEntries } from "./entries/app";
+import { automationEntries } from "./entries/automation";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
+import { cloudEntries } from "./entries/cloud";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
 import { fileFlowEntries } from "./entries/fileFlows";
@@ -29,6 +31,8 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileFlowEntries,
   ...fileMenuEntries,
   ...libraryEntries,
+  ...automationEntries,
+  ...cloudEntries,
   ...telemetryEntries,
 ];
 
