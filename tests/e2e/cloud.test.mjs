@@ -1,18 +1,18 @@
 // Cloud projects in the real desktop editor, against the fake account
 // service over HTTPS. This needs the cloud test build (build-cloud, made by
 // scripts/build-cloud-test.sh): its origins point at 127.0.0.1 and localhost
-// on fixed ports, and it trusts only the certificate in its folder, which
-// this test writes before it starts the service. The release build never
+// on fixed ports, and it trusts only the certificate made in its folder,
+// which the fake serves. The release build never
 // talks to the fake. Driven with the mouse and the keyboard as a person
 // would; what happened is read from the service's state and from the files
 // the editor leaves in its home.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { copyFileSync, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { startAccountService } from "../fakes/account-service.mjs";
+import { serviceBuildCertificate, startAccountService } from "../fakes/account-service.mjs";
 import { Desktop } from "./desktop.mjs";
 import { Editor, ROOT, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
@@ -43,8 +43,7 @@ describe("cloud projects on the desktop", { skip: built ? false : "the cloud tes
   let editor;
 
   before(async () => {
-    service = await startAccountService({ hosts: ["localhost"], port: 47613 });
-    copyFileSync(service.certFile, join(CLOUD_BUILD, "service-ca.pem"));
+    service = await startAccountService({ hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
     reference = await ScreenReference.open({ width: 1440, height: 900 });
     const button = await reference.page.locator(".cloud-account-button").boundingBox();
     reference.places.accountButton = { x: Math.round(button.x + button.width / 2), y: Math.round(button.y + button.height / 2) };

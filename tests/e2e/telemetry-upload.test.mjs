@@ -1,47 +1,23 @@
-// Telemetry uploads of the real editor, built with its telemetry origin on a
-// local HTTPS fake whose certificate the build trusts: a failed file
-// operation sends its error at once, and an acknowledged batch leaves the
-// queue on disk.
+// Telemetry uploads of the real editor, in the service test build (made by
+// scripts/build-cloud-test.sh) whose telemetry origin is a local HTTPS fake
+// serving the certificate the build trusts: a failed file operation sends its
+// error at once, and an acknowledged batch leaves the queue on disk.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, readdirSync, writeFileSync } from "node:fs";
 import { createServer } from "node:https";
 import { join, relative } from "node:path";
 import { after, test } from "node:test";
-import { promisify } from "node:util";
 
+import { serviceBuildCertificate } from "../fakes/account-service.mjs";
 import { BUILD, Editor, ROOT, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
 
-const run = promisify(execFile);
-
-const PORT = 47443;
-const ORIGIN = `https://127.0.0.1:${PORT}`;
-const UPLOAD_BUILD = join(ROOT, "build-telemetry-upload");
-const CA_FILE = join(UPLOAD_BUILD, "service-ca.pem");
+const PORT = 47614;
+const SERVICE_BUILD = process.env.VELLICOR_CLOUD_BUILD_DIR ?? join(ROOT, "build-cloud");
+const built = existsSync(join(SERVICE_BUILD, "vellicor"));
 const QUEUE = "com.vellicor.editor/telemetry/desktop/events";
 
 let server;
 const received = [];
-
-/** A self-signed certificate for 127.0.0.1, written where the test build looks for its trusted roots. */
-async function certificate() {
-  mkdirSync(UPLOAD_BUILD, { recursive: true });
-  const key = join(UPLOAD_BUILD, "service-key.pem");
-  await run("openssl", [
-    "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days", "2",
-    "-keyout", key, "-out", CA_FILE, "-subj", "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1",
-  ]);
-  return { key: readFileSync(key), cert: readFileSync(CA_FILE) };
-}
-
-/** The editor built with its telemetry origin on the fake (the account service keeps its default). */
-async function buildForTheFake() {
-  await run("cmake", [
-    "-S", ROOT, "-B", UPLOAD_BUILD, "-DCMAKE_BUILD_TYPE=Release",
-    `-DVELLICOR_TELEMETRY_SERVICE_BASE=${ORIGIN}`, `-DVELLICOR_SERVICE_CA_FILE=${CA_FILE}`,
-  ]);
-  await run("cmake", ["--build", UPLOAD_BUILD, "--target", "vellicor", "-j4"], { maxBuffer: 64 << 20 });
-}
 
 /** Records each request with its raw head, and acknowledges every event of a batch. */
 function answer(request, response) {
@@ -56,27 +32,21 @@ function answer(request, response) {
   });
 }
 
-/** The fake, listening; the build first (the first build of its folder takes minutes, hence the test's own time limit). */
-async function setUp() {
-  const { key, cert } = await certificate();
-  await buildForTheFake();
-  server = createServer({ key, cert }, answer);
-  await new Promise((resolve) => server.listen(PORT, "127.0.0.1", resolve));
-}
-
 after(() => server?.close());
 
 const queuedIds = (folder) =>
   existsSync(folder) ? readdirSync(folder).filter((name) => name.endsWith(".json")).map((name) => name.slice(0, -5)) : [];
 
-test("a failed open sends its error at once in a batch that the fake acknowledges, and the acknowledged files leave the queue", { timeout: 20 * 60_000 }, async () => {
-  await setUp();
+test("a failed open sends its error at once in a batch that the fake acknowledges, and the acknowledged files leave the queue", { skip: built ? false : "the service test build is missing (scripts/build-cloud-test.sh)" }, async () => {
+  const { key, cert } = serviceBuildCertificate(SERVICE_BUILD);
+  server = createServer({ key, cert }, answer);
+  await new Promise((resolve) => server.listen(PORT, "127.0.0.1", resolve));
   const box = sandbox("telemetry-upload");
   const folder = join(box.home, ".local/share", QUEUE);
   const notes = join(box.dir, "notes.json");
   writeFileSync(notes, "Meeting notes, not a project.\n");
 
-  const binary = relative(BUILD, join(UPLOAD_BUILD, "vellicor"));
+  const binary = relative(BUILD, join(SERVICE_BUILD, "vellicor"));
   const editor = Editor.start({ binary, args: ["--automation", box.automation], home: box.home });
   try {
     await waitForReady(box.automation);

@@ -69,6 +69,22 @@ export function makeCertificate(hosts) {
   };
 }
 
+/**
+ * The certificate that the service test build (scripts/build-cloud-test.sh)
+ * made beside its editor and trusts: every fake that this editor talks to
+ * serves it, so that fakes of both services can run at once.
+ */
+export function serviceBuildCertificate(buildDir) {
+  const key = readFileSync(join(buildDir, "service-key.pem"));
+  const spki = createPublicKey(key).export({ type: "spki", format: "der" });
+  return {
+    key,
+    cert: readFileSync(join(buildDir, "service-ca.pem")),
+    certFile: join(buildDir, "service-ca.pem"),
+    pin: createHash("sha256").update(spki).digest("base64"),
+  };
+}
+
 function publicUser(user) {
   const shown = {
     id: user.id,
@@ -95,8 +111,7 @@ const isIp = (text) =>
  * Starts the service on 127.0.0.1 and a free port (or `port`). `hosts` are
  * the names the certificate holds. Returns the service's state and controls.
  */
-export async function startAccountService({ hosts = ["localhost"], port = 0, timeZone = "Asia/Shanghai" } = {}) {
-  const certificate = makeCertificate(hosts);
+export async function startAccountService({ hosts = ["localhost"], port = 0, timeZone = "Asia/Shanghai", certificate = makeCertificate(hosts) } = {}) {
   const users = new Map();
   const tokens = new Map();
   const projects = new Map();
@@ -464,7 +479,7 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
     async close() {
       server.closeAllConnections();
       await new Promise((done) => server.close(done));
-      rmSync(certificate.folder, { recursive: true, force: true });
+      if (certificate.folder) rmSync(certificate.folder, { recursive: true, force: true });
     },
   };
 }
