@@ -9,7 +9,7 @@ function fakeHost(requests: { id: string; plan: unknown }[], { ready = true as u
   const calls: { command: string; args?: Record<string, unknown> }[] = [];
   const invoke = (async (command: string, args?: Record<string, unknown>) => {
     calls.push({ command, args });
-    if (command === "automation_ready") return ready;
+    if (command === "automation_ready") return typeof ready === "function" ? ready() : ready;
     if (command === "automation_next") {
       if (failNext) throw "listing failed";
       return requests.shift() ?? null;
@@ -60,7 +60,7 @@ describe("automation polling", () => {
 
   it.each([
     ["automation is off", { ready: false }],
-    ["the marker cannot be written", { ready: Promise.reject("disk full") }],
+    ["the marker cannot be written", { ready: () => Promise.reject("disk full") }],
   ])("nothing more happens when %s", async (_name, options) => {
     const host = fakeHost([], options);
     startAutomationPolling(async () => ok, host.invoke);
