@@ -7,6 +7,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 set -e
 bash "$ROOT/scripts/setup.sh"
 bash "$ROOT/scripts/build.sh"
+bash "$ROOT/scripts/build-cloud-test.sh"
 set +e
 
 failed=()

@@ -87,8 +87,10 @@ test("no Chinese shows anywhere in the English interface", async () => {
   await page.getByRole("dialog", { name: "Open project" }).waitFor();
   await assertEnglish(page, "in the storage choice");
   await page.getByRole("button", { name: "Open cloud project" }).click();
-  await page.locator(".toast-error").waitFor();
-  await assertEnglish(page, "with the cloud notice");
+  await page.getByRole("dialog", { name: "Sign in to cloud" }).waitFor();
+  await assertEnglish(page, "in the cloud projects dialog");
+  await page.keyboard.press("Escape");
+  await page.getByRole("dialog", { name: "Sign in to cloud" }).waitFor({ state: "detached" });
   await page.getByRole("button", { name: "File menu" }).click();
   await page.getByRole("menuitem", { name: "New" }).click();
   await page.getByRole("dialog", { name: "Discard unsaved changes?" }).waitFor();

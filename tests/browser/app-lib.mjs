@@ -2,9 +2,12 @@
 // (frontend/dist) in browser mode, with a chosen language and stored draft,
 // and what a person sees of it: the project's state label, node places, the
 // status bar and every visible text.
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { ROOT } from "./lib.mjs";
+
+const { telemetryServiceBase } = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
 
 export const APP_PAGE = join(ROOT, "frontend/dist");
 const BRAND_IMAGE = join(ROOT, "frontend/public/vellicor.png");
@@ -15,6 +18,7 @@ export { CJK, pageTexts } from "./shell-lib.mjs";
 export async function openApp(browser, url, { viewport = { width: 1440, height: 900 }, storage = {}, touch = false } = {}) {
   const context = await browser.newContext({ viewport, locale: "en-US", hasTouch: touch, isMobile: touch });
   await context.route("**/vellicor.png", (route) => route.fulfill({ path: BRAND_IMAGE }));
+  await fakeTelemetryEndpoint(context);
   await context.addInitScript((values) => {
     // Only before the first load: a reload keeps what the page stored.
     if (sessionStorage.getItem("test-seeded")) return;
@@ -30,6 +34,27 @@ export async function openApp(browser, url, { viewport = { width: 1440, height: 
   await page.goto(url);
   await page.locator(".editor").waitFor();
   return { page, context, problems };
+}
+
+/**
+ * Answers the page's telemetry uploads (an error is uploaded at once, even in
+ * browser mode) by acknowledging every event, so that no request of a test
+ * goes to the network.
+ */
+export async function fakeTelemetryEndpoint(context, received = []) {
+  const cors = { "Access-Control-Allow-Origin": "*", "Access-Control-Allow-Headers": "Accept, Content-Type", "Access-Control-Allow-Methods": "POST" };
+  await context.route(`${telemetryServiceBase}/**`, (route) => {
+    const request = route.request();
+    if (request.method() === "OPTIONS") return route.fulfill({ status: 204, headers: cors });
+    const events = JSON.parse(request.postData() ?? "{}").events ?? [];
+    received.push(...events);
+    return route.fulfill({
+      status: 200,
+      headers: { ...cors, "Content-Type": "application/json" },
+      body: JSON.stringify({ accepted: events.map((event) => event.event_id) }),
+    });
+  });
+  return received;
 }
 
 /** Waits until the canvas has drawn every node. */

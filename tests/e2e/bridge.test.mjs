@@ -68,17 +68,13 @@ describe("bridge", () => {
     assert.match(results[4].error, /^invalid args `ids` for command `telemetry_remove`: /);
   });
 
-  test("commands of later areas decode their arguments, then say they are not available", async () => {
+  test("the PNG export refuses a body that is not export data", async () => {
     const results = await steps(box.automation, [
-      { command: "telemetry_remove", args: { ids: [] } },
-      { command: "telemetry_list" },
       { command: "save_canvas_png", bytes: [1, 2, 3] },
       { command: "save_canvas_png", text: '{"filename":"a.png"}\n\x89PNG' },
     ]);
-    assert.deepEqual(results[0], { ok: false, error: "Command telemetry_remove is not available in this version of Vellicor yet." });
-    assert.deepEqual(results[1], { ok: false, error: "Command telemetry_list is not available in this version of Vellicor yet." });
-    assert.deepEqual(results[2], { ok: false, error: "Invalid PNG export data." });
-    assert.deepEqual(results[3], { ok: false, error: "Invalid PNG export data." });
+    assert.deepEqual(results[0], { ok: false, error: "Invalid PNG export data." });
+    assert.deepEqual(results[1], { ok: false, error: "Invalid PNG export data." });
   });
 
   test("the node library lives in the home's library folder and keeps out-of-library paths out", async () => {

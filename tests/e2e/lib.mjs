@@ -3,12 +3,13 @@
 // automation folder exchange, and screenshots.
 import { execFile, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, renameSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 import { after } from "node:test";
 import { promisify } from "node:util";
+import { AutomationDriver } from "../lib/automation-driver.mjs";
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.VELLICOR_BUILD_DIR ?? join(ROOT, "build");
@@ -52,8 +53,9 @@ after(async () => {
 process.on("exit", killRunning);
 
 export class Editor {
-  constructor(child) {
+  constructor(child, dir = BUILD) {
     this.child = child;
+    this.dir = dir;
     this.pid = child.pid;
     this.output = "";
     running.add(this);
@@ -67,9 +69,9 @@ export class Editor {
     );
   }
 
-  /** Starts the executable (`vellicor` or the test harness) with a private home. */
-  static start({ binary = "vellicor", args = [], home, env = {} }) {
-    const child = spawn(join(BUILD, binary), args, {
+  /** Starts the executable (`vellicor` or the test harness) of the build folder `dir` with a private home. */
+  static start({ binary = "vellicor", args = [], home, env = {}, dir = BUILD }) {
+    const child = spawn(join(dir, binary), args, {
       cwd: home,
       env: {
         ...process.env,
@@ -78,11 +80,13 @@ export class Editor {
         XDG_CACHE_HOME: join(home, ".cache"),
         XDG_CONFIG_HOME: join(home, ".config"),
         GTK_USE_PORTAL: "0",
+        // The node library stays in the sandbox whatever the test runner's environment holds.
+        VELLICOR_LIBRARY_HOME: join(home, ".vellicor"),
         ...env,
       },
       stdio: ["ignore", "pipe", "pipe"],
     });
-    return new Editor(child);
+    return new Editor(child, dir);
   }
 
   /** Asks the window to close, as its close button does, and waits for the exit. */
@@ -93,7 +97,7 @@ export class Editor {
       async () => {
         if (gone) return true;
         try {
-          await run(join(BUILD, "xclose"), [String(this.pid)]);
+          await run(join(this.dir, "xclose"), [String(this.pid)]);
           return true;
         } catch {
           return false;
@@ -151,20 +155,12 @@ export async function waitForReady(automation, timeout = 30000) {
 }
 
 /**
- * Sends one request through the automation folder the way a driving program
- * does (written under another name, then renamed into place) and returns the
- * parsed response.
+ * Sends one request through the automation folder with the shared driver
+ * (written under a ".part" name, then renamed into place) and returns the
+ * response's text and parsed value; the response file is removed once read.
  */
 export async function request(automation, plan, { timeout = 30000, id = randomUUID() } = {}) {
-  const staging = join(automation, `.${id}.writing`);
-  writeFileSync(staging, typeof plan === "string" ? plan : JSON.stringify(plan));
-  renameSync(staging, join(automation, `${id}.request.json`));
-  const response = join(automation, `${id}.response.json`);
-  const text = await waitFor(() => existsSync(response) && readFileSync(response, "utf8"), {
-    timeout,
-    what: `the response to ${id}`,
-  });
-  return { id, text, reply: JSON.parse(text) };
+  return new AutomationDriver(automation, { timeout }).send(plan, { id });
 }
 
 /** Runs steps in the test harness page and returns their results. */

@@ -14,7 +14,8 @@ import { distance, readPng, softGrey } from "./window-image.mjs";
 /** The page believes that it runs in the host; each command answers what `__hostReplies` holds for it. */
 function fakeHost() {
   window.__VELLICOR_DESKTOP__ = true;
-  window.__hostReplies = {};
+  // The library answers as the editor's empty library folder does.
+  window.__hostReplies = { library_list: { value: { folders: [], files: [], errors: [] } } };
   window.__VELLICOR_HOST__ = {
     windowLabel: "main",
     invoke: async (command) => {

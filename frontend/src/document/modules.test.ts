@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 const source = resolve(dirname(fileURLToPath(import.meta.url)), "..");
-const folders = ["document", "Nodes", "media", "telemetry", "shell/i18n", "library"];
+const folders = ["document", "Nodes", "media", "telemetry", "shell/i18n", "library", "automation"];
 
 function modules(): string[] {
   const found: string[] = [];

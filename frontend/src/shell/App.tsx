@@ -3,6 +3,7 @@
 // data and callbacks and never changes the document itself.
 import { useMemo, useState, type MouseEvent as ReactMouseEvent } from "react";
 import { locationKey } from "../document";
+import { AddNodeMenu, buildPanelCatalog, emptyCatalog, LibraryPanel, useNodeLibrary } from "../library";
 import { initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
@@ -10,22 +11,24 @@ import { SearchPanel } from "../canvas/search";
 import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, ProjectField, ToastNotice } from "./chrome";
 import { DiscardChangesDialog, PresetConflictDialog, StorageChoiceDialog } from "./dialogs";
 import { HelpDialog } from "./HelpDialog";
+import { TelemetrySettingsDialog } from "../telemetry/TelemetrySettingsDialog";
 import { translate, useLanguage } from "./i18n";
 import { useCommandKeys, useNudgeAlignKeys } from "./keyboard";
 import { AccountMenu, FileMenu } from "./menus";
 import { StatusBar } from "./StatusBar";
 import { CanvasTabMenu, CanvasTabStrip } from "./tabs";
 import { initialAppState, isDirty, isModalOpen } from "./app/appState";
+import { notReadyHandler } from "../automation";
+import { createAutomationHandler } from "./app/automationBridge";
 import { createAppCommands } from "./app/commands";
 import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
-import { AddNodeMenu } from "./app/seams/AddNodeMenu";
-import { notReadyHandler } from "./app/seams/automation";
-import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary } from "./app/seams/library";
-import { LibraryPanel } from "./app/seams/LibraryPanel";
+import { placeholderLibrary } from "./app/placeholderLibrary";
+import { CloudProjectsDialog } from "../cloud/CloudProjectsDialog";
 import { ImageContext, type ImageContextValue } from "./app/seams/media";
 import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
+import { useAutomationPolling } from "./app/useAutomationPolling";
 import { isCompactLayout, useCompactLayout } from "./app/useCompactLayout";
 import { useDraftAutosave } from "./app/useDraftAutosave";
 import { startPointerGesture, usePointerGestureReset } from "./app/usePointerGesture";
@@ -47,12 +50,15 @@ function createApp() {
     catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, emptyCatalog) },
     library: { current: placeholderLibrary },
     localLibrary: { current: placeholderLibrary },
+    cloudLibrary: { current: placeholderLibrary },
     automation: { current: notReadyHandler },
+    start: { current: initialDocument() },
   };
-  const start = initialDocument();
+  const start = refs.start.current;
   const store = createStore(initialAppState(start, refs.compact.current, readWireArrowPreference()));
   const context: AppContext = { store, refs, derive: createDeriver() };
-  return { start, refs, context, commands: createAppCommands(context), sampleMerged: { current: false } };
+  const commands = createAppCommands(context);
+  return { start, refs, context, commands, handleAutomationRequest: createAutomationHandler(context, commands), sampleMerged: { current: false } };
 }
 
 export function App() {
@@ -70,6 +76,7 @@ export function App() {
   refs.compact.current = compact;
 
   const localLibrary = useNodeLibrary(true);
+  // The account's library is the node library's own hook; its plans are stricter than the stand-in's.
   const cloudLibrary = useNodeLibrary(false);
   const activeLibrary = state.cloudProject ? cloudLibrary : localLibrary;
   const { templates, libraryGroups } = project;
@@ -80,10 +87,12 @@ export function App() {
   refs.catalog.current = panelCatalog;
   refs.library.current = activeLibrary;
   refs.localLibrary.current = localLibrary;
-  // Automation requests are answered as not ready until the automation bridge is built.
-  refs.automation.current = notReadyHandler;
+  refs.cloudLibrary.current = cloudLibrary;
+  // Each render puts in the handler that answers from the latest state.
+  refs.automation.current = app.handleAutomationRequest;
 
   useAppEffects(state, commands, localLibrary, app.sampleMerged);
+  useAutomationPolling(refs.automation);
   useDraftAutosave(project, dirty, view.hasProject && state.cloudProject === null);
   useToastTimer(state.toast, commands.removeToast);
   usePointerGestureReset(refs.gesture);
@@ -183,8 +192,8 @@ export function App() {
               session={state.session}
               disabled={state.busy}
               buttonRef={refs.accountButton}
-              onProjects={commands.chooseCloudStorage}
-              onManage={commands.chooseCloudStorage}
+              onProjects={() => commands.openCloudDialog("projects")}
+              onManage={() => commands.openCloudDialog("projects")}
               onLogout={() => commands.requestFileAction({ kind: "logout" })}
             />
           </div>
@@ -197,9 +206,25 @@ export function App() {
             onChange={commands.importProjectFile}
           />
         </header>
-        <main className={workspaceClass}>
+        <main className={workspaceClass} onDragOver={commands.libraryDragOver} onDrop={commands.dropLibraryEntries}>
           {active && (
-            <LibraryPanel catalog={panelCatalog} open={libraryDrawer} onAdd={commands.addFromLibrary} onClose={() => commands.setPanel(null)} />
+            <LibraryPanel
+              catalog={panelCatalog}
+              error={activeLibrary.error}
+              saveDisabled={state.busy || !activeLibrary.ready}
+              view={state.libraryView}
+              onViewChange={commands.setLibraryView}
+              onAdd={commands.addFromLibrary}
+              onSave={commands.savePresetsCommand}
+              onRemove={commands.removePresets}
+              onCreateGroup={commands.createLibraryGroup}
+              onRemoveGroup={commands.removeLibraryGroup}
+              onCreateTemplate={commands.createTemplate}
+              onMoveTemplate={commands.moveTemplates}
+              onReload={commands.reloadLibrary}
+              onClose={() => commands.setPanel(null)}
+              open={libraryDrawer}
+            />
           )}
           <div className="canvas-area">
             {view.hasProject && (
@@ -311,6 +336,7 @@ export function App() {
         {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
         {state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />}
         {state.help && <HelpDialog onClose={commands.closeHelp} />}
+        {state.settings && <TelemetrySettingsDialog onClose={commands.closeSettings} />}
         {state.pendingFileAction && (
           <DiscardChangesDialog
             signingOut={state.pendingFileAction.kind === "logout"}
@@ -326,8 +352,22 @@ export function App() {
             key={state.fileDialog}
             view={state.fileDialog}
             onLocal={() => commands.chooseLocalStorage(state.fileDialog as "open" | "save-as")}
-            onCloud={commands.chooseCloudStorage}
+            onCloud={() => commands.chooseCloudStorage(state.fileDialog as "open" | "save-as")}
             onClose={commands.closeFileDialog}
+          />
+        )}
+        {state.cloudDialog && (
+          <CloudProjectsDialog
+            view={state.cloudDialog}
+            session={state.session}
+            current={state.cloudProject}
+            projectName={project.name}
+            dirty={dirty}
+            onLogin={commands.completeSignIn}
+            onSaveAs={commands.saveCloudProjectAs}
+            onOpen={commands.openCloudProject}
+            onDelete={commands.markCloudProjectDeleted}
+            onClose={commands.closeCloudDialog}
           />
         )}
         {state.presetPrompt && (

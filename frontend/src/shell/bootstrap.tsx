@@ -1,10 +1,12 @@
-// The page's start: keep the web view's own context menu away, then render
-// the root component into the element "root".
+// The page's start: start telemetry, keep the web view's own context menu
+// away, render the root component into the element "root", and measure the
+// start-up time two frames after the first render.
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 // Loading the language module reads the stored language and puts it on the page.
 import "./i18n";
 import { App } from "./App";
+import { recordStartupTime, startTelemetry } from "../telemetry/start";
 
 /** Suppresses the web view's own context menu everywhere; the editor's menus open from their own handlers. */
 export function suppressNativeContextMenu(): void {
@@ -12,6 +14,11 @@ export function suppressNativeContextMenu(): void {
 }
 
 export function bootstrap(): void {
+  try {
+    startTelemetry();
+  } catch {
+    // Telemetry then stays silent for this page load.
+  }
   suppressNativeContextMenu();
   const root = document.getElementById("root");
   if (!root) throw new Error("The page has no element with the id root.");
@@ -20,4 +27,5 @@ export function bootstrap(): void {
       <App />
     </StrictMode>,
   );
+  requestAnimationFrame(() => requestAnimationFrame(() => recordStartupTime()));
 }

@@ -127,12 +127,6 @@ Result<std::string> library_home() {
     return join_path(*profile, ".vellicor");
 }
 
-std::optional<std::string> app_local_data_folder() {
-    auto base = platform::local_data_folder();
-    if (!base) return std::nullopt;
-    return join_path(*base, kAppIdentifier);
-}
-
 std::optional<std::string> find_older_library(const std::string& local_data) {
     if (auto pointed = folder_named_by_pointer(join_path(local_data, kPointerFileName))) return pointed;
     std::string folder = join_path(local_data, kLibraryFolderName);

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "main/app_folders.hpp"
 #include "main/result.hpp"
 #include "platform/files.hpp"
 
@@ -17,9 +18,6 @@ inline constexpr const char* kLibraryHomeVariable = "VELLICOR_LIBRARY_HOME";
 // $VELLICOR_LIBRARY_HOME when it is an absolute path, else ".vellicor" in the
 // user's profile folder; "unknown path" when there is no profile folder.
 Result<std::string> library_home();
-
-// The application's local data folder, where older versions kept the library.
-std::optional<std::string> app_local_data_folder();
 
 // The older library to copy from: the folder named by the pointer file
 // "node-library-path.json", else "node-library" in `local_data`.

@@ -7,10 +7,10 @@
 
 #include "automation/automation.hpp"
 #include "library/library_commands.hpp"
-#include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
 #include "media/media_commands.hpp"
 #include "network/service_command.hpp"
+#include "telemetry/telemetry_commands.hpp"
 
 namespace vellicor {
 

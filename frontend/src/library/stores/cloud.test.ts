@@ -6,7 +6,8 @@ import type { CloudLibrary, LibraryEditRequest } from "../types";
 import { cloudCacheKey, cloudLibraryStore, filterCloudLibrary } from "./cloud";
 import type { CloudLibraryService, CloudSession } from "./cloudService";
 
-const session: CloudSession = { server: "https://cloud.example", user: { id: "42", username: "u", role: "user" }, token: "t" };
+const user = { username: "u", role: "user" as const, maxProjects: null, maxStorageBytes: null, active: true, createdAt: null, loginLockedUntil: null, expiresAt: null };
+const session: CloudSession = { server: "https://cloud.example", user: { id: "42", ...user }, token: "t" };
 const builtinCopy = JSON.stringify({ id: "math", title: "Numeric Operation" });
 
 function service(library: CloudLibrary) {

@@ -1,6 +1,6 @@
-// The account service's two library calls. The account client answers them;
-// until it exists both refuse, and no cloud store is ever made without a session.
-import { cloudUnavailableMessage, type CloudSession } from "../../shell/app/seams/cloud";
+// The account service's two library calls, as the cloud store uses them.
+import { readCloudLibrary, writeCloudLibrary } from "../../cloud/accountClient";
+import type { CloudSession } from "../../cloud/schemas";
 import type { CloudLibrary } from "../types";
 
 export type { CloudSession };
@@ -12,6 +12,8 @@ export interface CloudLibraryService {
 }
 
 export const accountLibraryService: CloudLibraryService = {
-  read: () => Promise.reject(new Error(cloudUnavailableMessage)),
-  write: () => Promise.reject(new Error(cloudUnavailableMessage)),
+  read: (session) => readCloudLibrary(session),
+  write: async (session, library) => {
+    await writeCloudLibrary(session, library);
+  },
 };

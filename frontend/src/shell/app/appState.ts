@@ -19,8 +19,8 @@ import type { FileState } from "../chrome/fileState";
 import type { Toast } from "../chrome/ToastNotice";
 import { translate } from "../i18n";
 import type { RecentProject } from "../menus/recentProjects";
-import type { CloudProjectSummary, CloudSession } from "./seams/cloud";
-import { newLibraryPanelView, type LibraryPanelView } from "./seams/library";
+import type { CloudProjectSummary, CloudSession } from "../../cloud";
+import { newLibraryPanelView, type LibraryPanelView } from "../../library";
 import type { CanvasSnapshot } from "./seams/media";
 
 /** The open document: the project, its undo history and the revision last saved or opened. */

@@ -2,6 +2,7 @@
 // references; none of them keeps state of its own.
 import type { MouseEvent as ReactMouseEvent } from "react";
 import { locationKey, type ArrowStyle, type CanvasLocation, type NodeDefinition } from "../../document";
+import type { LibraryPanelView } from "../../library";
 import type { Toast } from "../chrome/ToastNotice";
 import type { AppContext } from "./context";
 import type { AppState, CanvasTool, ContextMenuRequest, PanelName } from "./appState";
@@ -11,6 +12,7 @@ import { createDocumentCommands } from "./documentCommands";
 import { createFileFlows } from "./fileFlows";
 import { createGestureCommands } from "./gestureCommands";
 import { createNodeCommands } from "./nodeCommands";
+import { createLibraryDrops } from "./libraryDrops";
 import { createPresetCommands } from "./presetCommands";
 
 export type { FileCommand } from "./fileFlows";
@@ -22,8 +24,9 @@ export function createAppCommands(context: AppContext) {
   const nodes = createNodeCommands(context, documents);
   const gestures = createGestureCommands(context, documents, canvases);
   const clipboard = createClipboardCommands(context, documents);
-  const presets = createPresetCommands(context, documents, context.refs.library);
+  const presets = createPresetCommands(context, documents, nodes, context.refs.library);
   const files = createFileFlows(context, documents);
+  const libraryDrops = createLibraryDrops(context, nodes);
   const set = (change: (state: AppState) => AppState) => store.set(change);
 
   return {
@@ -34,6 +37,7 @@ export function createAppCommands(context: AppContext) {
     ...clipboard,
     ...presets,
     ...files,
+    ...libraryDrops,
     undo: () => documents.stepHistory("undo"),
     redo: () => documents.stepHistory("redo"),
     /** The notice's timer ran out: it goes unless a newer one replaced it. */
@@ -54,7 +58,9 @@ export function createAppCommands(context: AppContext) {
       nodes.addNode(definition, request.position);
     },
     openTabMenu: (location: CanvasLocation, event: ReactMouseEvent<HTMLElement>) => canvases.openCanvasMenu(location, event, false),
+    setLibraryView: (libraryView: LibraryPanelView) => set((state) => ({ ...state, libraryView })),
     closeHelp: () => set((state) => ({ ...state, help: false })),
+    closeSettings: () => set((state) => ({ ...state, settings: false })),
     setPanel: (panel: PanelName | null) => set((state) => (state.panel === panel ? state : { ...state, panel })),
     /** The canvas's inspector button: the drawer in the compact layout, the column otherwise. */
     toggleInspector: (compact: boolean) =>

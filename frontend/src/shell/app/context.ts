@@ -2,14 +2,14 @@
 // references that never cause a render, and the derived view.
 import type { Edge, ReactFlowInstance } from "@xyflow/react";
 import type { RefObject } from "react";
+import type { AutomationHandler } from "../../automation";
 import type { EditGroup, Project } from "../../document";
-import type { ProjectTarget } from "../../document/files";
+import type { InitialDocument, ProjectTarget } from "../../document/files";
 import type { CanvasNode } from "../../canvas/cardData";
 import type { FileState } from "../chrome/fileState";
 import type { AppState, DocumentState } from "./appState";
 import type { Deriver } from "./derive";
-import type { AutomationHandler } from "./seams/automation";
-import type { LibraryPanelCatalog, NodeLibrary } from "./seams/library";
+import type { LibraryPanelCatalog, NodeLibrary } from "../../library";
 import type { Store } from "./store";
 import type { PointerGesture } from "./usePointerGesture";
 
@@ -54,6 +54,10 @@ export interface AppRefs {
   library: { current: NodeLibrary };
   /** The library folder on disk. */
   localLibrary: { current: NodeLibrary };
+  /** The signed-in account's library, connected at sign-in. */
+  cloudLibrary: { current: NodeLibrary };
+  /** The document the editor started with; it returns when a session ends without a local document kept aside. */
+  start: { current: InitialDocument };
   /** The handler of automation requests, put in anew on every render. */
   automation: { current: AutomationHandler };
 }

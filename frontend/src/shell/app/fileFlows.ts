@@ -26,8 +26,9 @@ import { rememberRecentProject } from "../menus/recentProjects";
 import { asksBeforeFileAction, isDirty, removedWiresMessage, type AppState, type FileAction, type PresetChoice } from "./appState";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
-import { cloudUnavailableMessage, reportProjectScale } from "./seams/cloud";
-import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "./seams/library";
+import { reportProjectScale } from "../../cloud";
+import { createCloudFlows } from "./cloudFlows";
+import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "../../library";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -140,9 +141,11 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     busyFlow(async () => {
       set((state) => (state.pendingFileAction === null ? state : { ...state, pendingFileAction: null }));
       switch (action.kind) {
-        case "logout":
-          // Without the account service there is never a session to end.
+        case "logout": {
+          const { session } = store.get();
+          if (session) await cloud.signOut(session);
           return;
+        }
         case "new":
           return newDocument();
         case "recover-draft":
@@ -152,7 +155,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
         case "open-recent":
           if (action.item.kind === "cloud") {
             if (!store.get().session) throw new Error(signInToOpenMessage);
-            throw new Error(cloudUnavailableMessage);
+            return cloud.openRecentCloudProject(action.item.target);
           }
           return openLocal(action.item.target);
       }
@@ -182,7 +185,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     const state = store.get();
     if (state.cloudProject) {
       if (!state.session) throw new Error(signInToSaveMessage);
-      throw new Error(cloudUnavailableMessage);
+      return cloud.saveOpenCloudProject(project, revision);
     }
     if (!state.saveTarget) throw new Error(noSaveTargetMessage);
     await saveLocalProject(state.saveTarget, project);
@@ -235,6 +238,8 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     if (documents.hasProject()) writeWorkspaceDraft(project, isDirty(state));
   };
 
+  const cloud = createCloudFlows(context, documents, { resolvePresetConflicts, rememberLocalDocument, showOpenedNotice });
+
   const closeFileDialog = () => set((state) => (state.fileDialog === null ? state : { ...state, fileDialog: null }));
 
   const runFileCommand = (id: FileCommand) => {
@@ -251,9 +256,10 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
         return;
       case "help":
         return set((state) => ({ ...state, help: true }));
-      case "export-png":
       case "settings":
-        // These join with the PNG export and the telemetry settings.
+        return set((state) => ({ ...state, settings: true }));
+      case "export-png":
+        // This joins with the PNG export.
         return;
     }
   };
@@ -281,11 +287,12 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       if (view === "open") requestFileAction({ kind: "open-local" });
       else void saveProjectAsLocal();
     },
-    /** The storage choice's cloud button; the cloud projects dialog joins with the account service. */
-    chooseCloudStorage: () => {
+    /** The storage choice's cloud button: the cloud projects dialog in the same view. */
+    chooseCloudStorage: (view: "open" | "save-as") => {
       closeFileDialog();
-      documents.notifyError(new Error(cloudUnavailableMessage));
+      cloud.openCloudDialog(view);
     },
+    ...cloud,
   };
 }
 

@@ -48,7 +48,7 @@ import { telemetry } from "../../telemetry/telemetry";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
 import { findFreeSlot } from "./placement";
-import { isBuiltinDefinition, moveTemplatesToGroup } from "./seams/library";
+import { isBuiltinDefinition, moveTemplatesToGroup } from "../../library";
 import { isNearStageEdge, placeAtViewCenter, stageSize } from "./viewGeometry";
 
 export type AddableDefinition = NodeDefinition & { id?: string };
@@ -236,8 +236,8 @@ export function createNodeCommands(context: AppContext, documents: DocumentComma
     );
 
   /**
-   * Adds a definition to the project's presets (in a library folder; the top
-   * level for now) and links the node it was made from to it. Throws the
+   * Adds a definition to the project's presets (in a library folder, the top
+   * level unless told) and links the node it was made from to it. Throws the
    * duplicate-title message when the title is taken.
    */
   const createPreset = (definition: NodeDefinition & { id: string }, folder = "", fromNode?: TaskNode) => {

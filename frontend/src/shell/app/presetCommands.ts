@@ -1,14 +1,15 @@
 // Commands on the project's presets and the node library: edits of the
 // presets and their folders, saving presets to the library, and reading the
 // library again.
-import type { Project } from "../../document";
+import { blankDefinition, newId, removeTemplates, type Project } from "../../document";
 import { translate } from "../i18n";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
-import { mergeLibraryIntoProject, planLibrarySave, type NodeLibrary } from "./seams/library";
+import { addLibraryGroup, mergeLibraryIntoProject, moveTemplatesToGroup, planLibrarySave, removeLibraryGroup, type NodeLibrary } from "../../library";
+import type { NodeCommands } from "./nodeCommands";
 
-export function createPresetCommands(context: AppContext, documents: DocumentCommands, library: { current: NodeLibrary }) {
-  const { store } = context;
+export function createPresetCommands(context: AppContext, documents: DocumentCommands, nodes: NodeCommands, library: { current: NodeLibrary }) {
+  const { store, refs } = context;
 
   /** Applies an edit of the presets and folders; a refusal becomes an error notice. */
   const applyPresetEdit = (edit: (project: Project) => Project) => {
@@ -43,6 +44,19 @@ export function createPresetCommands(context: AppContext, documents: DocumentCom
     applyPresetEdit,
     savePresetsToLibrary,
     savePresetsCommand: (ids: readonly string[]) => underBusy(() => savePresetsToLibrary(ids)),
+    /** The panel's wishes: remove presets, create and remove folders, create a preset, move presets to a folder. */
+    removePresets: (ids: readonly string[]) => documents.updateProject((project) => removeTemplates(project, ids)),
+    createLibraryGroup: (path: string) => applyPresetEdit((project) => addLibraryGroup(project, path)),
+    removeLibraryGroup: (path: string) => applyPresetEdit((project) => removeLibraryGroup(project, path)),
+    /** A new blank preset; its failure goes back to the panel. */
+    createTemplate: async (title: string, folder: string) => {
+      nodes.createPreset({ ...blankDefinition, title, id: newId("template") }, folder);
+    },
+    moveTemplates: (paths: readonly string[], folder: string) => {
+      const wanted = new Set(paths);
+      const ids = new Set(refs.catalog.current.entries.filter((entry) => wanted.has(entry.path)).map((entry) => entry.definition.id));
+      applyPresetEdit((project) => moveTemplatesToGroup(project, ids, folder));
+    },
     /** Reads the library again and merges what changed there into the presets, as one undo step. */
     reloadLibrary: () =>
       underBusy(async () => {

@@ -1,13 +1,12 @@
 // The root component's effects: leaving full screen by the browser's own
-// means, the automation start, the sample merge, the stored wire-arrow
+// means, the sample merge, the stored wire-arrow
 // style, draft problems shown as notices, and the work after each render.
 import { useEffect, useLayoutEffect } from "react";
 import { isDesktop } from "../../host/bridge";
 import { subscribeDraftProblems, writeWireArrowPreference } from "../../document/files";
 import type { AppState } from "./appState";
 import type { AppCommands } from "./commands";
-import { announceAutomationReady } from "./seams/automation";
-import { mergeLibraryIntoProject, type NodeLibrary } from "./seams/library";
+import { mergeLibraryIntoProject, type NodeLibrary } from "../../library";
 
 export function useAppEffects(state: AppState, commands: AppCommands, localLibrary: NodeLibrary, sampleMerged: { current: boolean }): void {
   // In a browser the page can leave full screen by itself (Escape, the browser's own controls).
@@ -20,11 +19,6 @@ export function useAppEffects(state: AppState, commands: AppCommands, localLibra
     document.addEventListener("fullscreenchange", onChange);
     return () => document.removeEventListener("fullscreenchange", onChange);
   }, [commands]);
-
-  // The desktop host learns that the page is up; automation polling joins here when it is built.
-  useEffect(() => {
-    void announceAutomationReady();
-  }, []);
 
   // The sample project takes in the local library once, without an undo step.
   const { generation, fileState } = state;

@@ -2,8 +2,10 @@
 // front end keeps its entries in a file of its own under ./entries.
 import { accountEntries } from "./entries/account";
 import { appEntries } from "./entries/app";
+import { automationEntries } from "./entries/automation";
 import { canvasEntries } from "./entries/canvas";
 import { chromeEntries } from "./entries/chrome";
+import { cloudEntries } from "./entries/cloud";
 import { documentEntries } from "./entries/document";
 import { editingEntries } from "./entries/editing";
 import { fileFlowEntries } from "./entries/fileFlows";
@@ -14,6 +16,7 @@ import { libraryEntries } from "./entries/library";
 import { mediaEntries } from "./entries/media";
 import { projectFileEntries } from "./entries/projectFiles";
 import { shellEntries } from "./entries/shell";
+import { telemetryEntries } from "./entries/telemetry";
 
 export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...shellEntries,
@@ -29,6 +32,9 @@ export const translationEntries: ReadonlyArray<readonly [string, string]> = [
   ...fileFlowEntries,
   ...fileMenuEntries,
   ...libraryEntries,
+  ...automationEntries,
+  ...cloudEntries,
+  ...telemetryEntries,
   ...accountEntries,
 ];
 

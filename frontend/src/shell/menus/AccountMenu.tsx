@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState, type Ref } from "react";
 import { ChevronDown, Cloud, LogOut, Settings } from "lucide-react";
 import { ContextMenu, type MenuAnchor, type MenuItem } from "../../canvas/menus";
-import type { CloudSession } from "../app/seams/cloud";
+import type { CloudSession } from "../../cloud";
 import { getLanguage, translate } from "../i18n";
 import { menuIcon, openMenuByKey } from "./menuParts";
 

@@ -23,7 +23,7 @@ import { IconButton } from "../../canvas/widgets";
 import type { Project } from "../../document";
 import { readWorkspaceDraft } from "../../document/files";
 import { isDesktop } from "../../host/bridge";
-import type { CloudSession } from "../app/seams/cloud";
+import type { CloudSession } from "../../cloud";
 import { getLanguage, translate } from "../i18n";
 import { menuIcon, openMenuByKey } from "./menuParts";
 import { listRecentProjects, normalizeRecentTarget, type RecentProject } from "./recentProjects";

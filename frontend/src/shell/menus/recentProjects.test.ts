@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FakeStorage } from "../../document/files/fixtures/fakes";
-import type { CloudSession } from "../app/seams/cloud";
+import type { CloudSession } from "../../cloud";
 import {
   cloudRecentProjectsKey,
   forgetCloudRecentProject,
@@ -23,7 +23,7 @@ afterEach(() => vi.unstubAllGlobals());
 
 const session = (server: string, id: string): CloudSession => ({
   server,
-  user: { id, username: `user ${id}`, role: "user" },
+  user: { id, username: `user ${id}`, role: "user", maxProjects: null, maxStorageBytes: null, active: true, createdAt: null, loginLockedUntil: null, expiresAt: null },
   token: "token",
 });
 const alice = session("https://cloud.example.com:8443/base", "u-1");

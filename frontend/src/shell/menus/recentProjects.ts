@@ -1,7 +1,7 @@
 // The projects opened lately, kept in browser storage: one list of local
 // files, and one list of cloud projects per signed-in account. Reading and
 // writing never throw; a store that fails simply keeps nothing.
-import type { CloudSession } from "../app/seams/cloud";
+import type { CloudSession } from "../../cloud";
 
 /** One entry of a recent-projects list. */
 export interface RecentProject {

@@ -6,10 +6,12 @@
 
 #include "platform/shell.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -343,6 +345,14 @@ gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer) {
     return TRUE;
 }
 
+gboolean on_stop_signal(gpointer) {
+    // A request to end (SIGTERM, SIGINT, SIGHUP) closes the window as its close
+    // button does, so that the page keeps its draft and the exit work runs.
+    if (g_shell.window) on_delete_event(g_shell.window, nullptr, nullptr);
+    else gtk_main_quit();
+    return G_SOURCE_CONTINUE;
+}
+
 void on_view_close(WebKitWebView* view, gpointer) {
     // Unload the document the way a navigation does, so that its "pagehide"
     // work (storage writes) is done before the web view is torn down.
@@ -470,6 +480,7 @@ void run_shell(const AppContext& context, NativeDialogs& dialogs, ShellHooks hoo
         std::fprintf(stderr, "failed to set up the window: the web view could not be created\n");
         exit_process(101);
     }
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_stop_signal, nullptr);
     gtk_main();
     // A moment for the web view's processes to store what the page wrote last.
     const gint64 until = g_get_monotonic_time() + 200000;

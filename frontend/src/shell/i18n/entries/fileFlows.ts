@@ -23,7 +23,4 @@ export const fileFlowEntries: ReadonlyArray<readonly [string, string]> = [
   ["云端项目已保存", "Cloud project saved"],
   ["项目副本已下载", "Project copy downloaded"],
   ["已另存为本地项目", "Saved as a new local project"],
-
-  // The cloud entries until the account service is built.
-  ["云端项目在此版本中尚不可用。", "Cloud projects are not available in this version of Vellicor yet."],
 ];

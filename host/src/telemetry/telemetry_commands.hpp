@@ -1,17 +1,14 @@
-// Commands of the telemetry area whose work
-// is not in this build yet: each decodes its arguments like the finished
-// command will, then answers that it is not available.
+// The host commands of the desktop telemetry queue: telemetry_put,
+// telemetry_list and telemetry_remove. Each resolves the queue folder in its
+// task, then does its file work as one job on the blocking pool.
 #pragma once
 
-#include "command.hpp"
+#include "main/command.hpp"
 
 namespace vellicor {
 
 Result<CommandPlan> prepare_telemetry_put(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_list(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_telemetry_remove(const Invocation&, const CommandServices&);
-
-// The text of a command that this build does not offer yet.
-std::string command_not_available(const std::string& name);
 
 }  // namespace vellicor

@@ -1,27 +1,16 @@
 // The canvas menu that adds a node: one submenu per library folder and the
-// nodes of each folder, built-ins in the interface language. Stands in until
-// the library's own menu lands; it already follows the same layout.
+// nodes of each folder, built-ins in the interface language.
 import { useMemo } from "react";
 import { Folder } from "lucide-react";
-import { localizeBuiltin, type NodeDefinition } from "../../../document";
-import { ContextMenu, type MenuAnchor, type MenuItem } from "../../../canvas/menus";
-import { NodeGlyph } from "../../../canvas/widgets";
-import { isBuiltinId } from "../../../Nodes/builtinLibrary";
-import { translate } from "../../i18n";
-import type { LibraryCatalog } from "./library";
+import { localizeBuiltin, type NodeDefinition } from "../document";
+import { ContextMenu, type MenuAnchor, type MenuItem } from "../canvas/menus";
+import { NodeGlyph } from "../canvas/widgets";
+import { isBuiltinId } from "../Nodes/builtinLibrary";
+import { translate } from "../shell/i18n";
+import { baseName, parentPath } from "./paths";
+import type { LibraryCatalog } from "./types";
 
 type Definition = NodeDefinition & { id: string };
-
-function parentOf(path: string): string {
-  const index = path.lastIndexOf("/");
-  return index < 0 ? "" : path.slice(0, index);
-}
-
-/** The folder of an entry: built-ins sit in their folder before "/:", files in the folder of their path. */
-function entryFolder(path: string): string {
-  const builtin = path.indexOf("/:");
-  return builtin >= 0 ? path.slice(0, builtin) : parentOf(path);
-}
 
 /** The menu's items: in every list the subfolders first, then the nodes. */
 export function buildAddNodeMenu(catalog: LibraryCatalog, onAdd: (definition: Definition) => void): MenuItem[] {
@@ -32,9 +21,9 @@ export function buildAddNodeMenu(catalog: LibraryCatalog, onAdd: (definition: De
     nodes.set(folder, []);
   }
   for (const folder of catalog.folders) {
-    const parent = folders.get(parentOf(folder));
+    const parent = folders.get(parentPath(folder));
     if (!parent) continue;
-    const label = folder.slice(folder.lastIndexOf("/") + 1);
+    const label = baseName(folder);
     parent.push({
       id: "folder:" + folder,
       label,
@@ -44,7 +33,7 @@ export function buildAddNodeMenu(catalog: LibraryCatalog, onAdd: (definition: De
   }
   for (const entry of catalog.entries) {
     const definition = isBuiltinId(entry.definition.id) ? localizeBuiltin(entry.definition) : entry.definition;
-    nodes.get(entryFolder(entry.path))?.push({
+    nodes.get(parentPath(entry.path))?.push({
       id: definition.id,
       label: definition.title,
       icon: <NodeGlyph glyph={definition.glyph} color={definition.color} size={13} />,

@@ -1,0 +1,185 @@
+// The root component's cloud flows: opening and saving cloud projects,
+// signing in and out, and the local document that waits while a cloud
+// project is open. The cloud projects dialog shows their failures.
+import {
+  deleteSession,
+  fetchCloudProject,
+  saveCloudProject,
+  type CloudProjectSummary,
+  type CloudSession,
+  type OpenedCloudProject,
+} from "../../cloud";
+import type { Project } from "../../document";
+import { isDesktop } from "../../host/bridge";
+import { cloudLibraryStore } from "../../library/stores/cloud";
+import { translate } from "../i18n";
+import { forgetCloudRecentProject, rememberRecentProject } from "../menus/recentProjects";
+import type { AppState } from "./appState";
+import type { AppContext, AppRefs } from "./context";
+import type { DocumentCommands } from "./documentCommands";
+import { errorText } from "./errorText";
+
+type NodeLibrary = AppRefs["cloudLibrary"]["current"];
+
+export const cloudPresetsFailedMessage = "下载云端预定义节点失败。";
+
+interface FileFlowParts {
+  resolvePresetConflicts: (project: Project, library: NodeLibrary) => Promise<{ project: Project; removedEdges?: number } | null>;
+  rememberLocalDocument: () => void;
+  showOpenedNotice: (baseText: string, removedEdges?: number, removedInputEdges?: number) => void;
+}
+
+export function createCloudFlows(context: AppContext, documents: DocumentCommands, files: FileFlowParts) {
+  const { store, refs } = context;
+  const set = (change: (state: AppState) => AppState) => store.set(change);
+
+  const focusAccountButton = () => requestAnimationFrame(() => refs.accountButton.current?.focus());
+
+  const rememberCloud = (summary: CloudProjectSummary, session: CloudSession | null) => {
+    if (isDesktop && session) rememberRecentProject({ kind: "cloud", target: summary.id, name: summary.name }, session);
+  };
+
+  /** Opens a fetched cloud project; the local document waits aside. */
+  const openCloudProject = async (cloud: OpenedCloudProject) => {
+    const resolved = await files.resolvePresetConflicts(cloud.document, refs.cloudLibrary.current);
+    if (!resolved) return;
+    files.rememberLocalDocument();
+    documents.replaceDocument(resolved.project, "已打开云端项目");
+    const unsaved = resolved.removedEdges !== undefined || cloud.removedInputEdges > 0;
+    set((state) => ({
+      ...state,
+      document: unsaved ? { ...state.document, savedRevision: -1 } : state.document,
+      clipboard: null,
+      cloudProject: cloud.project,
+      saveTarget: null,
+      cloudDialog: null,
+    }));
+    rememberCloud(cloud.project, store.get().session);
+    files.showOpenedNotice("已打开云端项目", resolved.removedEdges, cloud.removedInputEdges);
+  };
+
+  /** A recent cloud project: fetched anew under the current session. */
+  const openRecentCloudProject = async (projectId: string) => {
+    const session = store.get().session;
+    if (!session) throw new Error("请登录后打开云端项目。");
+    await openCloudProject(await fetchCloudProject(session, projectId));
+  };
+
+  /** Saves the open document as a new cloud project under the chosen name. */
+  const saveCloudProjectAs = async (session: CloudSession, name: string) => {
+    const revision = store.get().document.history.revision;
+    const project = documents.projectForSaving();
+    const summary = await saveCloudProject(session, { ...project, name });
+    files.rememberLocalDocument();
+    const renamed = store.get().document.project.name !== name;
+    if (renamed) documents.updateProject((current) => ({ ...current, name }), true, undefined);
+    set((state) => {
+      const untouched = state.document.history.revision === revision + (renamed ? 1 : 0);
+      const savedRevision = renamed ? (untouched ? state.document.history.revision : -1) : revision;
+      return {
+        ...state,
+        cloudProject: summary,
+        saveTarget: null,
+        fileState: "已云端保存",
+        cloudDialog: null,
+        document: { ...state.document, savedRevision },
+      };
+    });
+    rememberCloud(summary, session);
+    documents.notify(translate("已另存为云端项目"));
+  };
+
+  /** Saves the open cloud project as its next revision. */
+  const saveOpenCloudProject = async (project: Project, revision: number) => {
+    const { session, cloudProject } = store.get();
+    if (!session) throw new Error("请登录项目所属的服务器后保存。");
+    const summary = await saveCloudProject(session, project, cloudProject ?? undefined);
+    set((state) => ({
+      ...state,
+      cloudProject: summary,
+      fileState: "已云端保存",
+      document: { ...state.document, savedRevision: revision },
+    }));
+    documents.notify(translate("云端项目已保存"));
+  };
+
+  /** The dialog deleted a project on the service. */
+  const markCloudProjectDeleted = (projectId: string) => {
+    const { session } = store.get();
+    if (isDesktop && session) forgetCloudRecentProject(projectId, session);
+    set((state) =>
+      state.cloudProject?.id === projectId
+        ? { ...state, fileState: "云端项目已删除", document: { ...state.document, savedRevision: -1 } }
+        : state,
+    );
+  };
+
+  /** Completes a sign-in: the cloud library first; without it the sign-in fails. */
+  const completeSignIn = async (session: CloudSession, firstLogin: boolean) => {
+    try {
+      await refs.cloudLibrary.current.connect(cloudLibraryStore(session));
+    } catch (error) {
+      throw new Error(translate(cloudPresetsFailedMessage) + " " + errorText(error));
+    }
+    const stays = store.get().cloudDialog === "save-as";
+    set((state) => ({
+      ...state,
+      session,
+      passwordAdvice: firstLogin && session.user.role === "user",
+      cloudDialog: stays ? state.cloudDialog : null,
+    }));
+    if (!stays) focusAccountButton();
+  };
+
+  /** A password change gave the session a new token. */
+  const renewSession = (session: CloudSession) => {
+    refs.cloudLibrary.current.replaceStore(cloudLibraryStore(session));
+    set((state) => ({ ...state, session, passwordAdvice: false }));
+  };
+
+  /** Leaves the session here; an open cloud project gives way to the local document. */
+  const endCloudSession = () => {
+    refs.cloudLibrary.current.disconnect();
+    const hadCloudProject = store.get().cloudProject !== null;
+    set((state) => ({ ...state, cloudDialog: null, accountPage: null, session: null, passwordAdvice: false }));
+    if (!hadCloudProject) return;
+    const remembered = refs.remembered.current;
+    if (remembered) {
+      documents.openDocument(remembered.document.project, remembered.fileState, remembered.target);
+      set((state) => ({ ...state, document: remembered.document }));
+    } else {
+      documents.openDocument(refs.start.current.project, refs.start.current.source);
+    }
+    documents.setToast(null);
+  };
+
+  const signOut = async (session: CloudSession) => {
+    let toast;
+    try {
+      await deleteSession(session);
+      toast = { message: "已退出登录。" };
+    } catch (error) {
+      toast = { message: translate("已从客户端退出。") + " " + errorText(error), error: true };
+    }
+    endCloudSession();
+    documents.setToast(toast);
+    focusAccountButton();
+  };
+
+  return {
+    openCloudProject,
+    openRecentCloudProject,
+    saveCloudProjectAs,
+    saveOpenCloudProject,
+    markCloudProjectDeleted,
+    completeSignIn,
+    renewSession,
+    endCloudSession,
+    signOut,
+    openCloudDialog: (view: "projects" | "open" | "save-as") => set((state) => ({ ...state, cloudDialog: view })),
+    closeCloudDialog: () => set((state) => (state.cloudDialog === null ? state : { ...state, cloudDialog: null })),
+    dismissPasswordAdvice: () => set((state) => ({ ...state, passwordAdvice: false })),
+  };
+}
+
+export type CloudFlows = ReturnType<typeof createCloudFlows>;

@@ -1,0 +1,159 @@
+// Cloud projects in the real desktop editor, against the fake account
+// service over HTTPS. This needs the cloud test build (build-cloud, made by
+// scripts/build-cloud-test.sh): its origins point at 127.0.0.1 and localhost
+// on fixed ports, and it trusts only the certificate made in its folder,
+// which the fake serves. The release build never
+// talks to the fake. Driven with the mouse and the keyboard as a person
+// would; what happened is read from the service's state and from the files
+// the editor leaves in its home.
+import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
+import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, describe, test } from "node:test";
+
+import { serviceBuildCertificate, startAccountService } from "../fakes/account-service.mjs";
+import { Desktop } from "./desktop.mjs";
+import { Editor, ROOT, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ScreenReference } from "./screen-reference.mjs";
+
+const CLOUD_BUILD = process.env.VELLICOR_CLOUD_BUILD_DIR ?? join(ROOT, "build-cloud");
+const ORIGIN = "https://localhost:47613";
+const password = "desk-secret-9931";
+const built = existsSync(join(CLOUD_BUILD, "vellicor"));
+
+/** Every file under the folder, with its bytes. */
+function filesUnder(folder) {
+  const found = [];
+  const walk = (dir) => {
+    for (const entry of readdirSync(dir, { withFileTypes: true })) {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) walk(path);
+      else if (entry.isFile() && statSync(path).size < 64 * 1024 * 1024) found.push({ path, bytes: readFileSync(path) });
+    }
+  };
+  walk(folder);
+  return found;
+}
+
+describe("cloud projects on the desktop", { skip: built ? false : "the cloud test build is missing (scripts/build-cloud-test.sh)" }, () => {
+  let service;
+  let reference;
+  let box;
+  let editor;
+
+  before(async () => {
+    service = await startAccountService({ hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
+    reference = await ScreenReference.open({ width: 1440, height: 900 });
+    const button = await reference.page.locator(".cloud-account-button").boundingBox();
+    reference.places.accountButton = { x: Math.round(button.x + button.width / 2), y: Math.round(button.y + button.height / 2) };
+    box = sandbox("cloud");
+  });
+
+  after(async () => {
+    if (editor) await editor.kill();
+    await reference?.close();
+    await service?.close();
+  });
+
+  async function startEditor() {
+    editor = Editor.start({ args: ["--automation", box.automation], home: box.home, dir: CLOUD_BUILD });
+    await waitForReady(box.automation);
+    const desktop = new Desktop(editor, await editor.window(), { reference, prefix: "cloud" });
+    const place = await windowGeometry(desktop.window);
+    desktop.outside = place.x > 0 || place.y > 0 ? { x: 0, y: 0 } : { x: place.width + 20, y: place.height + 20 };
+    await sleep(800);
+    await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
+    await xdotool("windowfocus", "--sync", desktop.window);
+    return desktop;
+  }
+
+  const requestsOf = (method, pattern) => service.requests.filter((request) => request.method === method && pattern.test(request.path));
+
+  async function signIn(desktop) {
+    const logins = requestsOf("POST", /^\/api\/login$/).length;
+    const reads = requestsOf("GET", /^\/api\/library\/saved$/).length;
+    await desktop.click(reference.places.accountButton);
+    await sleep(500);
+    await desktop.type("ada");
+    await desktop.key("Tab");
+    await desktop.type(password);
+    await desktop.key("Return");
+    await waitFor(() => requestsOf("POST", /^\/api\/login$/).length > logins, { what: "the sign-in request" });
+    await waitFor(() => requestsOf("GET", /^\/api\/library\/saved$/).length > reads, { what: "the cloud library read" });
+    await sleep(500);
+  }
+
+  test("sign in, save as a cloud project, reopen it after a restart, save a new revision, sign out", async () => {
+    const user = service.addUser({ username: "ada", password });
+    service.libraries.set(user.id, {
+      revision: 3,
+      folders: ["Team"],
+      files: [{ path: "Team/shared.json", contents: JSON.stringify({ format: "vellicor-node", version: 1, id: "shared-1", title: "Shared step", kind: "io", inputs: [], outputs: [] }) }],
+    });
+
+    let desktop = await startEditor();
+    await signIn(desktop);
+
+    // The local copy of the cloud library, named after the origin and the user.
+    const key = createHash("sha256").update(`${ORIGIN}\n${user.id}`).digest("hex");
+    const copy = await waitFor(() => filesUnder(box.home).find((file) => file.path.endsWith(join("cloud-libraries", `${key}.json`))), {
+      what: "the local copy of the cloud library",
+    });
+    const text = copy.bytes.toString("utf8");
+    assert.deepEqual(Object.keys(JSON.parse(text)), ["revision", "folders", "files"]);
+    assert.deepEqual(JSON.parse(text), service.libraries.get(user.id));
+
+    // A new project, saved as a cloud project through the storage choice.
+    await desktop.openFileMenu();
+    await desktop.key("Return");
+    await sleep(700);
+    await desktop.key("ctrl+shift+s");
+    await sleep(700);
+    await desktop.key("Tab", "Return");
+    await sleep(700);
+    await desktop.key("ctrl+a");
+    await desktop.type("Desk plan");
+    await desktop.key("Return");
+    const saved = await waitFor(() => [...service.projects.values()].find((project) => project.name === "Desk plan"), { what: "the cloud project" });
+    assert.equal(saved.revision, 1);
+    await sleep(500);
+    await desktop.close();
+
+    // Started again: signed out, the cloud entry shows once signed in; open it, edit, save.
+    desktop = await startEditor();
+    await signIn(desktop);
+    await desktop.openFileMenu();
+    await desktop.key("Down", "Down", "Right");
+    await sleep(500);
+    await desktop.key("Return");
+    await waitFor(() => requestsOf("GET", new RegExp(`^/api/projects/${saved.id}$`)).length > 0, { what: "the project fetched" });
+    await sleep(800);
+    await desktop.rename("Desk plan 2");
+    await sleep(300);
+    await desktop.key("ctrl+s");
+    await waitFor(() => saved.revision === 2, { what: "the second revision" });
+    assert.equal(saved.name, "Desk plan 2");
+
+    // Signing out.
+    const tokens = [...new Set(service.requests.map((request) => /^Bearer (.+)$/.exec(request.authorization ?? "")?.[1]).filter(Boolean))];
+    await desktop.click(reference.places.accountButton);
+    await sleep(400);
+    await desktop.key("Down", "Down", "Return");
+    // Leaving an open cloud project is confirmed first; Cancel has the focus.
+    await sleep(500);
+    await desktop.key("Tab", "Return");
+    await waitFor(() => requestsOf("DELETE", /^\/api\/session$/).length > 0, { what: "the sign-out request" });
+    await sleep(500);
+    await desktop.close();
+    editor = undefined;
+
+    // Nothing the editor left in its home holds a token or the password.
+    assert.ok(tokens.length >= 2);
+    for (const file of filesUnder(box.dir)) {
+      for (const secret of [...tokens, password]) {
+        assert.equal(file.bytes.includes(Buffer.from(secret)), false, `${file.path} holds a secret`);
+      }
+    }
+  });
+});
