@@ -213,7 +213,7 @@ test("an administrator adds, edits, disables and re-enables, allowlists and dele
 
   await page.getByRole("button", { name: "Add user" }).click();
   let dialog = page.getByRole("dialog", { name: "Add user" });
-  await dialog.locator('input[name="username"]').fill("frank");
+  await dialog.getByLabel("Username").fill("frank");
   await dialog.getByLabel("Initial password").fill("Password-9");
   await dialog.getByLabel("Cloud project limit").fill("4");
   await dialog.getByLabel("Cloud storage limit (MiB)").fill("0.5");
@@ -307,7 +307,7 @@ test("a regular user sees their storage and their own history, and changes the p
   await table.waitFor();
   assert.equal(await table.locator("thead th").count(), 3);
 
-  await page.getByRole("button", { name: "更改密码" }).first().click();
+  await page.getByRole("button", { name: "Change password" }).click();
   const dialog = page.getByRole("dialog");
   await dialog.getByLabel("Current password").fill("old-password");
   await dialog.getByLabel("New password", { exact: true }).fill("new-password-1");

@@ -1,6 +1,7 @@
 // The account client's functions the account page calls, given to the page
-// through a context so the page can run against any implementation of them.
+// through a context: the real client unless a provider gives another.
 import { createContext, useContext } from "react";
+import * as accountClient from "../accountClient";
 import type {
   CloudSession,
   CloudUser,
@@ -31,12 +32,10 @@ export interface AccountPageClient {
   saveIpAllowlist(session: CloudSession, userId: string, ips: readonly string[]): Promise<void>;
 }
 
-export const AccountClientContext = createContext<AccountPageClient | null>(null);
+export const AccountClientContext = createContext<AccountPageClient>(accountClient);
 
 export function useAccountClient(): AccountPageClient {
-  const client = useContext(AccountClientContext);
-  if (!client) throw new Error("The account page needs an account client.");
-  return client;
+  return useContext(AccountClientContext);
 }
 
 /** The message of a failure, as the page shows it before translation. */

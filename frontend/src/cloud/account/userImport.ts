@@ -1,5 +1,6 @@
 // Accounts created from pasted tab-separated text: the lines checked on the
 // page, then sent in batches, and whatever was not created handed back.
+import { createUsersBatch as sendUsersBatch } from "../accountClient";
 import { CloudError } from "../cloudError";
 import { parseProjectQuota, parseStorageQuota } from "../quotas";
 import { userBatchSize, type CloudSession, type CloudUser, type NewUser, type UserBatchResult } from "../schemas";
@@ -85,8 +86,8 @@ export function parseUserImport(text: string): { rows: UserImportRow[]; errors: 
 export async function importUsersInBatches(
   session: CloudSession,
   rows: readonly UserImportRow[],
-  onProgress: ((handled: number) => void) | undefined,
-  createUsersBatch: CreateUsersBatch,
+  onProgress?: (handled: number) => void,
+  createUsersBatch: CreateUsersBatch = sendUsersBatch,
 ): Promise<UserImportResult> {
   const result: UserImportResult = { users: [], errors: [], remaining: [] };
   for (let start = 0; start < rows.length; start += userBatchSize) {
