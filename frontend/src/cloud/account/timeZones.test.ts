@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { formatInZone, parseWallClock, zonedToEpoch } from "./timeZones";
 
 describe("parseWallClock", () => {
@@ -18,6 +18,23 @@ describe("parseWallClock", () => {
       expect(parseWallClock(text)).toBeUndefined();
     },
   );
+});
+
+describe("the machine's own time zone", () => {
+  const saved = process.env.TZ;
+  afterEach(() => {
+    if (saved === undefined) delete process.env.TZ;
+    else process.env.TZ = saved;
+  });
+
+  it.each(["America/New_York", "Asia/Tokyo", "Pacific/Kiritimati"])("changes nothing in %s", (zone) => {
+    process.env.TZ = zone;
+    // A time inside New York's spring-forward gap exists in UTC and in Tokyo.
+    expect(parseWallClock("2021-03-14T02:30:00")).toBe(Date.UTC(2021, 2, 14, 2, 30) / 1000);
+    expect(zonedToEpoch("2021-03-14T02:30:00", "UTC", "from")).toBe(Date.UTC(2021, 2, 14, 2, 30) / 1000);
+    expect(zonedToEpoch("2021-03-14T16:30:00", "Asia/Tokyo", "to")).toBe(Date.UTC(2021, 2, 14, 7, 30) / 1000);
+    expect(zonedToEpoch("2021-03-14T02:30:00", "America/New_York", "from")).toBeUndefined();
+  });
 });
 
 describe("formatInZone", () => {
