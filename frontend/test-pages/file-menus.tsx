@@ -4,7 +4,7 @@
 import { StrictMode, useCallback, useState } from "react";
 import { createRoot } from "react-dom/client";
 import type { Project } from "../src/document";
-import type { CloudSession } from "../src/shell/app/seams/cloud";
+import type { CloudSession } from "../src/cloud";
 import { LanguageSwitch } from "../src/shell/chrome";
 import { useLanguage } from "../src/shell/i18n";
 import { AccountMenu, FileMenu, type FileMenuCommand, type RecentProject } from "../src/shell/menus";
