@@ -139,6 +139,9 @@ test("without pickers: opens through the file input, refuses to save back, saves
     const chooser = page.waitForEvent("filechooser");
     await page.click("#open");
     await (await chooser).setFiles(path);
+    // The status line reads the same after both rounds: wait for this round's
+    // open to finish, since the page ignores a click while a file is read.
+    await page.waitForFunction((count) => window.__files.results.filter((entry) => entry.opened).length === count, round + 1);
     await page.getByText("read-only demo.vellicor").waitFor();
   }
   assert.equal(await page.locator("#name").textContent(), "Demo: one");

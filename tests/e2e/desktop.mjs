@@ -150,6 +150,16 @@ export class Desktop {
     await this.click(this.reference.places.projectName);
     await this.key("ctrl+a");
     await this.type(name);
+    // xdotool loses a typed letter now and then on a busy machine (it remaps
+    // keys for letters it types); the name is typed again if the field does
+    // not show it.
+    await this.pointerAway();
+    const shown = await waitForLook(this.reference, () => this.grab(), "name", name, { timeout: 5000 }).catch(() => null);
+    if (shown) return;
+    await this.click(this.reference.places.projectName);
+    await this.key("ctrl+a");
+    await this.type(name);
+    await this.shows("name", name);
   }
 
   /** A key that opens a dialog of the page (the storage choice, the unsaved changes question). */

@@ -9,4 +9,6 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../../scripts/jobs.sh"
 jobs="${E2E_JOBS:-$(e2e_jobs)}"
 if [ $# -eq 0 ]; then set -- "$here"/*.test.mjs; fi
-exec node --test --test-concurrency="$jobs" --test-timeout=180000 "$@"
+reporter=()
+if [ -n "${E2E_REPORTER:-}" ]; then reporter=(--test-reporter="$E2E_REPORTER"); fi
+exec node --test "${reporter[@]}" --test-concurrency="$jobs" --test-timeout=180000 "$@"
