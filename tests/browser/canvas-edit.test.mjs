@@ -2,17 +2,15 @@
 // reordering and names, the table grid, resizing frames, edits that change
 // nothing, and arrow keys that must not move nodes.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 const undoSteps = () => page.evaluate(() => window.harness.undoSteps());
 const socket = (node, side, index = 0) => `.react-flow__node[data-id="${node}"] .port-column.${side} .port-row >> nth=${index} >> .node-socket`;

@@ -1,30 +1,16 @@
 // Helpers for the canvas tests: the canvas test page (built into
 // frontend/dist-test by `npm run build:test-pages`), graphs loaded into it,
 // the viewport and real pointer gestures.
-import { existsSync } from "node:fs";
-import { join } from "node:path";
-import { ROOT, launch, openPage, serve } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage } from "./lib.mjs";
 
-export const TEST_PAGES = join(ROOT, "frontend/dist-test");
+export { TEST_PAGES };
 
-export async function startCanvas() {
-  if (!existsSync(join(TEST_PAGES, "canvas.html"))) {
-    throw new Error("Build the test pages first: cd frontend && npm run build:test-pages");
-  }
-  const server = await serve(TEST_PAGES);
-  const browser = await launch();
-  return {
-    server,
-    browser,
-    async close() {
-      await browser.close();
-      await server.close();
-    },
-  };
-}
+/** The file's server of the test pages and its browser (see browserSuite in lib.mjs). */
+export const canvasSuite = () => browserSuite(TEST_PAGES, { needs: "canvas.html" });
 
 /** Opens the canvas page; `query` picks the language, fixture, tool or layout. */
 export async function openCanvas(env, query = "", options = {}) {
+  await env.ready?.();
   const opened = await openPage(env.browser, `${env.server.url}/canvas.html${query ? `?${query}` : ""}`, options);
   await opened.page.waitForSelector("body[data-ready]", { timeout: 120000 });
   await opened.page.waitForSelector(".react-flow__viewport");

@@ -3,17 +3,15 @@
 // the engine's screen matrix ignores the CSS scale of the flow (as some web
 // views do), so positions are derived from the flow's own transform.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, graphOf, io, loadGraph, mouseDrag, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, graphOf, io, loadGraph, mouseDrag, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 // a.out -> b.in runs straight along y = 67 (heading 46, padding 7, half a row 14) from x 231 to 793.
 const twoNodes = { nodes: [io("a", 0, 0), io("b", 800, 0)], wires: [["w", "a", 0, "b", 0]] };

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage, screenshot } from "./lib.mjs";
 
 const draftKey = "vellicor.workspace.v1";
 const unreadableKey = "vellicor.workspace.v1.unreadable";
@@ -29,7 +29,7 @@ function projectFile(name) {
   return "\uFEFF" + JSON.stringify(value, null, 2);
 }
 
-const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
+const suite = browserSuite(TEST_PAGES);
 
 async function filesPage(options) {
   const opened = await openPage(suite.browser, `${suite.url}/project-files.html`, options);
