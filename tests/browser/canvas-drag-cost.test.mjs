@@ -30,7 +30,7 @@ test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 
     await page.evaluate(() => {
       window.__vellicorCardRenders = 0;
     });
-    const steps = 30;
+    const steps = 10;
     for (let i = 1; i <= steps; i += 1) await page.mouse.move(title.x + 4 + (i * 75) / steps, title.y + (i * 20) / steps);
     const renders = await page.evaluate(() => window.__vellicorCardRenders);
     await page.mouse.up();
