@@ -58,13 +58,16 @@ function lead(dx, dy, distance = 4) {
 }
 
 /** A mouse drag that moves the grabbed node by (dx, dy) screen pixels; `during` runs before the release. */
+const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
 export async function mouseDrag(page, from, dx, dy, { steps = 12, during } = {}) {
   const start = lead(dx, dy);
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(from.x + start.x, from.y + start.y);
   await page.mouse.move(from.x + start.x + dx, from.y + start.y + dy, { steps });
-  const seen = during ? await during() : undefined;
+  // What the page shows mid-drag, once it has drawn the last move.
+  const seen = during ? (await nextFrames(page), await during()) : undefined;
   await page.mouse.up();
   return seen;
 }
@@ -83,7 +86,7 @@ export async function touchDrag(page, from, dx, dy, { steps = 12, during } = {})
       touchPoints: point(from.x + start.x + (dx * i) / steps, from.y + start.y + (dy * i) / steps),
     });
   }
-  const seen = during ? await during() : undefined;
+  const seen = during ? (await nextFrames(page), await during()) : undefined;
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await cdp.detach();
   return seen;
