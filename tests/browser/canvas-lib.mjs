@@ -30,9 +30,23 @@ export async function loadGraph(page, spec, rendered = spec.nodes.length) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
+/** Waits until the page has drawn two more frames. */
+const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/**
+ * Sets the view and waits until the canvas draws it. A graph just loaded may
+ * still place its view once it has measured its nodes (later on a busy
+ * machine), so the view is set again until it stays.
+ */
 export async function setViewport(page, viewport) {
-  await page.evaluate((value) => window.harness.instance().setViewport(value), viewport);
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  for (let attempt = 1; ; attempt += 1) {
+    await page.evaluate((value) => window.harness.instance().setViewport(value), viewport);
+    await nextFrames(page);
+    const now = await page.evaluate(() => window.harness.instance().getViewport());
+    const same = ["x", "y", "zoom"].every((key) => Math.abs(now[key] - viewport[key]) < 1e-6);
+    if (same) return;
+    if (attempt === 5) throw new Error(`the view stays at ${JSON.stringify(now)} instead of ${JSON.stringify(viewport)}`);
+  }
 }
 
 export const graphOf = (page) => page.evaluate(() => window.harness.graph());
@@ -58,8 +72,6 @@ function lead(dx, dy, distance = 4) {
 }
 
 /** A mouse drag that moves the grabbed node by (dx, dy) screen pixels; `during` runs before the release. */
-const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-
 export async function mouseDrag(page, from, dx, dy, { steps = 12, during } = {}) {
   const start = lead(dx, dy);
   await page.mouse.move(from.x, from.y);

@@ -26,6 +26,7 @@ async function marquee(zoom, from, to) {
   await page.mouse.down();
   await page.mouse.move(end.x, end.y, { steps: 8 });
   await page.mouse.up();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   return page.evaluate(() => ({
     wires: [...document.querySelectorAll(".react-flow__edge.selected")].map((edge) => edge.dataset.id),
     nodes: [...document.querySelectorAll(".react-flow__node.selected")].map((node) => node.dataset.id),
