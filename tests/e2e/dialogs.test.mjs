@@ -54,6 +54,31 @@ async function typeInto(title, ...keys) {
   }
 }
 
+async function isShown(title) {
+  try {
+    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Presses Return until the dialog closes: right after typing, GTK's file
+ * chooser sometimes still completes the typed path and lets a Return pass; a
+ * person then presses it again.
+ */
+async function confirm(title) {
+  for (let attempt = 1; ; attempt++) {
+    if (attempt > 1 && !(await isShown(title))) return;
+    await typeInto(title, "Return");
+    try {
+      return await waitFor(async () => !(await isShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
 describe("native dialogs", () => {
   let box;
   let editor;
@@ -75,7 +100,8 @@ describe("native dialogs", () => {
     await dialogWindow("Save as local project");
     await sleep(300);
     await screenshot("dialog-save-as");
-    await typeInto("Save as local project", "ctrl+a", { type: join(box.dir, "plan") }, "Return");
+    await typeInto("Save as local project", "ctrl+a", { type: join(box.dir, "plan") });
+    await confirm("Save as local project");
     const { reply } = await pending;
     const saved = join(realpathSync(box.dir), "plan.vellicor");
     assert.deepEqual(reply.results, [{ ok: true, value: saved }]);
@@ -89,7 +115,8 @@ describe("native dialogs", () => {
     const pending = request(box.automation, {
       steps: [{ command: "save_project_as", args: { contents: PROJECT, filename: "x", language: "en" } }],
     });
-    await typeInto("Save as local project", "ctrl+a", { type: join(box.dir, "kept") }, "Return");
+    await typeInto("Save as local project", "ctrl+a", { type: join(box.dir, "kept") });
+    await confirm("Save as local project");
     const { reply } = await pending;
     assert.deepEqual(reply.results, [{ ok: false, error: "同名项目已存在，请在保存对话框中明确选择该文件。" }]);
     assert.equal(readFileSync(existing, "utf8"), "old bytes");
@@ -113,7 +140,8 @@ describe("native dialogs", () => {
     const path = join(box.dir, "chosen.json");
     writeFileSync(path, PROJECT);
     const opening = request(box.automation, { steps: [{ command: "open_project", args: { language: "zh-cn" } }] });
-    await typeInto("Open project", "ctrl+l", { type: path }, "Return");
+    await typeInto("Open project", "ctrl+l", { type: path });
+    await confirm("Open project");
     const { reply } = await opening;
     assert.deepEqual(reply.results, [{ ok: true, value: { contents: PROJECT, path: realpathSync(path) } }]);
     assert.equal(existsSync(path), true);
