@@ -8,11 +8,11 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { browserSuite, openPage, ROOT } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage, ROOT } from "./lib.mjs";
 
 const draftKey = "vellicor.workspace.v1";
 
-const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
+const suite = browserSuite(TEST_PAGES);
 
 async function draftPage(context) {
   const page = await context.newPage();
