@@ -23,7 +23,8 @@ import { AddNodeMenu } from "./app/seams/AddNodeMenu";
 import { notReadyHandler } from "./app/seams/automation";
 import { buildPanelCatalog, emptyCatalog, placeholderLibrary, useNodeLibrary } from "./app/seams/library";
 import { LibraryPanel } from "./app/seams/LibraryPanel";
-import { ImageContext, type ImageContextValue } from "./app/seams/media";
+import { ImageContext, type ImageContextValue } from "../media/ImageContext";
+import { PngExportDialog } from "../media/PngExportDialog";
 import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
 import { isCompactLayout, useCompactLayout } from "./app/useCompactLayout";
@@ -172,7 +173,7 @@ export function App() {
             <FileMenu
               disabled={state.busy || state.fullScreen}
               canSave={view.hasProject}
-              canExportPng={false}
+              canExportPng={active !== null && activeGraph.nodes.length > 0}
               session={state.session}
               onCommand={commands.runFileCommand}
               onOpenRecent={(item) => commands.requestFileAction({ kind: "open-recent", item })}
@@ -329,6 +330,9 @@ export function App() {
             onCloud={commands.chooseCloudStorage}
             onClose={commands.closeFileDialog}
           />
+        )}
+        {typeof state.fileDialog === "object" && state.fileDialog !== null && (
+          <PngExportDialog snapshot={state.fileDialog.snapshot} name={state.fileDialog.name} onClose={commands.closeFileDialog} />
         )}
         {state.presetPrompt && (
           <PresetConflictDialog conflicts={state.presetPrompt.conflicts} onChoose={state.presetPrompt.choose} />

@@ -25,6 +25,7 @@ import { rememberRecentProject } from "../menus/recentProjects";
 import { isDirty, removedWiresMessage, type AppState, type FileAction, type PresetChoice } from "./appState";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
+import { startPngExport } from "./pngExportCommand";
 import { cloudUnavailableMessage, reportProjectScale } from "./seams/cloud";
 import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "./seams/library";
 
@@ -252,8 +253,9 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       case "help":
         return set((state) => ({ ...state, help: true }));
       case "export-png":
+        return startPngExport(context, documents);
       case "settings":
-        // These join with the PNG export and the telemetry settings.
+        // This joins with the telemetry settings.
         return;
     }
   };
