@@ -17,6 +17,7 @@ using json = nlohmann::json;
 
 class DialogProvider;
 class AutomationDirectory;
+class LinkLauncher;
 
 // A successful reply: compact JSON text, or raw bytes.
 struct CommandReply {
@@ -63,12 +64,15 @@ struct CommandPlan {
 struct CommandServices {
     const AutomationDirectory* automation = nullptr;
     DialogProvider* dialogs = nullptr;  // null when no window can own a dialog
+    LinkLauncher* links = nullptr;      // opens allowed links; null when nothing may be opened
 };
 
 // One page call as it reaches a command's task.
 struct Invocation {
     std::string name;
-    std::string body;       // the request body: JSON text, or raw bytes
+    // The request body: JSON text, or raw bytes. A command may take it over
+    // for its job, so that a large raw body is moved there instead of copied.
+    mutable std::string body;
     bool raw_body = false;  // true when the page sent a byte buffer
 };
 

@@ -7,6 +7,7 @@
 #include "automation/automation.hpp"
 #include "main/pending_commands.hpp"
 #include "main/project_commands.hpp"
+#include "media/media_commands.hpp"
 
 namespace vellicor {
 
@@ -85,6 +86,8 @@ bool CommandDispatcher::dispatch_command(Invocation invocation, ReplyHandle repl
                 return prepare(invocation, services_);
             } catch (const std::exception& error) {
                 return fail(std::string("the command failed unexpectedly: ") + error.what());
+            } catch (...) {
+                return fail("the command failed unexpectedly");
             }
         }();
         if (!plan) {

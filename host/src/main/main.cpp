@@ -7,6 +7,7 @@
 #include "automation/automation.hpp"
 #include "main/app_config.hpp"
 #include "main/dispatch.hpp"
+#include "platform/links.hpp"
 #include "platform/process.hpp"
 #include "platform/shell.hpp"
 
@@ -33,8 +34,9 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
     static SharedState state{automation_directory_from_args(argc, argv)};
 
     static std::unique_ptr<platform::NativeDialogs> dialogs = platform::make_native_dialogs();
+    static std::unique_ptr<LinkLauncher> links = platform::make_default_link_launcher();
     static TaskRuntime runtime;
-    static CommandDispatcher dispatcher(runtime, CommandServices{&state.automation, dialogs.get()});
+    static CommandDispatcher dispatcher(runtime, CommandServices{&state.automation, dialogs.get(), links.get()});
 
     static std::optional<AppContext> context;
     Status built = platform::run_on_thread_with_stack(kContextThreadStack, [] {

@@ -1,7 +1,6 @@
 #include "pending_commands.hpp"
 
 #include "args.hpp"
-#include "media/png_export_body.hpp"
 
 namespace vellicor {
 
@@ -29,32 +28,6 @@ Status first_failure(const R&... results) {
 }
 
 }  // namespace
-
-Result<CommandPlan> prepare_save_canvas_png(const Invocation& invocation, const CommandServices&) {
-    auto body = parse_png_export_body(invocation.body);
-    if (!body) return body.failure();
-    return CommandPlan::blocking([]() -> CommandOutcome { return fail(command_not_available("save_canvas_png")); });
-}
-
-Result<CommandPlan> prepare_read_image_path(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) {
-        auto target = a.text("target");
-        if (!target) return Status(target.failure());
-        return first_failure(a.optional_text("projectPath"));
-    });
-}
-
-Result<CommandPlan> prepare_choose_image_path(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) { return first_failure(a.optional_text("language")); });
-}
-
-Result<CommandPlan> prepare_open_comment_link(const Invocation& invocation, const CommandServices&) {
-    return unavailable(invocation, [](const CommandArgs& a) {
-        auto target = a.text("target");
-        if (!target) return Status(target.failure());
-        return first_failure(a.optional_text("projectPath"));
-    });
-}
 
 Result<CommandPlan> prepare_library_list(const Invocation& invocation, const CommandServices&) {
     return unavailable(invocation, [](const CommandArgs&) { return done(); });

@@ -1,4 +1,4 @@
-// Commands of the node library, media, service and telemetry areas whose work
+// Commands of the node library, service and telemetry areas whose work
 // is not in this build yet: each decodes its arguments like the finished
 // command will, then answers that it is not available.
 #pragma once
@@ -7,10 +7,6 @@
 
 namespace vellicor {
 
-Result<CommandPlan> prepare_save_canvas_png(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_read_image_path(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_choose_image_path(const Invocation&, const CommandServices&);
-Result<CommandPlan> prepare_open_comment_link(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_library_list(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_library_edit(const Invocation&, const CommandServices&);
 Result<CommandPlan> prepare_library_cache_account(const Invocation&, const CommandServices&);

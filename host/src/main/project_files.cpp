@@ -22,11 +22,6 @@ std::string with_path(const platform::OsError& error, const std::string& path) {
     return error.text() + " at path " + debug_path(path);
 }
 
-// Removes a temporary file after a failure; the outcome does not matter.
-void discard(TempFile& temp) {
-    (void)platform::remove_file(temp.path);
-    temp.file.close();
-}
 
 std::string folder_of(const std::string& path) {
     auto folder = parent_folder(path);
@@ -34,6 +29,11 @@ std::string folder_of(const std::string& path) {
 }
 
 }  // namespace
+
+void discard_temp(TempFile& temp) {
+    (void)platform::remove_file(temp.path);
+    temp.file.close();
+}
 
 bool has_json_padding(const std::string& text) {
     return text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING;
@@ -67,36 +67,37 @@ std::string random_temp_name(int attempt) {
 namespace detail {
 
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions, const TempNameSource& names) {
+                                    std::optional<unsigned> permissions, const TempNameSource& names,
+                                    const TempFileTexts& texts) {
     const auto folder = parent_folder(path);
     if (!folder) return fail("无法确定项目所在的文件夹。");
 
     TempFile temp;
     for (int attempt = 1;; ++attempt) {
         if (attempt > kTempNameAttempts)
-            return fail("无法创建文件：too many temporary files exist at path " + debug_path(*folder));
+            return fail(std::string(texts.create) + "too many temporary files exist at path " + debug_path(*folder));
         temp.path = join_path(*folder, names(attempt));
         auto created = platform::create_new_file(temp.path);
         if (created) {
             temp.file = std::move(created).value();
             break;
         }
-        if (!created.error().already_exists()) return fail("无法创建文件：" + with_path(created.error(), temp.path));
+        if (!created.error().already_exists()) return fail(texts.create + with_path(created.error(), temp.path));
     }
 
     if (permissions) {
         if (auto set = platform::set_permissions(temp.file, *permissions); !set) {
-            discard(temp);
-            return fail("无法写入项目：" + with_path(set.error(), temp.path));
+            discard_temp(temp);
+            return fail(texts.write + with_path(set.error(), temp.path));
         }
     }
     if (auto written = platform::write_all(temp.file, bytes); !written) {
-        discard(temp);
-        return fail("无法写入项目：" + with_path(written.error(), temp.path));
+        discard_temp(temp);
+        return fail(texts.write + with_path(written.error(), temp.path));
     }
     if (auto synced = platform::sync(temp.file); !synced) {
-        discard(temp);
-        return fail("无法写入项目：" + synced.error().text());
+        discard_temp(temp);
+        return fail(texts.write + synced.error().text());
     }
     return temp;
 }
@@ -104,8 +105,8 @@ Result<TempFile> write_temp_sibling(const std::string& path, std::string_view by
 }  // namespace detail
 
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions) {
-    return detail::write_temp_sibling(path, bytes, permissions, random_temp_name);
+                                    std::optional<unsigned> permissions, const TempFileTexts& texts) {
+    return detail::write_temp_sibling(path, bytes, permissions, random_temp_name, texts);
 }
 
 Status replace_file_atomic(const std::string& path, std::string_view bytes) {
@@ -117,7 +118,7 @@ Status replace_file_atomic(const std::string& path, std::string_view bytes) {
     auto temp = write_temp_sibling(path, bytes, permissions);
     if (!temp) return temp.failure();
     if (auto renamed = platform::rename_replacing(temp->path, path); !renamed) {
-        discard(*temp);
+        discard_temp(*temp);
         return fail("无法保存项目：" + renamed.error().text());
     }
     temp->file.close();
@@ -129,7 +130,7 @@ Status create_file_atomic(const std::string& path, std::string_view bytes) {
     auto temp = write_temp_sibling(path, bytes);
     if (!temp) return temp.failure();
     if (auto renamed = platform::rename_no_replace(temp->path, path); !renamed) {
-        discard(*temp);
+        discard_temp(*temp);
         return fail("无法另存为项目：" + renamed.error().text());
     }
     temp->file.close();

@@ -36,11 +36,23 @@ struct TempFile {
     platform::File file;
 };
 
+// What heads the errors of a temporary file: its creation, and its writing
+// or flushing. Either is followed by the system's text and, but for a
+// failed flush, " at path " and the temporary file's quoted path.
+struct TempFileTexts {
+    const char* create = "无法创建文件：";
+    const char* write = "无法写入项目：";
+};
+
 // Creates ".tmp" + 6 random letters or digits in the target's folder, writes
 // the bytes and flushes them. `permissions`, when given, is applied before
 // anything is written.
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions = std::nullopt);
+                                    std::optional<unsigned> permissions = std::nullopt,
+                                    const TempFileTexts& texts = {});
+
+// Removes a temporary file after a failure; the outcome does not matter.
+void discard_temp(TempFile& temp);
 
 // Writes the bytes to `path`, replacing any file there; an existing regular
 // file's permission bits carry over to the new file.
@@ -58,7 +70,8 @@ namespace detail {
 // write_temp_sibling with the source of temporary names supplied (tests).
 using TempNameSource = std::function<std::string(int attempt)>;
 Result<TempFile> write_temp_sibling(const std::string& path, std::string_view bytes,
-                                    std::optional<unsigned> permissions, const TempNameSource& names);
+                                    std::optional<unsigned> permissions, const TempNameSource& names,
+                                    const TempFileTexts& texts = {});
 inline constexpr int kTempNameAttempts = 65536;
 }  // namespace detail
 

@@ -28,7 +28,8 @@ public:
 
     bool not_found() const;
     bool already_exists() const;
-    bool symlink_loop() const;  // the last component was a link that may not be followed
+    bool symlink_loop() const;
+    bool is_directory() const;  // a folder where a file was needed  // the last component was a link that may not be followed
 
 private:
     OsError(int code, std::string description) : code_(code), description_(std::move(description)) {}
@@ -139,6 +140,10 @@ OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit);
 // entry that is not a regular file is refused. The returned text has at least
 // `spare_capacity` bytes of capacity past its end.
 OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity = 0);
+
+// The first `count` bytes of a regular file (fewer when it is shorter), read
+// without ever blocking; any other entry is refused like read_regular_file.
+OsResult<std::string> read_file_start(const std::string& path, size_t count);
 
 // Bytes from the system's cryptographic random source.
 void fill_random(void* buffer, size_t size);

@@ -41,6 +41,19 @@ describe("translateMessage", () => {
     ["en", "不支持的项目文件版本（文件 / 支持）：2 / 1", "Unsupported project file version (file / supported): 2 / 1"],
     ["en", "每个输入端口保留最后一条连线，已移除 {0} 条多余连线。", "Kept the last connection for each input port and removed {0} extra connections."],
     ["en", "INVALID_ROUTE", "INVALID_ROUTE"],
+    ["en", "链接不能直接运行程序、脚本或快捷方式。", "Links cannot run programs, scripts, or shortcuts directly."],
+    ["en", "这个链接类型无法打开。", "This link type cannot be opened."],
+    ["en", "系统无法打开此链接，请检查默认程序设置。", "The system could not open the link. Check your default app settings."],
+    ["en", "无法定位链接文件：No such file or directory (os error 2)", "Unable to locate linked file: No such file or directory (os error 2)"],
+    ["en", "无法读取图片：No such file or directory (os error 2)", "Unable to read image: No such file or directory (os error 2)"],
+    ["en", "图片路径必须指向图片文件。", "The path must point to an image file."],
+    ["en", "本地图片格式不受支持。", "Unsupported local image format."],
+    ["en", "请使用完整的本地路径。", "Use a full local path."],
+    ["en", "文件链接无效。", "Invalid file link."],
+    ["en", "本地路径无效。", "Invalid local path."],
+    ["en", "相对路径需要已打开或已保存的本地项目。", "相对路径需要已打开或已保存的本地项目。"],
+    ["en", "请使用 .png 文件扩展名。", "请使用 .png 文件扩展名。"],
+    ["zh-CN", "Invalid PNG export data.", "Invalid PNG export data."],
   ] as const)("%s %j", (language, message, expected) => {
     setLanguage(language);
     expect(translateMessage(message)).toBe(expected);

@@ -73,6 +73,7 @@ std::string OsError::text() const {
 }
 
 bool OsError::not_found() const { return code_ == ENOENT; }
+bool OsError::is_directory() const { return code_ == EISDIR; }
 bool OsError::already_exists() const { return code_ == EEXIST; }
 bool OsError::symlink_loop() const { return code_ == ELOOP; }
 
@@ -352,6 +353,29 @@ OsResult<std::string> read_regular_file(const std::string& path, size_t spare_ca
     text.resize(used);
     if (text.capacity() < used + spare_capacity) text.reserve(used + spare_capacity);
     return text;
+}
+
+OsResult<std::string> read_file_start(const std::string& path, size_t count) {
+    int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return last_error();
+    File file = FileAccess::adopt(fd);
+    struct stat info;
+    if (::fstat(fd, &info) != 0) return last_error();
+    if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
+    if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
+    std::string start(count, '\0');
+    size_t used = 0;
+    while (used < count) {
+        ssize_t got = ::read(fd, start.data() + used, count - used);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return last_error();
+        }
+        if (got == 0) break;
+        used += static_cast<size_t>(got);
+    }
+    start.resize(used);
+    return start;
 }
 
 void fill_random(void* buffer, size_t size) {

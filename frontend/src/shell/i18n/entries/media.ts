@@ -1,8 +1,6 @@
-// Dictionary entries of images, links and the PNG export.
+// Dictionary entries of images and links, the host's media messages included.
 export const mediaEntries: ReadonlyArray<readonly [string, string]> = [
   ["请输入本地图片路径、共享路径或 HTTP/HTTPS 图片地址。", "Enter a local path, a shared path, or an HTTP/HTTPS image address."],
-
-  // The host's answers about local paths, links and pictures.
   ["本地路径无效。", "Invalid local path."],
   ["文件链接无效。", "Invalid file link."],
   ["请使用完整的本地路径。", "Use a full local path."],

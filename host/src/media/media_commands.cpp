@@ -1,0 +1,82 @@
+#include "media_commands.hpp"
+
+#include "main/args.hpp"
+#include "media/image_files.hpp"
+#include "media/link_opening.hpp"
+#include "media/media_texts.hpp"
+#include "media/png_export.hpp"
+#include "media/png_export_body.hpp"
+
+namespace vellicor {
+
+namespace {
+
+struct TargetArgs {
+    std::string target;
+    std::optional<std::string> project_path;
+};
+
+Result<TargetArgs> target_args(const Invocation& invocation) {
+    auto args = CommandArgs::parse(invocation.name, invocation.body);
+    if (!args) return args.failure();
+    auto target = args->text("target");
+    if (!target) return target.failure();
+    auto project_path = args->optional_text("projectPath");
+    if (!project_path) return project_path.failure();
+    return TargetArgs{std::move(target).value(), std::move(project_path).value()};
+}
+
+}  // namespace
+
+Result<CommandPlan> prepare_open_comment_link(const Invocation& invocation, const CommandServices& services) {
+    auto args = target_args(invocation);
+    if (!args) return args.failure();
+    LinkLauncher* launcher = services.links;
+    return CommandPlan::blocking([launcher, args = std::move(args).value()]() -> CommandOutcome {
+        if (!launcher) return fail(media_text::kSystemCannotOpen);
+        auto opened = open_link_target(args.target, args.project_path, *launcher);
+        if (!opened) return opened.failure();
+        return CommandReply::null();
+    });
+}
+
+Result<CommandPlan> prepare_read_image_path(const Invocation& invocation, const CommandServices&) {
+    auto args = target_args(invocation);
+    if (!args) return args.failure();
+    return CommandPlan::blocking([args = std::move(args).value()]() -> CommandOutcome {
+        auto bytes = read_image_file(args.target, args.project_path);
+        if (!bytes) return bytes.failure();
+        return CommandReply::bytes(std::move(bytes).value());
+    });
+}
+
+Result<CommandPlan> prepare_choose_image_path(const Invocation& invocation, const CommandServices& services) {
+    auto args = CommandArgs::parse(invocation.name, invocation.body);
+    if (!args) return args.failure();
+    auto language = args->optional_text("language");
+    if (!language) return language.failure();
+    DialogProvider* dialogs = services.dialogs;
+    return CommandPlan::blocking([dialogs, language = std::move(language).value()]() -> CommandOutcome {
+        auto chosen = pick_image_file(dialogs, language);
+        if (!chosen) return chosen.failure();
+        if (!*chosen) return CommandReply::null();
+        return CommandReply::of(**chosen);
+    });
+}
+
+Result<CommandPlan> prepare_save_canvas_png(const Invocation& invocation, const CommandServices& services) {
+    if (!invocation.raw_body) return fail(media_text::kInvalidPngExport);
+    auto parsed = parse_png_export_body(invocation.body);
+    if (!parsed) return parsed.failure();
+    const size_t png_start = static_cast<size_t>(parsed->png.data() - invocation.body.data());
+    // The body moves into the job: an export of tens of megabytes is never copied.
+    return CommandPlan::blocking([dialogs = services.dialogs, filename = std::move(parsed->filename),
+                                  language = std::move(parsed->language), body = std::move(invocation.body),
+                                  png_start]() -> CommandOutcome {
+        auto saved = save_png_export(dialogs, filename, language, std::string_view(body).substr(png_start));
+        if (!saved) return saved.failure();
+        return CommandReply::of(*saved);
+    });
+}
+
+}  // namespace vellicor
