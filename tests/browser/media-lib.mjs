@@ -93,11 +93,12 @@ export const storedImage = (page, id) =>
     return JSON.parse(draft.contents).nodes.find((node) => node.id === nodeId).data.image;
   }, id);
 
-export const projectText = (nodes, edges = [], name = "Media") => JSON.stringify({ format: "vellicor", version: 1, name, nodes, edges, templates: [] });
+export const projectText = (nodes, edges = [], name = "Media", extra = {}) =>
+  JSON.stringify({ format: "vellicor", version: 1, name, nodes, edges, templates: [], ...extra });
 
 /** Opens a project through the file menu from the stand-in desktop host, as the file at `path`. */
-export async function openDesktopProject(page, nodes, { edges = [], path = "/work/plans/media.vellicor", name = "Media" } = {}) {
-  await setReply(page, "open_project", { value: { contents: projectText(nodes, edges, name), path } });
+export async function openDesktopProject(page, nodes, { edges = [], path = "/work/plans/media.vellicor", name = "Media", extra = {} } = {}) {
+  await setReply(page, "open_project", { value: { contents: projectText(nodes, edges, name, extra), path } });
   await page.locator(".file-actions > .icon-button").click();
   await page.getByRole("menuitem", { name: /^Open$|^打开$/ }).click();
   await page.getByRole("button", { name: /Open local project|打开本地项目/ }).click();

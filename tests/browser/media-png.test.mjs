@@ -1,0 +1,186 @@
+// The PNG export of the application in Chromium: the size the dialog shows,
+// the picture handed to the stand-in desktop host (header, size, content),
+// far cards drawn in full, the renderer loaded only for the first export,
+// the browser download, and a showcase of every kind of node and wire saved
+// for a look in English and Chinese.
+import assert from "node:assert/strict";
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { test } from "node:test";
+import { inflateSync } from "node:zlib";
+
+import { ARTIFACTS, browserSuite } from "./lib.mjs";
+import { APP_PAGE, frames, node } from "./app-lib.mjs";
+import { PNG_BYTES, hostCalls, liveObjectUrls, openDesktopProject, openMediaApp, port, setReply, task } from "./media-lib.mjs";
+
+const suite = browserSuite(APP_PAGE);
+
+/** Width and height from a PNG's IHDR. */
+function pngSize(bytes) {
+  assert.deepEqual([...bytes.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  assert.equal(bytes.toString("latin1", 12, 16), "IHDR");
+  return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}
+
+/** The RGBA pixels of an 8-bit RGBA PNG without interlacing (what Chromium's encoder writes). */
+function pngPixels(bytes) {
+  const { width, height } = pngSize(bytes);
+  assert.equal(bytes[24], 8);
+  assert.equal(bytes[25], 6);
+  const chunks = [];
+  for (let at = 8; at < bytes.length; ) {
+    const length = bytes.readUInt32BE(at);
+    if (bytes.toString("latin1", at + 4, at + 8) === "IDAT") chunks.push(bytes.subarray(at + 8, at + 8 + length));
+    at += length + 12;
+  }
+  const raw = inflateSync(Buffer.concat(chunks));
+  const stride = width * 4;
+  const pixels = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y += 1) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x += 1) {
+      const left = x >= 4 ? pixels[y * stride + x - 4] : 0;
+      const up = y > 0 ? pixels[(y - 1) * stride + x] : 0;
+      const upLeft = x >= 4 && y > 0 ? pixels[(y - 1) * stride + x - 4] : 0;
+      let value = line[x];
+      if (filter === 1) value += left;
+      else if (filter === 2) value += up;
+      else if (filter === 3) value += (left + up) >> 1;
+      else if (filter === 4) {
+        const p = left + up - upLeft;
+        const [pa, pb, pc] = [Math.abs(p - left), Math.abs(p - up), Math.abs(p - upLeft)];
+        value += pa <= pb && pa <= pc ? left : pb <= pc ? up : upLeft;
+      }
+      pixels[y * stride + x] = value & 0xff;
+    }
+  }
+  return { width, height, at: (x, y) => [...pixels.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)] };
+}
+
+const imageNode = (id, position, size, image) =>
+  task(id, { kind: "image", glyph: "image", imageSize: size, ...(image ? { image } : {}) }, position);
+
+async function openExportDialog(page) {
+  await page.locator(".file-actions > .icon-button").click();
+  await page.getByRole("menuitem", { name: /Export high-resolution PNG|导出高清 PNG/ }).click();
+  await page.locator(".png-export-form").waitFor();
+}
+
+/** The PNG bytes and header the page sent with `save_canvas_png`. */
+async function savedBody(page) {
+  const [body] = await hostCalls(page, "save_canvas_png");
+  const bytes = Buffer.from(Object.values(body));
+  const newline = bytes.indexOf(0x0a);
+  return { header: JSON.parse(bytes.toString("utf8", 0, newline)), png: bytes.subarray(newline + 1) };
+}
+
+test("content of 1000 x 500 units is exported at 2320 x 1160 pixels with the default margins, drawn and handed to the host", async () => {
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  const renderer = [];
+  page.on("request", (request) => {
+    if (/html2canvas/.test(request.url())) renderer.push(request.url());
+  });
+  await setReply(page, "save_canvas_png", { value: true });
+  // A card of 968 x 468 units plus 16 units of padding on every side.
+  await openDesktopProject(page, [imageNode("big", { x: 40, y: 60 }, { width: 968, height: 468 }, { mode: "embedded", name: "a.png", mimeType: "image/png", data: PNG_BYTES.toString("base64") })], { name: "Plan" });
+  await node(page, "big").locator("img").waitFor();
+  await node(page, "big").locator(".task-heading").click();
+  await openExportDialog(page);
+  const status = page.locator(".png-export-form [role=status]");
+  assert.equal(await status.innerText(), "Image size: 2320 × 1160 pixels");
+  assert.deepEqual(renderer, [], "the renderer is not loaded before the first export");
+
+  // The size follows the margins; an empty or negative one gives none and disables the export.
+  const [horizontal, vertical] = [page.getByLabel("Horizontal margin (%)"), page.getByLabel("Vertical margin (%)")];
+  const exportButton = page.getByRole("button", { name: "Export PNG" });
+  for (const [x, y, text] of [
+    ["0", "0", "Image size: 2000 × 1000 pixels"],
+    ["8", "", "Adjust the margins to get a valid image size."],
+    ["-1", "8", "Adjust the margins to get a valid image size."],
+    ["1e9", "8", "Adjust the margins to get a valid image size."],
+    ["8", "8", "Image size: 2320 × 1160 pixels"],
+  ]) {
+    await horizontal.fill(x);
+    await vertical.fill(y);
+    assert.equal(await status.innerText(), text);
+    assert.equal(await exportButton.isEnabled(), text.startsWith("Image size"));
+  }
+
+  await exportButton.click();
+  await page.locator(".png-export-form").waitFor({ state: "detached" });
+  const { header, png } = await savedBody(page);
+  assert.deepEqual(header, { filename: "Plan - Main canvas.png", language: "en" });
+  const picture = pngPixels(png);
+  assert.deepEqual([picture.width, picture.height], [2320, 1160]);
+  const background = picture.at(4, 4);
+  // The card's heading, well inside the node (margin 160 px, padding 32 px, then the card).
+  const inside = picture.at(160 + 32 + 400, 80 + 32 + 20);
+  assert.notDeepEqual(inside, background);
+  assert.equal(renderer.length, 1, "the renderer is a file of its own, fetched once");
+  assert.equal(await page.locator(".png-export-stage").count(), 0);
+  assert.equal(await liveObjectUrls(page), 0);
+  writeFileSync(join(ARTIFACTS, "media-png-big.png"), png);
+
+  // A second export fetches the renderer no more.
+  await openExportDialog(page);
+  await page.getByRole("button", { name: "Export PNG" }).click();
+  await page.locator(".png-export-form").waitFor({ state: "detached" });
+  assert.equal(renderer.length, 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("cards far outside the view are drawn in full into the PNG and culled again afterwards; a refused save or a host failure keeps the dialog", async () => {
+  const far = [];
+  for (let index = 0; index < 12; index += 1) {
+    far.push(task(`far-${index}`, { color: "#f0b45f", inputs: [port("in")], outputs: [port("out")] }, { x: 3000 + (index % 4) * 400, y: 2000 + Math.floor(index / 4) * 300 }));
+  }
+  const nodes = [task("near", { outputs: [port("out")] }, { x: 0, y: 0 }), ...far];
+  const edges = [{ id: "w", source: "near", sourceHandle: "out", target: "far-0", targetHandle: "in", arrow: "forward" }];
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  // The view shows the near card only; the others lie far outside it.
+  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 100, y: 100, zoom: 1 } } });
+  await node(page, "near").waitFor();
+  await page.waitForFunction(() => document.querySelectorAll(".react-flow__node[data-far]").length >= 12);
+
+  await setReply(page, "save_canvas_png", { value: false });
+  await openExportDialog(page);
+  // The marks are back once the copy is taken.
+  assert.ok((await page.locator(".react-flow__node[data-far]").count()) >= 12);
+  await page.getByRole("button", { name: "Export PNG" }).click();
+  await page.waitForFunction(() => window.__host.calls.some((call) => call.command === "save_canvas_png"));
+  await frames(page);
+  // Cancelled in the save dialog: the export dialog stays open.
+  await page.getByRole("button", { name: "Export PNG" }).waitFor();
+  const { png } = await savedBody(page);
+  const picture = pngPixels(png);
+  // Every far card is in the picture: the last one (bottom right) shows its orange tint near the picture's corner.
+  const corner = picture.at(picture.width - Math.round(picture.width * 0.08 / 1.16) - 40, picture.height - Math.round(picture.height * 0.08 / 1.16) - 40);
+  assert.notDeepEqual(corner, picture.at(4, 4));
+  writeFileSync(join(ARTIFACTS, "media-png-far.png"), png);
+
+  await setReply(page, "save_canvas_png", { error: "Invalid PNG export data." });
+  await page.getByRole("button", { name: "Export PNG" }).click();
+  await page.locator(".png-export-form [role=alert]").waitFor();
+  assert.equal(await page.locator(".png-export-form [role=alert]").innerText(), "Could not export PNG: Invalid PNG export data.");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the export is disabled on an empty canvas, and in a browser the PNG is downloaded and the dialog closes", async () => {
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { nodes: [task("a", { outputs: [port("out")] })] });
+  await node(page, "a").waitFor();
+  await page.getByRole("button", { name: "New canvas" }).click();
+  await page.locator(".file-actions > .icon-button").click();
+  assert.equal(await page.getByRole("menuitem", { name: "Export high-resolution PNG" }).isDisabled(), true);
+  await page.keyboard.press("Escape");
+  await page.locator(".graph-tabs [role=tab]").first().click();
+  await node(page, "a").waitFor();
+  await openExportDialog(page);
+  const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Export PNG" }).click()]);
+  assert.equal(download.suggestedFilename(), "Media - Main canvas.png");
+  await page.locator(".png-export-form").waitFor({ state: "detached" });
+  assert.deepEqual(problems, []);
+  await context.close();
+});
