@@ -4,7 +4,7 @@
 // the browser download, and a showcase of every kind of node and wire saved
 // for a look in English and Chinese.
 import assert from "node:assert/strict";
-import { writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { inflateSync } from "node:zlib";
@@ -184,3 +184,80 @@ test("the export is disabled on an empty canvas, and in a browser the PNG is dow
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+/** Every kind of node, all five arrow styles, a collapsed group, a scrolled table and comment, a selected card. */
+function showcase() {
+  const io = (id, x, y, extra = {}) => task(id, { inputs: [port("in")], outputs: [port("out")], ...extra }, { x, y });
+  const nodes = [];
+  const edges = [];
+  ["none", "reverse", "forward", "both", "parallel"].forEach((arrow, index) => {
+    nodes.push(io(`from-${arrow}`, 0, index * 130, { title: `from ${arrow}` }));
+    nodes.push(io(`to-${arrow}`, 420, index * 130 + 30, { title: `to ${arrow}`, color: "#8fb6ff" }));
+    edges.push({ id: `w-${arrow}`, source: `from-${arrow}`, sourceHandle: "out", target: `to-${arrow}`, targetHandle: "in", arrow });
+  });
+  nodes.push(task("dot", { kind: "dot", inputs: [{ id: "in", name: "", type: "list" }], outputs: [{ id: "out", name: "", type: "list" }] }, { x: 760, y: 60 }));
+  edges.push({ id: "w-dot", source: "to-forward", sourceHandle: "out", target: "dot", targetHandle: "in", arrow: "forward" });
+  const rows = 12;
+  const columns = 6;
+  nodes.push(
+    task(
+      "table",
+      {
+        kind: "table",
+        glyph: "table",
+        title: "Table",
+        table: {
+          showTitle: true,
+          rows,
+          columns,
+          rowHeights: Array(rows).fill(32),
+          columnWidths: Array(columns).fill(90),
+          cells: Array.from({ length: rows }, (_, row) => Array.from({ length: columns }, (_, column) => `r${row + 1}c${column + 1}`)),
+        },
+        tableSize: { width: 340, height: 260 },
+      },
+      { x: 860, y: 0 },
+    ),
+  );
+  nodes.push(
+    task(
+      "comment",
+      {
+        kind: "comment",
+        title: "Comment",
+        note: Array.from({ length: 12 }, (_, line) => `Line ${line + 1}: see [the plan](https://example.com/plan) or docs/a.txt`).join("\n"),
+        commentSize: { width: 340, height: 170 },
+      },
+      { x: 860, y: 300 },
+    ),
+  );
+  nodes.push(task("picture", { kind: "image", glyph: "image", title: "Picture", image: { mode: "embedded", name: "a.png", mimeType: "image/png", data: PNG_BYTES.toString("base64") }, imageSize: { width: 260, height: 220 } }, { x: 1240, y: 0 }));
+  nodes.push(task("empty-picture", { kind: "image", glyph: "image", title: "No picture", imageSize: { width: 260, height: 160 } }, { x: 1240, y: 260 }));
+  nodes.push({ id: "group", type: "frame", position: { x: 1240, y: 470 }, width: 320, height: 200, data: { title: "Folded group", color: "#b38cff", opacity: 1, collapsed: true, manualSize: false } });
+  nodes.push({ ...io("inside", 20, 60, { title: "inside" }), parentId: "group" });
+  return { nodes, edges };
+}
+
+for (const language of ["en", "zh-CN"]) {
+  test(`a showcase canvas is exported with every kind of node and wire (${language})`, async () => {
+    const { nodes, edges } = showcase();
+    const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { nodes, edges, language });
+    await node(page, "table").waitFor();
+    await node(page, "picture").locator("img").waitFor();
+    await node(page, "comment").locator(".comment-link").first().waitFor();
+    await node(page, "table").locator(".table-grid").evaluate((grid) => grid.scrollTo(60, 70));
+    await node(page, "comment").locator(".comment-note").evaluate((note) => (note.scrollTop = 60));
+    await node(page, "comment").locator(".task-heading").click();
+    await frames(page);
+    await openExportDialog(page);
+    const shown = (await page.locator(".png-export-form [role=status]").innerText()).match(/\d+/g).map(Number);
+    const [download] = await Promise.all([page.waitForEvent("download"), page.locator(".png-export-form button[type=submit]").click()]);
+    const file = join(ARTIFACTS, `media-png-showcase-${language}.png`);
+    await download.saveAs(file);
+    const { width, height } = pngSize(readFileSync(file));
+    assert.deepEqual([width, height], shown);
+    await page.screenshot({ path: join(ARTIFACTS, `media-png-showcase-screen-${language}.png`) });
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
