@@ -2,23 +2,11 @@
 // project of image and comment nodes as its draft, in browser mode or with a
 // stand-in desktop host that records every command and answers from a table
 // the test fills in.
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
+import { PNG_BYTES, projectText } from "./media-fixtures.mjs";
 
-import { ROOT } from "./lib.mjs";
+export { PNG_BYTES, port, task } from "./media-fixtures.mjs";
 
-export const PNG_BYTES = readFileSync(join(ROOT, "frontend/public/vellicor.png"));
-
-export const task = (id, data, position = { x: 0, y: 0 }) => ({
-  id,
-  type: "task",
-  position,
-  data: { title: id, glyph: "box", color: "#6edec4", collapsed: false, inputs: [], outputs: [], ...data },
-});
-export const port = (id, type = "list") => ({ id, name: id, type });
-
-export const projectDraft = (nodes, edges = [], name = "Media") =>
-  JSON.stringify({ dirty: true, contents: JSON.stringify({ format: "vellicor", version: 1, name, nodes, edges, templates: [] }) });
+export const projectDraft = (nodes, edges = [], name = "Media") => JSON.stringify({ dirty: true, contents: projectText(nodes, edges, name) });
 
 /**
  * Opens the application with the project as its draft. With `desktop` the
@@ -93,8 +81,6 @@ export const storedImage = (page, id) =>
     return JSON.parse(draft.contents).nodes.find((node) => node.id === nodeId).data.image;
   }, id);
 
-export const projectText = (nodes, edges = [], name = "Media", extra = {}) =>
-  JSON.stringify({ format: "vellicor", version: 1, name, nodes, edges, templates: [], ...extra });
 
 /** Opens a project through the file menu from the stand-in desktop host, as the file at `path`. */
 export async function openDesktopProject(page, nodes, { edges = [], path = "/work/plans/media.vellicor", name = "Media", extra = {} } = {}) {
