@@ -72,8 +72,22 @@ function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: 
   return image;
 }
 
+/** Milliseconds spent on each step of one export, for measuring. */
+export interface SnapshotRenderTimings {
+  /** Loading the renderer, laying the copy out, decoding and fetching its pictures. */
+  prepare: number;
+  render: number;
+  encode: number;
+}
+
 /** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
-export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize): Promise<Blob> {
+export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, timings?: SnapshotRenderTimings): Promise<Blob> {
+  let mark = performance.now();
+  const lap = (step: keyof SnapshotRenderTimings) => {
+    const now = performance.now();
+    if (timings) timings[step] = now - mark;
+    mark = now;
+  };
   const html2canvas = await loadRenderer();
   const area = {
     x: snapshot.bounds.x - size.marginX / size.scale,
@@ -123,8 +137,11 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     }
     await wires.decode();
     await inlineSnapshotImages(container, objectUrls);
+    lap("prepare");
     await html2canvas(container, { canvas, width: area.width, height: area.height, scale: size.scale, logging: false });
+    lap("render");
     const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+    lap("encode");
     if (!png) throw new Error(pngEncodeFailedMessage);
     return png;
   } finally {
