@@ -13,7 +13,8 @@ export const projectDraft = (nodes, edges = [], name = "Media") => JSON.stringif
  * page believes it runs in the host: `window.__host.calls` lists the
  * commands, `window.__host.replies[command]` answers them ({ bytes } for a
  * binary reply of the PNG fixture, { error } for a failure, { value }, or
- * { pending: true } for an answer that never comes).
+ * { pending: true } for an answer that never comes, { deferred: true } for
+ * one the test gives later through `window.__host.waiting[command](value)`).
  */
 export async function openMediaApp(browser, url, { nodes, edges, language = "en", desktop = false, viewport = { width: 1440, height: 900 } }) {
   const context = await browser.newContext({ viewport, locale: "en-US", acceptDownloads: true });
@@ -41,7 +42,7 @@ export async function openMediaApp(browser, url, { nodes, edges, language = "en"
       window.__liveObjectUrls = live;
       if (!desktop) return;
       const bytes = Uint8Array.from(atob(png), (c) => c.charCodeAt(0));
-      const host = { calls: [], replies: {} };
+      const host = { calls: [], replies: {}, waiting: {} };
       window.__host = host;
       window.__VELLICOR_DESKTOP__ = true;
       window.__VELLICOR_HOST__ = {
@@ -51,6 +52,7 @@ export async function openMediaApp(browser, url, { nodes, edges, language = "en"
           const reply = host.replies[command];
           if (!reply) return Promise.reject("Command " + command + " not found");
           if (reply.pending) return new Promise(() => {});
+          if (reply.deferred) return new Promise((resolve) => (host.waiting[command] = resolve));
           if (reply.error !== undefined) return Promise.reject(reply.error);
           if (reply.bytes) return Promise.resolve(bytes.slice().buffer);
           return Promise.resolve(reply.value);

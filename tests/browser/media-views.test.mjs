@@ -47,6 +47,17 @@ test("in a browser a linked local picture waits for a picked file; picking one s
   assert.equal(await showsPicture(page, "pic"), true);
   // The picked file is bound under the path in the field, which the node keeps.
   assert.deepEqual(await storedImage(page, "pic"), { mode: "link", path: "pics/a.png" });
+  // Another picture for another path takes the place of the first, whose object URL goes.
+  await pathField(page).fill("pics/b.png");
+  await editor(page).locator("input[type=file]").setInputFiles({ name: "other.png", mimeType: "image/png", buffer: PNG_BYTES });
+  await page.waitForFunction(() => JSON.parse(JSON.parse(localStorage.getItem("vellicor.workspace.v1")).contents).nodes[0].data.image.path === "pics/b.png");
+  await page.waitForFunction(() => document.querySelector('.react-flow__node[data-id="pic"] .image-node-body img')?.complete);
+  assert.equal(await liveObjectUrls(page), 1);
+  await pathField(page).fill("pics/a.png");
+  await pathField(page).press("Enter");
+  await page.waitForFunction(() => JSON.parse(JSON.parse(localStorage.getItem("vellicor.workspace.v1")).contents).nodes[0].data.image.path === "pics/a.png");
+  await page.waitForFunction(() => document.querySelector('.react-flow__node[data-id="pic"] .image-node-body img')?.complete);
+  assert.equal(await liveObjectUrls(page), 1);
 
   await embedButton(page).click();
   await page.waitForFunction(() => JSON.parse(JSON.parse(localStorage.getItem("vellicor.workspace.v1")).contents).nodes[0].data.image.mode === "embedded");
@@ -189,5 +200,31 @@ test("on the desktop a host failure shows in the image node, and the editor choo
   await page.locator(".image-editor").getByRole("button", { name: "嵌入图片到项目" }).click();
   await page.locator(".image-editor-status").filter({ hasText: "已嵌入 picked.png" }).waitFor();
   await screenshot(page, "media-editor-zh");
+  await context.close();
+});
+
+test("the image editor runs one operation at a time, and another node's picture drops the running one", async () => {
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await setReply(page, "read_image_path", { bytes: true });
+  await setReply(page, "choose_image_path", { deferred: true });
+  await openDesktopProject(page, [imageNode("a", { mode: "link", path: "/p/x.png" }), imageNode("b", undefined, { x: 400, y: 0 })]);
+  await select(page, "a");
+  const choose = editor(page).getByRole("button", { name: "Choose local image" });
+  await choose.click();
+  // Busy: every control waits.
+  for (const control of [choose, pathField(page), editor(page).getByRole("button", { name: "Use link" }), embedButton(page)]) assert.equal(await control.isDisabled(), true);
+  await select(page, "b");
+  assert.equal(await choose.isEnabled(), true);
+  await page.evaluate(() => window.__host.waiting.choose_image_path("/p/late.png"));
+  await frames(page);
+  await frames(page);
+  // The late answer changes neither node.
+  assert.equal(await pathField(page).inputValue(), "");
+  assert.equal(await placeholder(page, "b"), "Add an image in the properties panel");
+  await select(page, "a");
+  assert.equal(await pathField(page).inputValue(), "/p/x.png");
+  assert.deepEqual((await hostCalls(page, "read_image_path")).map((args) => args.target), ["/p/x.png"]);
+  assert.equal((await hostCalls(page, "choose_image_path")).length, 1);
+  assert.deepEqual(problems, []);
   await context.close();
 });
