@@ -128,12 +128,14 @@ async function run(count: number, rounds: number) {
   return { count, exports, baseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
 }
 
+const parts = { showEveryCard, captureCanvasSnapshot, computePngExportSize, renderSnapshotPng, stage };
+
 declare global {
   interface Window {
-    pngBench: { run: typeof run };
+    pngBench: { run: typeof run; parts: typeof parts };
   }
 }
-window.pngBench = { run };
+window.pngBench = { run, parts };
 
 const auto = Number(new URLSearchParams(location.search).get("auto"));
 if (auto > 0) {

@@ -68,6 +68,7 @@ test("content of 1000 x 500 units is exported at 2320 x 1160 pixels with the def
   await page.locator(".png-export-form").waitFor({ state: "detached" });
   const { header, png } = await savedBody(page);
   assert.deepEqual(header, { filename: "Plan - Main canvas.png", language: "en" });
+  writeFileSync(join(ARTIFACTS, "media-png-big.png"), png);
   const picture = pngPixels(png);
   assert.deepEqual([picture.width, picture.height], [2320, 1160]);
   const background = picture.at(4, 4);
@@ -77,7 +78,6 @@ test("content of 1000 x 500 units is exported at 2320 x 1160 pixels with the def
   assert.equal(renderer.length, 1, "the renderer is a file of its own, fetched once");
   assert.equal(await page.locator(".png-export-stage").count(), 0);
   assert.equal(await liveObjectUrls(page), 0);
-  writeFileSync(join(ARTIFACTS, "media-png-big.png"), png);
 
   // A second export fetches the renderer no more.
   await openExportDialog(page);

@@ -9,6 +9,7 @@ import { translate } from "../shell/i18n";
 export const pngEncodeFailedMessage = "无法生成 PNG 图片。";
 export const imageUnavailableForExport = "导出时无法读取此图片";
 const imageFetchTimeout = 6000;
+const styleSheetTimeout = 10000;
 
 type Renderer = typeof import("html2canvas-pro").default;
 let renderer: Promise<Renderer> | undefined;
@@ -57,6 +58,25 @@ async function inlineImage(image: HTMLImageElement, objectUrls: string[]): Promi
 export async function inlineSnapshotImages(container: HTMLElement, objectUrls: string[]): Promise<void> {
   const images = [...container.querySelectorAll<HTMLImageElement>(".image-node-body img")];
   await Promise.all(images.map((image) => inlineImage(image, objectUrls)));
+}
+
+/**
+ * Waits until the style sheets of the renderer's copy of the page have
+ * loaded: the copy loads them anew, and a copy drawn before they arrive is
+ * drawn without the page's styles.
+ */
+function styleSheetsLoaded(copy: Document): Promise<unknown> {
+  const pending = [...copy.querySelectorAll<HTMLLinkElement>('link[rel~="stylesheet"]')].filter((link) => link.sheet === null);
+  return Promise.all(
+    pending.map(
+      (link) =>
+        new Promise<void>((done) => {
+          link.addEventListener("load", () => done(), { once: true });
+          link.addEventListener("error", () => done(), { once: true });
+          setTimeout(done, styleSheetTimeout);
+        }),
+    ),
+  );
 }
 
 function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: number; y: number; width: number; height: number }) {
@@ -138,7 +158,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     await wires.decode();
     await inlineSnapshotImages(container, objectUrls);
     lap("prepare");
-    await html2canvas(container, { canvas, width: area.width, height: area.height, scale: size.scale, logging: false });
+    await html2canvas(container, { canvas, width: area.width, height: area.height, scale: size.scale, logging: false, onclone: styleSheetsLoaded });
     lap("render");
     const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
     lap("encode");
