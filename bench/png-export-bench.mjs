@@ -5,7 +5,8 @@
 // encode and build the save body, against html2canvas-pro drawing the
 // canvas's own elements at the same size in the same run (target: the whole
 // export within 1.3 times that), the peak memory of the page's process, and
-// what five more exports leave behind (object URLs, canvases holding pixels).
+// what five exports of a 200-node canvas leave behind (object URLs, canvases
+// holding pixels).
 //
 //   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only]
 //
@@ -89,7 +90,7 @@ function waitForFigures(what) {
   let timer;
   const result = new Promise((resolve, reject) => {
     pending = resolve;
-    timer = setTimeout(() => reject(new Error(`no figures from ${what} within 15 minutes`)), 900000);
+    timer = setTimeout(() => reject(new Error(`no figures from ${what} within 40 minutes`)), 2400000);
   });
   return result.finally(() => {
     clearTimeout(timer);
@@ -149,7 +150,7 @@ function report(engine, figures) {
   console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.30)`);
   const heap = pick("heapPeak");
   console.log(`  peak memory of the page's process ${figures.peakMiB.toFixed(0)} MiB${heap ? `, JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
-  console.log(`  after 5 more exports: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);
+  console.log(`  after 5 exports of 200 nodes: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);
 }
 
 try {

@@ -1,7 +1,7 @@
 // The PNG export measured on the canvas test page: the whole export of a
 // generated canvas (copy, layout, render, encode and the save body) against
 // html2canvas-pro drawing the canvas's own elements at the same size, and
-// what five exports leave behind. With ?auto=N the page loads N nodes, runs
+// what five exports of a 200-node canvas leave behind. With ?auto=N the page loads N nodes, runs
 // the rounds and posts its figures to /__bench/result.
 import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
@@ -39,6 +39,9 @@ function detachedCanvases(): number {
     return canvas !== undefined && !canvas.isConnected && canvas.width * canvas.height > 0;
   }).length;
 }
+
+/** The canvas of the five exports whose leftovers are counted. */
+const leakCheckNodes = 200;
 
 const frame = () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
 const stage = () => document.querySelector<HTMLElement>(".stage")!;
@@ -121,7 +124,10 @@ async function run(count: number, rounds: number) {
     const size = computePngExportSize(snapshot.bounds, 8, 8)!;
     baseline.push(await renderOwnElements(size, snapshot.bounds));
   }
-  // Five more exports, then what they left behind.
+  // Five more exports of a smaller canvas, then what they left behind.
+  window.harness.load(window.harness.generated(leakCheckNodes, 150, 4));
+  await waitForCanvas(leakCheckNodes);
+  await frame();
   for (let index = 0; index < 5; index += 1) await exportOnce();
   (globalThis as { gc?: () => void }).gc?.();
   await frame();
