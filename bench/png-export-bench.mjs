@@ -8,7 +8,7 @@
 // what five exports of a 200-node canvas leave behind (object URLs, canvases
 // holding pixels).
 //
-//   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only]
+//   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only | --webview-only]
 //
 // Needs Xvfb and libwebkit2gtk-4.1 (MiniBrowser) for the web view; MINIBROWSER
 // names another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures
@@ -33,6 +33,7 @@ const args = process.argv.slice(2);
 const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 2000);
 const rounds = Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9) ?? 3);
 const chromiumOnly = args.includes("--chromium-only");
+const webViewOnly = args.includes("--webview-only");
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
 
 let pending;
@@ -154,7 +155,7 @@ function report(engine, figures) {
 }
 
 try {
-  report("Chromium (headless)", await inChromium());
+  if (!webViewOnly) report("Chromium (headless)", await inChromium());
   if (!chromiumOnly) {
     if (existsSync(browserPath)) report("WebKitGTK MiniBrowser", await inWebView());
     else console.log(`\nNo MiniBrowser at ${browserPath}: the web view's figures are left out.`);

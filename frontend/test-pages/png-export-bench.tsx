@@ -101,18 +101,20 @@ async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: nu
   return took;
 }
 
-async function waitForCanvas(count: number) {
-  for (let tries = 0; tries < 600; tries += 1) {
+/** Shows a generated graph and waits until the canvas has drawn and measured every one of its nodes and frames. */
+async function loadCanvas(count: number, wires: number, frames: number) {
+  const spec = window.harness.generated(count, wires, frames);
+  window.harness.load(spec);
+  for (let tries = 0; tries < 6000; tries += 1) {
     const nodes = document.querySelectorAll(".react-flow__node");
-    if (nodes.length >= count && [...nodes].every((node) => (node as HTMLElement).style.visibility !== "hidden")) return;
+    if (nodes.length === spec.nodes.length && [...nodes].every((node) => (node as HTMLElement).style.visibility !== "hidden")) return;
     await frame();
   }
   throw new Error("the canvas did not finish drawing");
 }
 
 async function run(count: number, rounds: number) {
-  window.harness.load(window.harness.generated(count, 1500, 40));
-  await waitForCanvas(count);
+  await loadCanvas(count, 1500, 40);
   await frame();
   const exports: ExportFigures[] = [];
   const baseline: number[] = [];
@@ -125,8 +127,7 @@ async function run(count: number, rounds: number) {
     baseline.push(await renderOwnElements(size, snapshot.bounds));
   }
   // Five more exports of a smaller canvas, then what they left behind.
-  window.harness.load(window.harness.generated(leakCheckNodes, 150, 4));
-  await waitForCanvas(leakCheckNodes);
+  await loadCanvas(leakCheckNodes, 150, 4);
   await frame();
   for (let index = 0; index < 5; index += 1) await exportOnce();
   (globalThis as { gc?: () => void }).gc?.();
