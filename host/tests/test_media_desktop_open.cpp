@@ -62,12 +62,12 @@ protected:
         }
         write_file(folder / "config/mimeapps.list", defaults);
         // Before GIO reads anything: only these defaults count.
-        ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-        ::setenv("XDG_CONFIG_DIRS", (folder / "config").c_str(), 1);
-        ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-        ::setenv("XDG_DATA_DIRS", "/usr/share", 1);
-        ::setenv("XDG_CURRENT_DESKTOP", "", 1);
-        ::unsetenv("GIO_USE_PORTALS");
+        set_variable("XDG_CONFIG_HOME", folder / "config");
+        set_variable("XDG_CONFIG_DIRS", folder / "config");
+        set_variable("XDG_DATA_HOME", folder / "data");
+        set_variable("XDG_DATA_DIRS", "/usr/share");
+        set_variable("XDG_CURRENT_DESKTOP", "");
+        set_variable("GIO_USE_PORTALS", std::nullopt);
 
         write_file(folder / "notes.txt", "notes\n");
         write_file(folder / "project/docs/a.txt", "a\n");
@@ -80,10 +80,25 @@ protected:
         launcher = platform::make_default_link_launcher();
     }
 
+    void TearDown() override {
+        for (const auto& [name, value] : saved) {
+            if (value) ::setenv(name.c_str(), value->c_str(), 1);
+            else ::unsetenv(name.c_str());
+        }
+    }
+
+    void set_variable(const std::string& name, const std::optional<std::string>& value) {
+        const char* old = ::getenv(name.c_str());
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value) ::setenv(name.c_str(), value->c_str(), 1);
+        else ::unsetenv(name.c_str());
+    }
+
     Status open(const std::string& target, std::optional<std::string> project = std::nullopt) {
         return open_link_target(target, project, *launcher);
     }
 
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     TempFolder folder;
     std::string log;
     std::unique_ptr<LinkLauncher> launcher;

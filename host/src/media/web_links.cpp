@@ -111,7 +111,10 @@ std::optional<std::string> web_host(const std::string& host) {
         for (char c : host)
             if (!is_ascii_digit(c) && !(ascii_lower(c) >= 'a' && ascii_lower(c) <= 'f') && c != ':' && c != '.')
                 return std::nullopt;
-        return "[" + ascii_lowered(host) + "]";
+        std::string literal = "[";
+        literal += ascii_lowered(host);
+        literal += ']';
+        return literal;
     }
     for (char c : host)
         if (!is_ascii_letter(c) && !is_ascii_digit(c) && c != '-' && c != '_' && c != '.') return std::nullopt;
@@ -157,8 +160,8 @@ LinkKind http_link(const std::string& scheme, std::string_view target) {
     const int default_port = scheme == "https" ? 443 : 80;
     if (parts->port >= 0 && parts->port != default_port) uri += ":" + std::to_string(parts->port);
     uri += encode(normalised_path(parts->path), "\"<>`{}");
-    if (parts->query) uri += "?" + encode(*parts->query, "\"<>'");
-    if (parts->fragment) uri += "#" + encode(*parts->fragment, "\"<>`");
+    if (parts->query) uri.append("?").append(encode(*parts->query, "\"<>'"));
+    if (parts->fragment) uri.append("#").append(encode(*parts->fragment, "\"<>`"));
     return WebLink{std::move(uri)};
 }
 
@@ -188,8 +191,8 @@ LinkKind mailto_link(std::string_view target) {
     if (question != std::string_view::npos && names_attachment(before_fragment.substr(question + 1)))
         return RefusedLink{};
     std::string uri = "mailto:" + encode(address, "");
-    if (question != std::string_view::npos) uri += "?" + encode(before_fragment.substr(question + 1), "\"<>");
-    if (hash != std::string_view::npos) uri += "#" + encode(fragment, "\"<>`");
+    if (question != std::string_view::npos) uri.append("?").append(encode(before_fragment.substr(question + 1), "\"<>"));
+    if (hash != std::string_view::npos) uri.append("#").append(encode(fragment, "\"<>`"));
     return WebLink{std::move(uri)};
 }
 

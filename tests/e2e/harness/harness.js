@@ -115,6 +115,26 @@ const probes = {
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),
+  // The bytes of a local picture as the page receives them, timed.
+  "timed-image-read": async ({ target }) => {
+    const started = performance.now();
+    const value = await host.invoke("read_image_path", { target });
+    return { milliseconds: performance.now() - started, length: value.byteLength };
+  },
+  // The channel alone: `bytes` bytes sent as a raw body that the host
+  // refuses as soon as it has them (its header is no JSON object).
+  "timed-raw-body": async ({ bytes }) => {
+    const body = new Uint8Array(bytes);
+    body.set(new TextEncoder().encode("x\n"));
+    const started = performance.now();
+    let error = null;
+    try {
+      await host.invoke("save_canvas_png", body.buffer);
+    } catch (caught) {
+      error = caught;
+    }
+    return { milliseconds: performance.now() - started, error };
+  },
 };
 
 async function runStep(step) {
