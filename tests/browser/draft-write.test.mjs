@@ -75,7 +75,8 @@ test("a second window that stores its own draft in between: an unchanged draft i
 
   await call(first, "write", true);
   const ours = await call(first, "plainText", true);
-  assert.equal(await call(second, "stored"), ours);
+  // The second window sees it once the browser has passed it on.
+  await second.waitForFunction(([key, text]) => localStorage.getItem(key) === text, [draftKey, ours]);
   await call(second, "write", true);
   const theirs = await call(second, "plainText", true);
   // The first window sees the second one's draft once the browser has passed it on.
