@@ -90,5 +90,10 @@ export async function openDesktopProject(page, nodes, { edges = [], path = "/wor
   await page.locator(".file-actions > .icon-button").click();
   await page.getByRole("menuitem", { name: /^Open$|^打开$/ }).click();
   await page.getByRole("button", { name: /Open local project|打开本地项目/ }).click();
-  await page.locator(".react-flow__viewport").waitFor();
+  // The page's unsaved draft is unsaved work: opening over it asks first.
+  const viewport = page.locator(".react-flow__viewport");
+  const carryOn = page.getByRole("dialog").getByRole("button", { name: /^Continue$|^继续$/ });
+  await viewport.or(carryOn).first().waitFor();
+  if (await carryOn.isVisible()) await carryOn.click();
+  await viewport.waitFor();
 }
