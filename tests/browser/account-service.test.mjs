@@ -32,7 +32,7 @@ before(async () => {
     service.history.push({ id: 10450 - index, username: index % 2 ? "user2" : "user10", ip: `203.0.113.${index % 200}`, occurredAt: newest - index * 3600, result: "success" });
   }
   site = await serve(pages);
-  browser = await launch([`--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`, `--ignore-certificate-errors-spki-list=${service.pin}`]);
+  browser = await launch({ args: [`--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`, `--ignore-certificate-errors-spki-list=${service.pin}`] });
 });
 
 after(async () => {

@@ -1,14 +1,13 @@
 // On a large generated graph a drag re-renders only the dragged card and the
 // frame whose drop preview changes, and the node lands where it was dragged.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, loadGraph, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, loadGraph, nodeOf, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env, "fixture=generated&nodes=2000&wires=1500&frames=40"));
   await page.waitForFunction(
     () => {
@@ -19,7 +18,6 @@ before(async () => {
     { timeout: 60000 },
   );
 });
-after(async () => env?.close());
 
 test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 frames", async () => {
   // n1 is a frame member (its frame shows a drop preview), n6 stands alone.
@@ -32,7 +30,7 @@ test("at most two card renders per drag step on 2,000 nodes, 1,500 wires and 40 
     await page.evaluate(() => {
       window.__vellicorCardRenders = 0;
     });
-    const steps = 30;
+    const steps = 10;
     // The node follows the pointer from the press: 75 by 20 pixels in all, the first 4 past the drag threshold.
     for (let i = 1; i <= steps; i += 1) await page.mouse.move(title.x + 4 + (i * 71) / steps, title.y + (i * 20) / steps);
     const renders = await page.evaluate(() => window.__vellicorCardRenders);

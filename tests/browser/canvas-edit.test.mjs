@@ -3,17 +3,15 @@
 // nothing, arrow keys that must not move nodes, and a dragged node that
 // stays under the pointer.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 const undoSteps = () => page.evaluate(() => window.harness.undoSteps());
 const socket = (node, side, index = 0) => `.react-flow__node[data-id="${node}"] .port-column.${side} .port-row >> nth=${index} >> .node-socket`;

@@ -1,30 +1,16 @@
 // Helpers for the canvas tests: the canvas test page (built into
 // frontend/dist-test by `npm run build:test-pages`), graphs loaded into it,
 // the viewport and real pointer gestures.
-import { existsSync } from "node:fs";
-import { join } from "node:path";
-import { ROOT, launch, openPage, serve } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage } from "./lib.mjs";
 
-export const TEST_PAGES = join(ROOT, "frontend/dist-test");
+export { TEST_PAGES };
 
-export async function startCanvas() {
-  if (!existsSync(join(TEST_PAGES, "canvas.html"))) {
-    throw new Error("Build the test pages first: cd frontend && npm run build:test-pages");
-  }
-  const server = await serve(TEST_PAGES);
-  const browser = await launch();
-  return {
-    server,
-    browser,
-    async close() {
-      await browser.close();
-      await server.close();
-    },
-  };
-}
+/** The file's server of the test pages and its browser (see browserSuite in lib.mjs). */
+export const canvasSuite = () => browserSuite(TEST_PAGES, { needs: "canvas.html" });
 
 /** Opens the canvas page; `query` picks the language, fixture, tool or layout. */
 export async function openCanvas(env, query = "", options = {}) {
+  await env.ready?.();
   const opened = await openPage(env.browser, `${env.server.url}/canvas.html${query ? `?${query}` : ""}`, options);
   await opened.page.waitForSelector("body[data-ready]", { timeout: 120000 });
   await opened.page.waitForSelector(".react-flow__viewport");
@@ -44,9 +30,23 @@ export async function loadGraph(page, spec, rendered = spec.nodes.length) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 }
 
+/** Waits until the page has drawn two more frames. */
+const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/**
+ * Sets the view and waits until the canvas draws it. A graph just loaded may
+ * still place its view once it has measured its nodes (later on a busy
+ * machine), so the view is set again until it stays.
+ */
 export async function setViewport(page, viewport) {
-  await page.evaluate((value) => window.harness.instance().setViewport(value), viewport);
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  for (let attempt = 1; ; attempt += 1) {
+    await page.evaluate((value) => window.harness.instance().setViewport(value), viewport);
+    await nextFrames(page);
+    const now = await page.evaluate(() => window.harness.instance().getViewport());
+    const same = ["x", "y", "zoom"].every((key) => Math.abs(now[key] - viewport[key]) < 1e-6);
+    if (same) return;
+    if (attempt === 5) throw new Error(`the view stays at ${JSON.stringify(now)} instead of ${JSON.stringify(viewport)}`);
+  }
 }
 
 export const graphOf = (page) => page.evaluate(() => window.harness.graph());
@@ -79,7 +79,8 @@ export async function mouseDrag(page, from, dx, dy, { steps = 12, during } = {})
   await page.mouse.down();
   await page.mouse.move(from.x + start.x, from.y + start.y);
   await page.mouse.move(from.x + dx, from.y + dy, { steps });
-  const seen = during ? await during() : undefined;
+  // What the page shows mid-drag, once it has drawn the last move.
+  const seen = during ? (await nextFrames(page), await during()) : undefined;
   await page.mouse.up();
   return seen;
 }
@@ -98,7 +99,7 @@ export async function touchDrag(page, from, dx, dy, { steps = 12, during } = {})
       touchPoints: point(from.x + start.x + ((dx - start.x) * i) / steps, from.y + start.y + ((dy - start.y) * i) / steps),
     });
   }
-  const seen = during ? await during() : undefined;
+  const seen = during ? (await nextFrames(page), await during()) : undefined;
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await cdp.detach();
   return seen;

@@ -2,17 +2,15 @@
 // and edges, its reach at other zooms, the guides while dragging, and no
 // snapping for several selected nodes or a touch drag.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, io, loadGraph, mouseDrag, nodeOf, openCanvas, setViewport, startCanvas, touchDrag } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, io, loadGraph, mouseDrag, nodeOf, openCanvas, setViewport, canvasSuite, touchDrag } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 const guideState = () =>
   page.evaluate(() =>

@@ -1,17 +1,15 @@
 // The toolbar: tool and history buttons, the arrow style of new wires, the
 // structure commands, and the in-place editors and collapse buttons of cards.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, graphOf, io, loadGraph, nodeOf, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 test("the toolbar's buttons follow the canvas state and report presses", async () => {
   await loadGraph(page, { nodes: [io("a", 0, 0), io("b", 300, 0)] });

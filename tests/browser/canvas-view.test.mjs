@@ -3,18 +3,16 @@
 // card of a wire, compact-mode taps, double clicks, and screenshots of every
 // node kind and arrow style in English and Chinese.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { before, test } from "node:test";
 import { screenshot } from "./lib.mjs";
-import { box, centre, graphOf, io, loadGraph, mouseDrag, nodeOf, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { box, centre, graphOf, io, loadGraph, mouseDrag, nodeOf, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 const transform = () => page.evaluate(() => document.querySelector(".react-flow__viewport").style.transform);
 const zoomText = () => page.locator(".zoom-value").textContent();

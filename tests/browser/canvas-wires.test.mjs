@@ -3,17 +3,15 @@
 // the engine's screen matrix ignores the CSS scale of the flow (as some web
 // views do), so positions are derived from the flow's own transform.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
-import { box, centre, graphOf, io, loadGraph, mouseDrag, openCanvas, setViewport, startCanvas } from "./canvas-lib.mjs";
+import { before, test } from "node:test";
+import { box, centre, graphOf, io, loadGraph, mouseDrag, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
-let env;
+const env = canvasSuite();
 let page;
 
 before(async () => {
-  env = await startCanvas();
   ({ page } = await openCanvas(env));
 });
-after(async () => env?.close());
 
 // a.out -> b.in runs straight along y = 67 (heading 46, padding 7, half a row 14) from x 231 to 793.
 const twoNodes = { nodes: [io("a", 0, 0), io("b", 800, 0)], wires: [["w", "a", 0, "b", 0]] };
@@ -28,6 +26,7 @@ async function marquee(zoom, from, to) {
   await page.mouse.down();
   await page.mouse.move(end.x, end.y, { steps: 8 });
   await page.mouse.up();
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   return page.evaluate(() => ({
     wires: [...document.querySelectorAll(".react-flow__edge.selected")].map((edge) => edge.dataset.id),
     nodes: [...document.querySelectorAll(".react-flow__node.selected")].map((node) => node.dataset.id),

@@ -24,10 +24,12 @@ before(async () => {
   service = await startAccountService({ hosts: [accountHost] });
   service.addUser({ username: "ada", password });
   site = await serve(APP_PAGE);
-  browser = await launch([
-    `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
-    `--ignore-certificate-errors-spki-list=${service.pin}`,
-  ]);
+  browser = await launch({
+    args: [
+      `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
+      `--ignore-certificate-errors-spki-list=${service.pin}`,
+    ],
+  });
 });
 
 after(async () => {

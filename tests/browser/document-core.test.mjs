@@ -2,25 +2,14 @@
 // policy: zod's schemas build and run without compiling code at run time.
 import assert from "node:assert/strict";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { ROOT, launch, openPage, serve } from "./lib.mjs";
+import { ROOT, browserSuite, openPage } from "./lib.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(join(ROOT, "frontend/dist-test"));
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(join(ROOT, "frontend/dist-test"));
 
 test("the sample project round-trips in the page without a policy violation", async () => {
-  const { page, problems, context } = await openPage(browser, `${server.url}/document-core.html`);
+  const { page, problems, context } = await openPage(suite.browser, `${suite.url}/document-core.html`);
   const text = await page.locator("#result").filter({ hasNotText: "working" }).textContent();
   const result = JSON.parse(text);
   assert.equal(result.roundTrip, true);

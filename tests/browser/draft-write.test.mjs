@@ -8,11 +8,11 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { browserSuite, openPage, ROOT } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage, ROOT } from "./lib.mjs";
 
 const draftKey = "vellicor.workspace.v1";
 
-const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
+const suite = browserSuite(TEST_PAGES);
 
 async function draftPage(context) {
   const page = await context.newPage();
@@ -75,7 +75,8 @@ test("a second window that stores its own draft in between: an unchanged draft i
 
   await call(first, "write", true);
   const ours = await call(first, "plainText", true);
-  assert.equal(await call(second, "stored"), ours);
+  // The second window sees it once the browser has passed it on.
+  await second.waitForFunction(([key, text]) => localStorage.getItem(key) === text, [draftKey, ours]);
   await call(second, "write", true);
   const theirs = await call(second, "plainText", true);
   // The first window sees the second one's draft once the browser has passed it on.

@@ -4,12 +4,11 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { join } from "node:path";
 
-import { browserSuite, ROOT, screenshot } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, screenshot } from "./lib.mjs";
 
 
-const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
+const suite = browserSuite(TEST_PAGES);
 
 const recentKey = "vellicor.recent-projects.v1";
 const draftKey = "vellicor.workspace.v1";

@@ -3,20 +3,12 @@
 import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
 import { ARTIFACTS } from "./lib.mjs";
-import { calls, project, select, startInspectorPages, storedNode, undoSteps } from "./inspector-lib.mjs";
+import { calls, project, select, inspectorSuite, storedNode, undoSteps } from "./inspector-lib.mjs";
 
-let pages;
-
-before(async () => {
-  pages = await startInspectorPages();
-});
-
-after(async () => {
-  await pages?.close();
-});
+const pages = inspectorSuite();
 
 const panel = (page) => page.locator("aside.inspector");
 const focusedLabel = (page) => page.evaluate(() => document.activeElement?.getAttribute("aria-label") ?? document.activeElement?.textContent);

@@ -1,23 +1,17 @@
 // Helpers of the inspector tests: the inspector test page (built into
 // frontend/dist-test by `npm run build:test-pages`), its project and the
 // selection it is told to show.
-import { join } from "node:path";
+import { TEST_PAGES, browserSuite, openPage } from "./lib.mjs";
 
-import { ROOT, launch, openPage, serve } from "./lib.mjs";
-
-export async function startInspectorPages() {
-  const server = await serve(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
-  const browser = await launch();
+/** The file's server of the test pages and its browser, and a way to open the inspector page. */
+export function inspectorSuite() {
+  const suite = browserSuite(TEST_PAGES, { needs: "inspector.html" });
   return {
     async open({ lang = "en", drawer = false, viewport = { width: 1280, height: 1000 } } = {}) {
       const query = new URLSearchParams({ lang, ...(drawer ? { drawer: "1" } : {}) });
-      const opened = await openPage(browser, `${server.url}/inspector.html?${query}`, { viewport });
+      const opened = await openPage(suite.browser, `${suite.url}/inspector.html?${query}`, { viewport });
       await opened.page.locator("aside.inspector").waitFor();
       return opened;
-    },
-    async close() {
-      await browser.close();
-      await server.close();
     },
   };
 }

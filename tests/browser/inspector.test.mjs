@@ -3,19 +3,11 @@
 // the width handle, by keyboard and by pointer. The page answers the
 // panel's reports with the document model's operations.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { calls, project, select, startInspectorPages, storedNode, toasts, undoSteps } from "./inspector-lib.mjs";
+import { calls, project, select, inspectorSuite, storedNode, toasts, undoSteps } from "./inspector-lib.mjs";
 
-let pages;
-
-before(async () => {
-  pages = await startInspectorPages();
-});
-
-after(async () => {
-  await pages?.close();
-});
+const pages = inspectorSuite();
 
 const panel = (page) => page.locator("aside.inspector");
 

@@ -1,6 +1,17 @@
 // Helpers for the browser tests: the built front end served from a local
 // server with the desktop page's security policy, and Debian's Chromium
 // driven through playwright-core.
+//
+// How a test file gets its server and browser: it calls `browserSuite(folder)`
+// once at its top level (or a page's own helper built on it, such as
+// `canvasSuite()` in canvas-lib.mjs). Before the file's first test the suite
+// serves the folder on a free port of 127.0.0.1 and starts a Chromium of its
+// own; after the last test both stop (a `before` of the file itself awaits
+// `suite.ready()` before it opens a page). `suite.url` is the server's address,
+// `suite.browser` the browser; open pages with `openPage(suite.browser, ...)`.
+// Each file thus has a server, a browser and a profile to itself, and the
+// files run side by side (scripts/test.sh runs several at a time): never use
+// a fixed port or a fixed name in the shared temporary folder (mkdtemp).
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
@@ -52,9 +63,13 @@ export async function serve(folder) {
 
 /**
  * Serves the folder and starts Chromium before the tests of a file, and
- * stops both after them.
+ * stops both after them. `needs` names a page file that must have been built
+ * (a clear error instead of a blank page); `browser` gives launch options, or
+ * a function that makes them (it may wait, to start a display for example)
+ * when the browser starts. A file's own `before` that needs the page awaits
+ * `suite.ready()` first.
  */
-export function browserSuite(folder) {
+export function browserSuite(folder, { needs, browser = {} } = {}) {
   const suite = {
     server: null,
     browser: null,
@@ -62,10 +77,20 @@ export function browserSuite(folder) {
       return suite.server.url;
     },
   };
-  before(async () => {
-    suite.server = await serve(folder);
-    suite.browser = await launch();
-  });
+  let starting = null;
+  // Started once, by whichever comes first: the suite's own `before` or a
+  // `before` of the file that awaits `suite.ready()` (hooks of one level do
+  // not wait for each other in every Node version).
+  suite.ready = () =>
+    (starting ??= (async () => {
+      if (needs && !existsSync(join(folder, needs))) {
+        throw new Error(`${join(folder, needs)} is missing. Build the test pages first: cd frontend && npm run build:test-pages`);
+      }
+      suite.server = await serve(folder);
+      suite.browser = await launch(typeof browser === "function" ? await browser() : browser);
+      return suite;
+    })());
+  before(() => suite.ready());
   after(async () => {
     await suite.browser?.close();
     await suite.server?.close();
@@ -73,20 +98,25 @@ export function browserSuite(folder) {
   return suite;
 }
 
-/** Starts Chromium; `extraArgs` adds switches for one suite. */
-export async function launch(extraArgs = []) {
+/** The folder of the test pages (`npm run build:test-pages`). */
+export const TEST_PAGES = process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test");
+
+const BROWSER_ARGS = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+/** Starts Chromium; `args` are added to the usual ones. */
+export async function launch({ args = [], ...options } = {}) {
   return chromium.launch({
     executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-      ...extraArgs,
-    ],
+    args: [...BROWSER_ARGS, ...args],
+    ...options,
   });
 }
 

@@ -3,12 +3,11 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { join } from "node:path";
 
-import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage, screenshot } from "./lib.mjs";
 
 
-const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
+const suite = browserSuite(TEST_PAGES);
 
 async function menuPage(viewport = { width: 1000, height: 700 }) {
   const opened = await openPage(suite.browser, `${suite.url}/menus.html`, { viewport });

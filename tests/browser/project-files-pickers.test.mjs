@@ -4,22 +4,17 @@
 import assert from "node:assert/strict";
 import { execFile, spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { after, test } from "node:test";
 import { promisify } from "node:util";
 
-import { ARTIFACTS, ROOT, screenshot, serve } from "./lib.mjs";
+import { ARTIFACTS, TEST_PAGES, browserSuite, screenshot } from "./lib.mjs";
 
 const run = promisify(execFile);
-const require = createRequire(join(ROOT, "frontend/package.json"));
-const { chromium } = require("playwright-core");
 
 let display;
 let xvfb;
-let server;
-let browser;
 const folder = mkdtempSync(join(tmpdir(), "project-pickers-"));
 
 /** Starts a virtual display of its own and answers its name (":N"). */
@@ -105,22 +100,24 @@ async function answerWritePrompt(allow) {
   else await xdotool("key", "Escape");
 }
 
-before(async () => {
-  const started = await startDisplay();
-  xvfb = started.child;
-  display = started.name;
-  server = await serve(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
-  browser = await chromium.launch({
-    executablePath: process.env.CHROMIUM ?? "/usr/bin/chromium",
-    headless: false,
-    env: { ...process.env, DISPLAY: display },
-    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking", "--disable-component-update", "--disable-sync", "--window-position=0,0", "--window-size=1200,800"],
-  });
+// The browser is visible, on a display of its own started with it.
+const suite = browserSuite(TEST_PAGES, {
+  needs: "project-files.html",
+  browser: async () => {
+    const started = await startDisplay();
+    xvfb = started.child;
+    display = started.name;
+    return {
+      headless: false,
+      env: { ...process.env, DISPLAY: display },
+      args: ["--window-position=0,0", "--window-size=1200,800"],
+    };
+  },
 });
 
+// After the browser has closed.
 after(async () => {
-  await browser?.close();
-  await server?.close();
+  await suite.browser?.close();
   xvfb?.kill();
 });
 
@@ -138,11 +135,11 @@ function projectFile(name) {
 }
 
 async function filesPage() {
-  const context = await browser.newContext({ viewport: null });
+  const context = await suite.browser.newContext({ viewport: null });
   const page = await context.newPage();
   const problems = [];
   page.on("pageerror", (error) => problems.push(String(error)));
-  await page.goto(`${server.url}/project-files.html`);
+  await page.goto(`${suite.url}/project-files.html`);
   await page.locator("body[data-ready=true]").waitFor();
   return { page, context, problems };
 }

@@ -8,7 +8,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, openPage, screenshot } from "./lib.mjs";
 
 const draftKey = "vellicor.workspace.v1";
 const unreadableKey = "vellicor.workspace.v1.unreadable";
@@ -29,7 +29,7 @@ function projectFile(name) {
   return "\uFEFF" + JSON.stringify(value, null, 2);
 }
 
-const suite = browserSuite(process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test"));
+const suite = browserSuite(TEST_PAGES);
 
 async function filesPage(options) {
   const opened = await openPage(suite.browser, `${suite.url}/project-files.html`, options);
@@ -139,6 +139,9 @@ test("without pickers: opens through the file input, refuses to save back, saves
     const chooser = page.waitForEvent("filechooser");
     await page.click("#open");
     await (await chooser).setFiles(path);
+    // The status line reads the same after both rounds: wait for this round's
+    // open to finish, since the page ignores a click while a file is read.
+    await page.waitForFunction((count) => window.__files.results.filter((entry) => entry.opened).length === count, round + 1);
     await page.getByText("read-only demo.vellicor").waitFor();
   }
   assert.equal(await page.locator("#name").textContent(), "Demo: one");

@@ -2,29 +2,14 @@
 // frontend/dist-test by `npm run build:test-pages`) shows the panel over a
 // fixed project and logs what the panel reports to its owner.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { ROOT, launch, openPage, screenshot, serve } from "./lib.mjs";
+import { TEST_PAGES, screenshot, browserSuite, openPage } from "./lib.mjs";
 
-const pages = process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test");
-let server;
-let browser;
-
-before(async () => {
-  if (!existsSync(join(pages, "search-panel.html"))) throw new Error("Build the test pages first: cd frontend && npm run build:test-pages");
-  server = await serve(pages);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(TEST_PAGES, { needs: "search-panel.html" });
 
 async function panelPage(query = "", options) {
-  const opened = await openPage(browser, `${server.url}/search-panel.html${query}`, options);
+  const opened = await openPage(suite.browser, `${suite.url}/search-panel.html${query}`, options);
   await opened.page.locator("form.canvas-search").waitFor();
   return opened;
 }

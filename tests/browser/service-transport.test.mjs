@@ -84,10 +84,12 @@ before(async () => {
   await new Promise((ready) => fake.listen(0, "127.0.0.1", ready));
   const port = fake.address().port;
   site = await serve(pages);
-  browser = await launch([
-    `--host-rules=MAP ${accountHost} 127.0.0.1:${port}, MAP ${telemetryHost} 127.0.0.1:${port}`,
-    `--ignore-certificate-errors-spki-list=${pin}`,
-  ]);
+  browser = await launch({
+    args: [
+      `--host-rules=MAP ${accountHost} 127.0.0.1:${port}, MAP ${telemetryHost} 127.0.0.1:${port}`,
+      `--ignore-certificate-errors-spki-list=${pin}`,
+    ],
+  });
 });
 
 after(async () => {

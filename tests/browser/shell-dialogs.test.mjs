@@ -3,26 +3,15 @@
 // with Escape and backdrop, the storage choice and the preset conflicts;
 // and the status bar in both languages.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, screenshot, serve } from "./lib.mjs";
+import { screenshot, browserSuite } from "./lib.mjs";
 import { CJK, TEST_PAGES, clearLog, openShellPage, pageTexts, shellLog } from "./shell-lib.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(TEST_PAGES);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(TEST_PAGES, { needs: "shell.html" });
 
 async function shellPage(options) {
-  const opened = await openShellPage(browser, `${server.url}/shell.html`, options);
+  const opened = await openShellPage(suite.browser, `${suite.url}/shell.html`, options);
   await opened.page.locator("#canvas").waitFor();
   return opened;
 }

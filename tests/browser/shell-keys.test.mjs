@@ -2,26 +2,15 @@
 // selected nodes before anything else sees them, and the key commands in
 // the bubble phase with every condition that keeps a key away from them.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, serve } from "./lib.mjs";
+import { browserSuite } from "./lib.mjs";
 import { TEST_PAGES, clearLog, openShellPage, shellLog } from "./shell-lib.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(TEST_PAGES);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(TEST_PAGES, { needs: "shell.html" });
 
 async function shellPage() {
-  const opened = await openShellPage(browser, `${server.url}/shell.html`);
+  const opened = await openShellPage(suite.browser, `${suite.url}/shell.html`);
   await opened.page.locator("#canvas").waitFor();
   return opened;
 }

@@ -5,27 +5,21 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { ROOT, launch, screenshot, serve } from "./lib.mjs";
+import { ROOT, screenshot, serve, browserSuite } from "./lib.mjs";
 import { CJK, TEST_PAGES, openShellPage, pageTexts } from "./shell-lib.mjs";
 
-let server;
+const suite = browserSuite(TEST_PAGES, { needs: "shell-layout.html" });
 let appServer;
-let browser;
-
 before(async () => {
-  server = await serve(TEST_PAGES);
   appServer = await serve(join(ROOT, "frontend/dist"));
-  browser = await launch();
 });
 
 after(async () => {
-  await browser?.close();
-  await server?.close();
   await appServer?.close();
 });
 
 async function layoutPage(query = "", options = {}) {
-  const opened = await openShellPage(browser, `${server.url}/shell-layout.html${query}`, options);
+  const opened = await openShellPage(suite.browser, `${suite.url}/shell-layout.html${query}`, options);
   await opened.page.locator(".editor").waitFor({ state: "attached" });
   return opened;
 }
@@ -222,7 +216,7 @@ test("start-up: the root is rendered, the page language is set, and the web view
     ["zh-CN", "zh-CN"],
     ["zh-cn", "en"],
   ]) {
-    const { page, context, problems } = await openShellPage(browser, `${appServer.url}/`, { language: stored ?? undefined });
+    const { page, context, problems } = await openShellPage(suite.browser, `${appServer.url}/`, { language: stored ?? undefined });
     await page.locator("#root > *").first().waitFor({ state: "attached" });
     assert.equal(await page.evaluate(() => document.documentElement.lang), lang, String(stored));
     const prevented = await page.evaluate(() =>

@@ -3,9 +3,9 @@
 // the shell page's log.
 import { join } from "node:path";
 
-import { ROOT } from "./lib.mjs";
+import { ROOT, TEST_PAGES } from "./lib.mjs";
 
-export const TEST_PAGES = process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test");
+export { TEST_PAGES };
 const BRAND_IMAGE = join(ROOT, "frontend/public/vellicor.png");
 
 /**

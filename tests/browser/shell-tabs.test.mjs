@@ -2,26 +2,15 @@
 // menu, the reopen control, scrolling the active tab into view, and the
 // strip's reveal in full screen with a mouse and on a touch screen.
 import assert from "node:assert/strict";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launch, serve } from "./lib.mjs";
+import { browserSuite } from "./lib.mjs";
 import { TEST_PAGES, clearLog, openShellPage, shellLog } from "./shell-lib.mjs";
 
-let server;
-let browser;
-
-before(async () => {
-  server = await serve(TEST_PAGES);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(TEST_PAGES, { needs: "shell.html" });
 
 async function tabsPage(options) {
-  const opened = await openShellPage(browser, `${server.url}/shell.html`, options);
+  const opened = await openShellPage(suite.browser, `${suite.url}/shell.html`, options);
   await opened.page.locator(".graph-tabs").waitFor();
   return opened;
 }

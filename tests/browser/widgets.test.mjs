@@ -2,29 +2,14 @@
 // by `npm run build:test-pages`) shows each widget and logs what the in-place
 // editors report.
 import assert from "node:assert/strict";
-import { existsSync } from "node:fs";
-import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { ROOT, launch, openPage, screenshot, serve } from "./lib.mjs";
+import { TEST_PAGES, screenshot, browserSuite, openPage } from "./lib.mjs";
 
-const pages = process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test");
-let server;
-let browser;
-
-before(async () => {
-  if (!existsSync(join(pages, "widgets.html"))) throw new Error("Build the test pages first: cd frontend && npm run build:test-pages");
-  server = await serve(pages);
-  browser = await launch();
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = browserSuite(TEST_PAGES, { needs: "widgets.html" });
 
 async function widgetPage(query = "") {
-  const opened = await openPage(browser, `${server.url}/widgets.html${query}`);
+  const opened = await openPage(suite.browser, `${suite.url}/widgets.html${query}`);
   await opened.page.getByTestId("glyphs").waitFor();
   return opened;
 }

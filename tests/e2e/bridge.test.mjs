@@ -2,6 +2,7 @@
 // view: command names and arguments, replies and failures, the page's
 // security policy, navigation rules and storage that outlives the process.
 import assert from "node:assert/strict";
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { readFileSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -257,7 +258,13 @@ describe("bridge", () => {
     const script = readFileSync(join(ROOT, "tests/e2e/harness/harness.js"));
     assert.deepEqual(results[3].value, { status: 200, type: "text/javascript", policy: null, length: script.length });
     assert.deepEqual(results[4].value, results[3].value);
-    assert.match(results[5].value.policy, /^default-src 'self'; connect-src 'self' ipc: http: https:; .*; script-src 'self' 'sha256-[A-Za-z0-9+/]{43}='$/);
+    const [policy, scripts] = results[5].value.policy.split("; script-src 'self' ");
+    assert.match(policy, /^default-src 'self'; connect-src 'self' ipc: http: https:; /);
+    // One hash for each script file of the page, and nothing else.
+    const hashes = ["harness.js", "automation-loop.js"].map(
+      (name) => `'sha256-${createHash("sha256").update(readFileSync(join(ROOT, "tests/e2e/harness", name))).digest("base64")}'`,
+    );
+    assert.deepEqual(scripts.split(" ").sort(), hashes.sort());
     assert.equal(results[6].value.type, "text/html");
     assert.equal(results[7].value, true);
     assert.equal(results[8].value, true, "an http image loads");

@@ -83,8 +83,9 @@ export class Desktop {
     for (const key of keys) await xdotool("key", "--clearmodifiers", key);
   }
 
-  async type(text) {
-    await xdotool("type", "--delay", "10", text);
+  /** Types at a person's pace: faster typing loses letters on a busy machine. */
+  async type(text, delay = 10) {
+    await xdotool("type", "--delay", String(delay), text);
   }
 
   /** Runs an action and waits until the region of the window looks different from before it. */
@@ -149,7 +150,17 @@ export class Desktop {
   async rename(name) {
     await this.click(this.reference.places.projectName);
     await this.key("ctrl+a");
-    await this.type(name);
+    await this.type(name, 60);
+    // Letters typed into the name field have gone missing on a busy machine
+    // (the field then shows the name cut short); the name is typed again if
+    // the field does not show it.
+    await this.pointerAway();
+    const shown = await waitForLook(this.reference, () => this.grab(), "name", name, { timeout: 5000 }).catch(() => null);
+    if (shown) return;
+    await this.click(this.reference.places.projectName);
+    await this.key("ctrl+a");
+    await this.type(name, 60);
+    await this.shows("name", name);
   }
 
   /** A key that opens a dialog of the page (the storage choice, the unsaved changes question). */

@@ -26,13 +26,56 @@ async function dialogWindow(title) {
   );
 }
 
-async function typeInto(window, ...keys) {
+/**
+ * Gives the dialog the keyboard and sends it the keys. On a busy machine the
+ * window found first may be gone by the time a key is sent (X answers
+ * BadWindow): the dialog is then looked up again by its title.
+ */
+async function typeInto(title, ...keys) {
+  let window = await dialogWindow(title);
+  const send = async (args) => {
+    for (let attempt = 1; ; attempt++) {
+      try {
+        await xdotool(...args(window));
+        return;
+      } catch (error) {
+        if (attempt === 3 || !/BadWindow/.test(error.message)) throw error;
+        await sleep(200);
+        window = await dialogWindow(title);
+      }
+    }
+  };
   await xdotool("windowactivate", "--sync", window).catch(() => {});
-  await xdotool("windowfocus", "--sync", window);
+  await send((id) => ["windowfocus", "--sync", id]);
   for (const key of keys) {
-    if (key.type) await xdotool("type", "--delay", "5", "--window", window, key.type);
-    else await xdotool("key", "--window", window, key);
+    if (key.type) await send((id) => ["type", "--delay", "5", "--window", id, key.type]);
+    else await send((id) => ["key", "--window", id, key]);
     await sleep(150);
+  }
+}
+
+async function isShown(title) {
+  try {
+    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Presses Return until the dialog closes: right after typing, GTK's file
+ * chooser sometimes still completes the typed path and lets a Return pass; a
+ * person then presses it again.
+ */
+async function confirm(title) {
+  for (let attempt = 1; ; attempt++) {
+    if (attempt > 1 && !(await isShown(title))) return;
+    await typeInto(title, "Return");
+    try {
+      return await waitFor(async () => !(await isShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
   }
 }
 
@@ -54,10 +97,11 @@ describe("native dialogs", () => {
     const pending = request(box.automation, {
       steps: [{ command: "save_project_as", args: { contents: PROJECT, filename: "Untitled project.vellicor", language: "en" } }],
     });
-    const dialog = await dialogWindow("Save as local project");
+    await dialogWindow("Save as local project");
     await sleep(300);
     await screenshot("dialog-save-as");
-    await typeInto(dialog, "ctrl+a", { type: join(box.dir, "plan") }, "Return");
+    await typeInto("Save as local project", "ctrl+a", { type: join(box.dir, "plan") });
+    await confirm("Save as local project");
     const { reply } = await pending;
     const saved = join(realpathSync(box.dir), "plan.vellicor");
     assert.deepEqual(reply.results, [{ ok: true, value: saved }]);
@@ -71,8 +115,8 @@ describe("native dialogs", () => {
     const pending = request(box.automation, {
       steps: [{ command: "save_project_as", args: { contents: PROJECT, filename: "x", language: "en" } }],
     });
-    const dialog = await dialogWindow("Save as local project");
-    await typeInto(dialog, "ctrl+a", { type: join(box.dir, "kept") }, "Return");
+    await typeInto("Save as local project", "ctrl+a", { type: join(box.dir, "kept") });
+    await confirm("Save as local project");
     const { reply } = await pending;
     assert.deepEqual(reply.results, [{ ok: false, error: "同名项目已存在，请在保存对话框中明确选择该文件。" }]);
     assert.equal(readFileSync(existing, "utf8"), "old bytes");
@@ -87,17 +131,17 @@ describe("native dialogs", () => {
 
   test("open: Chinese texts for zh-CN, cancelling answers null; a chosen file opens", async () => {
     const pending = request(box.automation, { steps: [{ command: "open_project", args: { language: "zh-CN" } }] });
-    const chinese = await dialogWindow("打开项目");
+    await dialogWindow("打开项目");
     await sleep(300);
     await screenshot("dialog-open-zh");
-    await typeInto(chinese, "Escape");
+    await typeInto("打开项目", "Escape");
     assert.deepEqual((await pending).reply.results, [{ ok: true, value: null }]);
 
     const path = join(box.dir, "chosen.json");
     writeFileSync(path, PROJECT);
     const opening = request(box.automation, { steps: [{ command: "open_project", args: { language: "zh-cn" } }] });
-    const english = await dialogWindow("Open project");
-    await typeInto(english, "ctrl+l", { type: path }, "Return");
+    await typeInto("Open project", "ctrl+l", { type: path });
+    await confirm("Open project");
     const { reply } = await opening;
     assert.deepEqual(reply.results, [{ ok: true, value: { contents: PROJECT, path: realpathSync(path) } }]);
     assert.equal(existsSync(path), true);

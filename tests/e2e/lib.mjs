@@ -1,6 +1,17 @@
 // Helpers for the end-to-end tests of the desktop executable: isolated home
 // folders, starting and closing the real binary in the virtual display, the
 // automation folder exchange, and screenshots.
+//
+// How a test file gets what it needs:
+// - its display: importing this module starts a virtual display and a window
+//   manager for the file alone (display.mjs), so files run side by side;
+// - an editor: `sandbox()` gives a fresh folder with a home and an
+//   automation folder; `Editor.start({ home, args: ["--automation", ...] })`
+//   starts the binary with that home (or `Desktop.start(box)` in desktop.mjs
+//   for the real editor in its window); editors still running when the file
+//   ends are killed;
+// - temporary names come from mkdtemp and ports from the system (port 0),
+//   never fixed ones.
 import { execFile, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
@@ -10,6 +21,8 @@ import { fileURLToPath } from "node:url";
 import { after } from "node:test";
 import { promisify } from "node:util";
 import { AutomationDriver } from "../lib/automation-driver.mjs";
+
+import "./display.mjs";
 
 export const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), "../..");
 export const BUILD = process.env.VELLICOR_BUILD_DIR ?? join(ROOT, "build");

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs the end-to-end tests inside a display (start it with xvfb-run), with a
-# window manager as a desktop has one.
+# Runs the end-to-end tests, several files at a time: each file starts its
+# own virtual display and window manager (display.mjs), so no display needs
+# to be running. E2E_JOBS sets how many files run at once (default: the
+# choice of scripts/jobs.sh for this machine's cores).
+# usage: tests/e2e/run.sh [file.test.mjs ...]
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-openbox >/dev/null 2>&1 &
-wm=$!
-sleep 0.5
-node --test --test-concurrency=1 --test-timeout=180000 "$here"/*.test.mjs "$@"
-status=$?
-kill "$wm" 2>/dev/null
-exit $status
+source "$here/../../scripts/jobs.sh"
+jobs="${E2E_JOBS:-$(e2e_jobs)}"
+if [ $# -eq 0 ]; then set -- "$here"/*.test.mjs; fi
+reporter=()
+if [ -n "${E2E_REPORTER:-}" ]; then reporter=(--test-reporter="$E2E_REPORTER"); fi
+exec node --test "${reporter[@]}" --test-concurrency="$jobs" --test-timeout=180000 "$@"

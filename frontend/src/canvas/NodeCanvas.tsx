@@ -51,6 +51,7 @@ import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./c
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
 import { createCardCulling } from "./cardCulling";
 import { CardCullingContext } from "./sketchCard";
+import { registerStageCulling } from "./stageCulling";
 import { CanvasMinimap } from "./CanvasMinimap";
 import { CanvasBackground, CanvasEmptyHint, ConnectHint, WireLegend } from "./CanvasOverlays";
 import { createDisplayCache, deriveDisplay } from "./display";
@@ -271,6 +272,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
+  // The PNG export copies every card: it pauses the culling through the stage.
+  useLayoutEffect(() => (stage.current ? registerStageCulling(stage.current, culling.pause) : undefined), [culling]);
   useEffect(() => {
     if (!dragging.current) culling.refresh();
   }, [culling, display.nodes]);

@@ -1,7 +1,7 @@
 // The view of a task node: io, comment, image and table cards, and Dots.
 import { memo, useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { NodeResizeControl, useUpdateNodeInternals, type NodeProps } from "@xyflow/react";
-import { ImageIcon, Layers2, MoveDiagonal2 } from "lucide-react";
+import { Layers2, MoveDiagonal2 } from "lucide-react";
 import {
   minCommentSize,
   minImageHeight,
@@ -12,6 +12,8 @@ import {
   type Size,
 } from "../document";
 import { translate } from "../shell/i18n";
+import { CommentText } from "../media/CommentText";
+import { NodeImage } from "../media/NodeImage";
 import { sameCardProps, type TaskCardNode } from "./cardData";
 import { useSketchCard } from "./sketchCard";
 import { countCardRender } from "./renderCount";
@@ -199,7 +201,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
               onClose={() => setEditor(undefined)}
             />
           ) : note.trim() !== "" ? (
-            <div className="comment-text">{note}</div>
+            <CommentText text={note} />
           ) : (
             <span className="muted">{translate("双击填写文字说明")}</span>
           )}
@@ -225,9 +227,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
         )}
         {kind === "image" && (
           <div className="image-node-body">
-            <span className="image-placeholder">
-              <ImageIcon size={28} aria-hidden="true" />
-            </span>
+            <NodeImage image={data.image} title={title} />
           </div>
         )}
         {kind === "table" && table && (

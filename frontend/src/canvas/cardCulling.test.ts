@@ -129,3 +129,36 @@ describe("the sketches of a canvas", () => {
     vi.unstubAllGlobals();
   });
 });
+
+describe("a pause of the culling", () => {
+  it("builds every card while paused, ignores view moves meanwhile, and follows the view again afterwards", () => {
+    vi.stubGlobal("document", { activeElement: null });
+    vi.stubGlobal("requestAnimationFrame", () => 1);
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const lookup = new Map([node("a", 0, 0), node("b", 3000, 0), node("c", 6000, 0)].map((item) => [item.id, item]));
+    const { store, view } = fakeStore(lookup, 1000, 800);
+    const culling = createCardCulling();
+    const told: string[] = [];
+    for (const id of lookup.keys()) culling.subscribe(id, () => told.push(id));
+    const stop = culling.follow(store);
+    const sketches = () => [...lookup.keys()].filter((id) => culling.isSketch(id));
+    expect(sketches()).toEqual(["b", "c"]);
+
+    const resume = culling.pause();
+    expect(sketches()).toEqual([]);
+    expect(told.sort()).toEqual(["a", "b", "c"]);
+    // A second pause nests: the first resume keeps every card built.
+    const resumeInner = culling.pause();
+    view({ transform: [-6000, 0, 1] });
+    culling.refresh();
+    resumeInner();
+    resumeInner();
+    expect(sketches()).toEqual([]);
+
+    resume();
+    // Cards once built stay built.
+    expect(sketches()).toEqual([]);
+    stop();
+    vi.unstubAllGlobals();
+  });
+});

@@ -134,6 +134,12 @@ export interface CardCulling {
   follow: (store: FlowStore) => () => void;
   /** Works the far set out again on the next frame (after the set of nodes changed). */
   refresh: () => void;
+  /**
+   * Builds every card in full and shows it until the returned function is
+   * called (for a copy of the whole canvas); then the far set follows the
+   * view again.
+   */
+  pause: () => () => void;
 }
 
 /** A culling that draws every card: for views shown outside a canvas. */
@@ -142,6 +148,7 @@ export const noCulling: CardCulling = {
   subscribe: () => () => {},
   follow: () => () => {},
   refresh: () => {},
+  pause: () => () => {},
 };
 
 export function createCardCulling(): CardCulling {
@@ -156,6 +163,8 @@ export function createCardCulling(): CardCulling {
   let frame = 0;
   // Whether a far node waits to be measured before it is marked.
   let waiting = false;
+  // While above 0 every card is near: nothing is sketched or marked.
+  let paused = 0;
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
   /** Builds in full every sketched card that the far set no longer holds; a card built in full stays so. */
@@ -174,6 +183,7 @@ export function createCardCulling(): CardCulling {
   };
 
   const mark = (flow: FlowStore) => {
+    if (paused > 0) return;
     const root = flowRoot(flow);
     if (!root || !far) return;
     if (!marked && !everyMeasured(nodeLookup(flow))) return;
@@ -182,7 +192,7 @@ export function createCardCulling(): CardCulling {
   };
 
   const refresh = () => {
-    if (frame !== 0 || !store) return;
+    if (frame !== 0 || !store || paused > 0) return;
     frame = requestAnimationFrame(() => {
       frame = 0;
       if (store) update(store);
@@ -190,6 +200,7 @@ export function createCardCulling(): CardCulling {
   };
 
   const update = (flow: FlowStore) => {
+    if (paused > 0) return;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
     const rect = grow(viewRect(transform, width, height), keptMargin);
@@ -238,5 +249,23 @@ export function createCardCulling(): CardCulling {
       };
     },
     refresh,
+    pause: () => {
+      paused += 1;
+      if (paused === 1) {
+        if (frame !== 0) cancelAnimationFrame(frame);
+        frame = 0;
+        kept = undefined;
+        const root = store && flowRoot(store);
+        if (store && root) waiting = applyMarks(root, new Set(), nodeLookup(store));
+        setFar(new Set());
+      }
+      let resumed = false;
+      return () => {
+        if (resumed) return;
+        resumed = true;
+        paused -= 1;
+        if (paused === 0 && store) update(store);
+      };
+    },
   };
 }

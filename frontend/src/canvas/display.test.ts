@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { createTaskNode, blankDefinition, type FrameNode, type GraphNode, type TaskNode, type Wire } from "../document";
 import type { FrameCardNode, TaskCardNode } from "./cardData";
 import { createDisplayCache, deriveDisplay, type DisplayInput } from "./display";
+import { frameNode, wire as typedWire } from "../document/fixtures/nodes";
 
 const task = (id: string, x: number, y: number, parentId?: string, extra: Partial<TaskNode["data"]> = {}): TaskNode => {
   const node = createTaskNode(id, {
@@ -12,23 +13,9 @@ const task = (id: string, x: number, y: number, parentId?: string, extra: Partia
   }, { x, y });
   return { ...node, ...(parentId ? { parentId } : {}), data: { ...node.data, ...extra } };
 };
-const frame = (id: string, collapsed = false, parentId?: string, opacity = 1): FrameNode => ({
-  id,
-  type: "frame",
-  position: { x: 0, y: 0 },
-  width: 400,
-  height: 300,
-  ...(parentId ? { parentId } : {}),
-  data: { title: id, color: "#6edec4", opacity, collapsed, manualSize: false },
-});
-const wire = (id: string, source: string, target: string): Wire => ({
-  id,
-  source,
-  target,
-  sourceHandle: `${source}-out`,
-  targetHandle: `${target}-in`,
-  arrow: "forward",
-});
+const frame = (id: string, collapsed = false, parentId?: string, opacity = 1): FrameNode =>
+  frameNode(id, { width: 400, height: 300, ...(parentId ? { parentId } : {}), data: { opacity, collapsed } });
+const wire = (id: string, source: string, target: string): Wire => typedWire(id, source, `${source}-out`, target, `${target}-in`);
 
 const noUnsaved = new Set<string>();
 const taskCallbacks = () => ({

@@ -7,37 +7,16 @@ import { duplicatePortNameMessage, mergeInOutPorts, setInEqualsOut } from "./por
 import { nodesById } from "./positions";
 import { addCanvas, addCustomColor, removeCustomColor } from "./projectEdits";
 import { newProject } from "./write";
-import type { ArrowStyle, FrameNode, Graph, GraphNode, Port, TaskNode, Wire } from "./types";
+import type { FrameNode, Graph, GraphNode, Port, TaskNode } from "./types";
 import { canConnect, connectWire, hasWires, insertDotIntoWire, setWireArrows } from "./wireEdits";
+import { dotNode, frameNode, port, taskNode, wire } from "./fixtures/nodes";
 
 afterEach(() => setLanguage("zh-CN"));
 
-const port = (id: string, name = id, type: Port["type"] = "list"): Port => ({ id, name, type });
-const task = (id: string, inputs: Port[] = [], outputs: Port[] = [], data: Partial<TaskNode["data"]> = {}, extra: Partial<TaskNode> = {}): TaskNode => ({
-  id,
-  type: "task",
-  position: { x: 0, y: 0 },
-  data: { title: id, kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs, outputs, collapsed: false, ...data },
-  ...extra,
-});
-const dot = (id: string): TaskNode => task(id, [port("dot-in", "")], [port("dot-out", "")], { kind: "dot" });
-const frame = (id: string, extra: Partial<FrameNode> = {}): FrameNode => ({
-  id,
-  type: "frame",
-  position: { x: 0, y: 0 },
-  width: 272,
-  height: 146,
-  data: { title: id, color: "#6edec4", opacity: 1, collapsed: false, manualSize: false },
-  ...extra,
-});
-const wire = (id: string, source: string, sourceHandle: string, target: string, targetHandle: string, arrow: ArrowStyle = "forward"): Wire => ({
-  id,
-  source,
-  sourceHandle,
-  target,
-  targetHandle,
-  arrow,
-});
+const task = (id: string, inputs: Port[] = [], outputs: Port[] = [], data: Partial<TaskNode["data"]> = {}, extra: Partial<TaskNode> = {}): TaskNode =>
+  taskNode(id, { ...extra, data: { inputs, outputs, ...data, ...extra.data } });
+const dot = (id: string): TaskNode => dotNode(id);
+const frame = (id: string, extra: Partial<FrameNode> = {}): FrameNode => frameNode(id, extra);
 const taskIn = (graph: Graph, id: string) => graph.nodes.find((node) => node.id === id) as TaskNode;
 const names = (ports: Port[]) => ports.map((entry) => entry.name);
 

@@ -6,29 +6,17 @@ import { dropIntoFrames, groupSelectedNodes, inheritedFrameState, selectedWithMe
 import { absolutePosition, hasAncestorIn, nodesById, reparentNode } from "./positions";
 import type { FrameNode, Graph, GraphNode, Port, TaskNode, Wire } from "./types";
 import { resolveWire } from "./wireEnds";
+import { dotNode, frameNode, port as typedPort, taskNode } from "./fixtures/nodes";
 
 afterEach(() => setLanguage("zh-CN"));
 
-const frame = (id: string, x: number, y: number, extra: Partial<FrameNode> = {}, data: Partial<FrameNode["data"]> = {}): FrameNode => ({
-  id,
-  type: "frame",
-  position: { x, y },
-  width: 272,
-  height: 146,
-  data: { title: id, color: "#6edec4", opacity: 1, collapsed: false, manualSize: false, ...data },
-  ...extra,
-});
-const port = (id: string, type: Port["type"] = "list"): Port => ({ id, name: id, type });
+const frame = (id: string, x: number, y: number, extra: Partial<FrameNode> = {}, data: Partial<FrameNode["data"]> = {}): FrameNode =>
+  frameNode(id, { position: { x, y }, ...extra, data: { ...data, ...extra.data } });
+const port = (id: string, type: Port["type"] = "list"): Port => typedPort(id, id, type);
 /** An io node without ports: 224 x 88. */
-const node = (id: string, x: number, y: number, extra: Partial<TaskNode> = {}, data: Partial<TaskNode["data"]> = {}): TaskNode => ({
-  id,
-  type: "task",
-  position: { x, y },
-  data: { title: id, kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs: [], outputs: [], collapsed: false, ...data },
-  ...extra,
-});
-const dot = (id: string, x: number, y: number, extra: Partial<TaskNode> = {}): TaskNode =>
-  node(id, x, y, extra, { kind: "dot", inputs: [{ id: "dot-in", name: "", type: "list" }], outputs: [{ id: "dot-out", name: "", type: "list" }] });
+const node = (id: string, x: number, y: number, extra: Partial<TaskNode> = {}, data: Partial<TaskNode["data"]> = {}): TaskNode =>
+  taskNode(id, { position: { x, y }, ...extra, data: { ...data, ...extra.data } });
+const dot = (id: string, x: number, y: number, extra: Partial<TaskNode> = {}): TaskNode => dotNode(id, { position: { x, y }, ...extra });
 const graphOf = (nodes: GraphNode[], edges: Wire[] = []): Graph => ({ nodes, edges });
 const find = (nodes: GraphNode[], id: string) => nodes.find((candidate) => candidate.id === id)!;
 const absolute = (nodes: GraphNode[], id: string) => absolutePosition(find(nodes, id), nodesById(nodes));

@@ -5,38 +5,18 @@ import { findBoundaryNodes } from "./graphRules";
 import { packableNodes, packedNodeAt, packSelectedNodes, pruneNodeWires } from "./packing";
 import { editPort } from "./portEdits";
 import { appendPort } from "./portEdits";
-import type { ArrowStyle, FrameNode, Graph, GraphNode, Port, TaskNode, Wire } from "./types";
+import type { FrameNode, Graph, GraphNode, Port, TaskNode } from "./types";
 import { mainLocation, updateAtLocation } from "./locations";
 import { loadProject } from "./read";
 import { serializeProject } from "./write";
+import { frameNode, port, taskNode, wire } from "./fixtures/nodes";
 
 afterEach(() => setLanguage("zh-CN"));
 
-const port = (id: string, name = id, type: Port["type"] = "list"): Port => ({ id, name, type });
-const node = (id: string, x: number, y: number, inputs: Port[] = [port("in", "Records")], outputs: Port[] = [port("out", "Result")], extra: Partial<TaskNode> = {}): TaskNode => ({
-  id,
-  type: "task",
-  position: { x, y },
-  data: { title: id, kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs, outputs, collapsed: false },
-  ...extra,
-});
-const frame = (id: string, x: number, y: number, width: number, height: number, extra: Partial<FrameNode> = {}): FrameNode => ({
-  id,
-  type: "frame",
-  position: { x, y },
-  width,
-  height,
-  data: { title: id, color: "#6edec4", opacity: 1, collapsed: false, manualSize: false },
-  ...extra,
-});
-const wire = (id: string, source: string, sourceHandle: string, target: string, targetHandle: string, arrow: ArrowStyle = "forward"): Wire => ({
-  id,
-  source,
-  sourceHandle,
-  target,
-  targetHandle,
-  arrow,
-});
+const node = (id: string, x: number, y: number, inputs: Port[] = [port("in", "Records")], outputs: Port[] = [port("out", "Result")], extra: Partial<TaskNode> = {}): TaskNode =>
+  taskNode(id, { position: { x, y }, ...extra, data: { inputs, outputs, ...extra.data } });
+const frame = (id: string, x: number, y: number, width: number, height: number, extra: Partial<FrameNode> = {}): FrameNode =>
+  frameNode(id, { position: { x, y }, width, height, ...extra });
 const byId = (nodes: GraphNode[]) => new Map(nodes.map((entry) => [entry.id, entry]));
 const packedOf = (graph: Graph, id = "packed") => byId(graph.nodes).get(id) as TaskNode;
 

@@ -26,7 +26,8 @@ import { createDeriver } from "./app/derive";
 import { placeholderLibrary } from "./app/placeholderLibrary";
 import { CloudProjectsDialog } from "../cloud/CloudProjectsDialog";
 import { ManagementPage } from "../cloud/account";
-import { ImageContext, type ImageContextValue } from "./app/seams/media";
+import { ImageContext, type ImageContextValue } from "../media/ImageContext";
+import { PngExportDialog } from "../media/PngExportDialog";
 import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
 import { useAutomationPolling } from "./app/useAutomationPolling";
@@ -182,7 +183,7 @@ export function App() {
             <FileMenu
               disabled={state.busy || state.fullScreen}
               canSave={view.hasProject}
-              canExportPng={false}
+              canExportPng={active !== null && activeGraph.nodes.length > 0}
               session={state.session}
               onCommand={commands.runFileCommand}
               onOpenRecent={(item) => commands.requestFileAction({ kind: "open-recent", item })}
@@ -374,6 +375,9 @@ export function App() {
             onDelete={commands.markCloudProjectDeleted}
             onClose={commands.closeCloudDialog}
           />
+        )}
+        {typeof state.fileDialog === "object" && state.fileDialog !== null && (
+          <PngExportDialog snapshot={state.fileDialog.snapshot} name={state.fileDialog.name} onClose={commands.closeFileDialog} />
         )}
         {state.presetPrompt && (
           <PresetConflictDialog conflicts={state.presetPrompt.conflicts} onChoose={state.presetPrompt.choose} />

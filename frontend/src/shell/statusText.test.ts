@@ -2,25 +2,12 @@ import { afterAll, describe, expect, it } from "vitest";
 import type { Graph, GraphNode, Wire } from "../document";
 import { setLanguage, type Language } from "./i18n";
 import { graphCounts, selectionStatus } from "./statusText";
+import { frameNode, port, taskNode, wire as typedWire } from "../document/fixtures/nodes";
 
-const port = (id: string, name: string) => ({ id, name, type: "int" as const });
-const task = (id: string, title: string, inputs = [port("in", "in")], outputs = [port("out", "out")]) =>
-  ({
-    id,
-    type: "task",
-    position: { x: 0, y: 0 },
-    data: { format: "vellicor-node", version: 1, title, kind: "io", glyph: "box", color: "#6edec4", opacity: 1, collapsed: false, inputs, outputs },
-  }) as unknown as GraphNode;
-const frame = (id: string, title: string) =>
-  ({ id, type: "frame", position: { x: 0, y: 0 }, width: 272, height: 146, data: { title, color: "#6edec4", opacity: 1, collapsed: false, manualSize: false } }) as unknown as GraphNode;
-const wire = (id: string, source: string, target: string, targetHandle = "in"): Wire => ({
-  id,
-  source,
-  target,
-  sourceHandle: "out",
-  targetHandle,
-  arrow: "forward",
-});
+const task = (id: string, title: string, inputs = [port("in", "in", "int")], outputs = [port("out", "out", "int")]): GraphNode =>
+  taskNode(id, { data: { format: "vellicor-node", version: 1, title, inputs, outputs } });
+const frame = (id: string, title: string): GraphNode => frameNode(id, { data: { title } });
+const wire = (id: string, source: string, target: string, targetHandle = "in"): Wire => typedWire(id, source, "out", target, targetHandle);
 
 const alpha = task("a", "Alpha");
 const beta = task("b", "Beta");

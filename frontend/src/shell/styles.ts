@@ -7,3 +7,4 @@ import "../canvas/canvas.css";
 import "../canvas/menus/menus.css";
 import "../canvas/inspector/inspector.css";
 import "../canvas/search/search.css";
+import "../media/media.css";

@@ -4,6 +4,7 @@
 // what the pointer did), so a test can drive the canvas with real input.
 import "../../../frontend/test-pages/canvas/main.tsx";
 import { samplePathSegments } from "../../../frontend/src/canvas/hitTesting";
+import { startAutomation } from "../harness/automation-loop.js";
 
 const host = window.__VELLICOR_HOST__;
 
@@ -177,27 +178,4 @@ async function runStep(step) {
   }
 }
 
-async function poll() {
-  for (;;) {
-    let request = null;
-    try {
-      request = await host.invoke("automation_next", {});
-    } catch {
-      request = null;
-    }
-    if (request) {
-      const steps = request.plan && Array.isArray(request.plan.steps) ? request.plan.steps : [];
-      const results = [];
-      for (const step of steps) results.push(await runStep(step));
-      await host.invoke("automation_finish", { requestId: request.id, result: { plan: request.plan, results } });
-      continue;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 20));
-  }
-}
-
-if (host) {
-  host.invoke("automation_ready", {}).then((on) => {
-    if (on) poll();
-  });
-}
+if (host) startAutomation(host, runStep);

@@ -1,6 +1,8 @@
 // A test page for the desktop host. It takes its instructions from the
 // automation folder through the host's own commands, runs each step against
 // the real bridge, and stores what happened as the request's reply.
+import { startAutomation } from "./automation-loop.js";
+
 const host = window.__VELLICOR_HOST__;
 const log = document.getElementById("root");
 
@@ -160,26 +162,6 @@ async function runStep(step) {
   }
 }
 
-async function poll() {
-  for (;;) {
-    let request = null;
-    try {
-      request = await host.invoke("automation_next", {});
-    } catch (error) {
-      log.textContent = "automation_next failed: " + errorText(error);
-    }
-    if (request) {
-      const steps = request.plan && Array.isArray(request.plan.steps) ? request.plan.steps : [];
-      const results = [];
-      for (const step of steps) results.push(await runStep(step));
-      await host.invoke("automation_finish", { requestId: request.id, result: { plan: request.plan, results } });
-      continue;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-}
-
-host.invoke("automation_ready", {}).then((on) => {
+startAutomation(host, runStep, { interval: 50, report: (text) => (log.textContent = text) }).then((on) => {
   log.textContent = on ? "Vellicor test harness: ready" : "Vellicor test harness: automation off";
-  if (on) poll();
 });

@@ -2,6 +2,7 @@
 // port editors of both sides and the preset and delete actions.
 import { BookOpen, Layers2, Trash2 } from "lucide-react";
 import { hasEditablePorts, nodeTitle, supportsInEqualsOut, type PortSide, type TaskNode, type TaskNodeData } from "../../document";
+import { ImageEditor } from "../../media/ImageEditor";
 import { translate } from "../../shell/i18n";
 import { NodeGlyph } from "../widgets";
 import { ColorField } from "./ColorField";
@@ -94,7 +95,7 @@ export function NodeInspector(props: NodeInspectorProps) {
             />
           </label>
         )}
-        {/* An image node's image editor takes its place here. */}
+        {data.kind === "image" && <ImageEditor value={data.image} onChange={(image) => onTaskUpdate(id, { image })} />}
         {data.kind === "table" && data.table && (
           <TableSettings
             table={data.table}

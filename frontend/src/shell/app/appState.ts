@@ -21,7 +21,7 @@ import { translate } from "../i18n";
 import type { RecentProject } from "../menus/recentProjects";
 import type { CloudProjectSummary, CloudSession } from "../../cloud";
 import { newLibraryPanelView, type LibraryPanelView } from "../../library";
-import type { CanvasSnapshot } from "./seams/media";
+import type { CanvasSnapshot } from "../../media/canvasSnapshot";
 
 /** The open document: the project, its undo history and the revision last saved or opened. */
 export interface DocumentState {

@@ -29,6 +29,7 @@ import type { DocumentCommands } from "./documentCommands";
 import { reportProjectScale } from "../../cloud";
 import { createCloudFlows } from "./cloudFlows";
 import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "../../library";
+import { startPngExport } from "./pngExportCommand";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -259,8 +260,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       case "settings":
         return set((state) => ({ ...state, settings: true }));
       case "export-png":
-        // This joins with the PNG export.
-        return;
+        return startPngExport(context, documents);
     }
   };
 

@@ -1,0 +1,165 @@
+// The PNG export of a generated canvas (2,000 nodes unless given, 1,500
+// wires, 40 frames) at the largest picture the limits allow, in headless
+// Chromium and in the desktop web view's engine (WebKitGTK's MiniBrowser on a
+// virtual X display): the time to copy the canvas, lay the copy out, render,
+// encode and build the save body, against html2canvas-pro drawing the
+// canvas's own elements at the same size in the same run (target: the whole
+// export within 1.3 times that), the peak memory of the page's process, and
+// what five exports of a 200-node canvas leave behind (object URLs, canvases
+// holding pixels).
+//
+//   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only | --webview-only]
+//
+// Needs Xvfb and libwebkit2gtk-4.1 (MiniBrowser) for the web view; MINIBROWSER
+// names another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures
+// are medians of N rounds (3 unless given).
+import { execFile, spawn } from "node:child_process";
+import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { extname, join, normalize } from "node:path";
+import { fileURLToPath } from "node:url";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+const root = fileURLToPath(new URL("..", import.meta.url));
+const { PAGE_POLICY, launch } = await import(join(root, "tests/browser/lib.mjs"));
+const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
+const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+if (!existsSync(join(pages, "png-export-bench.html"))) {
+  console.error("Build the test pages first: cd frontend && npm run build:test-pages");
+  process.exit(1);
+}
+const args = process.argv.slice(2);
+const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 2000);
+const rounds = Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9) ?? 3);
+const chromiumOnly = args.includes("--chromium-only");
+const webViewOnly = args.includes("--webview-only");
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
+
+let pending;
+const server = createServer((request, response) => {
+  const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
+  if (request.method === "POST" && path === "/__bench/result") {
+    let body = "";
+    request.on("data", (chunk) => (body += chunk));
+    request.on("end", () => {
+      response.end("ok");
+      pending?.(JSON.parse(body));
+    });
+    return;
+  }
+  const file = normalize(join(pages, path));
+  if (!file.startsWith(pages) || !existsSync(file) || statSync(file).isDirectory()) {
+    response.writeHead(404).end("not found");
+    return;
+  }
+  const type = types[extname(file)] ?? "application/octet-stream";
+  const headers = { "Content-Type": type, "Cache-Control": "no-store" };
+  if (type === "text/html") headers["Content-Security-Policy"] = PAGE_POLICY;
+  response.writeHead(200, headers);
+  createReadStream(file).pipe(response);
+});
+await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
+const address = `http://127.0.0.1:${server.address().port}/png-export-bench.html?auto=${count}&rounds=${rounds}`;
+
+/** The largest resident size, in MiB, of the processes whose command line matches, sampled until stopped. */
+function sampleMemory(pattern) {
+  let peak = 0;
+  let stopped = false;
+  const loop = (async () => {
+    while (!stopped) {
+      try {
+        const { stdout } = await run("ps", ["-eo", "rss=,args="]);
+        for (const line of stdout.split("\n")) {
+          const match = /^\s*(\d+)\s+(.*)$/.exec(line);
+          if (match && pattern.test(match[2])) peak = Math.max(peak, Number(match[1]) / 1024);
+        }
+      } catch {
+        // the next sample
+      }
+      await new Promise((done) => setTimeout(done, 100));
+    }
+  })();
+  return async () => {
+    stopped = true;
+    await loop;
+    return peak;
+  };
+}
+
+function waitForFigures(what) {
+  let timer;
+  const result = new Promise((resolve, reject) => {
+    pending = resolve;
+    timer = setTimeout(() => reject(new Error(`no figures from ${what} within 40 minutes`)), 2400000);
+  });
+  return result.finally(() => {
+    clearTimeout(timer);
+    pending = undefined;
+  });
+}
+
+async function inChromium() {
+  const browser = await launch();
+  const stop = sampleMemory(/--type=renderer/);
+  try {
+    const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+    const page = await context.newPage();
+    const figures = waitForFigures("Chromium");
+    await page.goto(address);
+    return { ...(await figures), peakMiB: await stop() };
+  } finally {
+    await stop();
+    await browser.close();
+  }
+}
+
+async function inWebView() {
+  const display = `:${90 + (process.pid % 9)}`;
+  const xvfb = spawn("Xvfb", [display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
+  await new Promise((done) => setTimeout(done, 1000));
+  const env = { ...process.env, DISPLAY: display };
+  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+  if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && !renderNode) env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
+  const stop = sampleMemory(/WebKitWebProcess/);
+  const figures = waitForFigures("the web view");
+  const browser = spawn(browserPath, ["--full-screen", address], { env, stdio: "ignore" });
+  spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
+  try {
+    return { ...(await figures), peakMiB: await stop() };
+  } finally {
+    await stop();
+    browser.kill();
+    xvfb.kill();
+  }
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+const ms = (value) => `${value.toFixed(0)} ms`;
+
+function report(engine, figures) {
+  if (figures.error) throw new Error(`${engine}: ${figures.error}`);
+  const pick = (key) => median(figures.exports.map((item) => item[key]));
+  const total = pick("total");
+  const baseline = median(figures.baseline);
+  const first = figures.exports[0];
+  console.log(`\n${engine}: ${figures.count} nodes, picture ${first.width} × ${first.height} pixels, PNG ${(first.bytes / 1048576).toFixed(1)} MiB`);
+  console.log(`  capture ${ms(pick("capture"))}, layout and pictures ${ms(pick("prepare"))}, render ${ms(pick("render"))}, encode ${ms(pick("encode"))}, save body ${ms(pick("transfer"))}`);
+  console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.30)`);
+  const heap = pick("heapPeak");
+  console.log(`  peak memory of the page's process ${figures.peakMiB.toFixed(0)} MiB${heap ? `, JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
+  console.log(`  after 5 exports of 200 nodes: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);
+}
+
+try {
+  if (!webViewOnly) report("Chromium (headless)", await inChromium());
+  if (!chromiumOnly) {
+    if (existsSync(browserPath)) report("WebKitGTK MiniBrowser", await inWebView());
+    else console.log(`\nNo MiniBrowser at ${browserPath}: the web view's figures are left out.`);
+  }
+} finally {
+  server.close();
+}

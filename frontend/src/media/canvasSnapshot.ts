@@ -1,0 +1,104 @@
+// A copy of the shown canvas for the PNG export: every visible node and every
+// wire as rendered, with their places in canvas units, taken once when the
+// export starts so later edits do not reach the picture.
+import { snapshotPadding, type SnapshotBounds } from "./pngExportSize";
+
+const svgNamespace = "http://www.w3.org/2000/svg";
+
+export interface SnapshotNode {
+  element: HTMLElement;
+  x: number;
+  y: number;
+  /** Scroll offsets of the node's scrollable parts, in document order. */
+  scroll: { x: number; y: number }[];
+}
+
+export interface CanvasSnapshot {
+  bounds: SnapshotBounds;
+  nodes: SnapshotNode[];
+  /** The wires with their marker definitions, in canvas units. */
+  wires: SVGSVGElement;
+  background: string;
+}
+
+/** The parts of a node that scroll on their own and are drawn scrolled. */
+export const scrollableSelector = ".table-grid, .comment-note";
+
+function viewportZoom(viewport: Element): number {
+  const transform = getComputedStyle(viewport).transform;
+  if (!transform || transform === "none") return 1;
+  return new DOMMatrixReadOnly(transform).a;
+}
+
+/** The node's copy without the marks of the moment: selection, dragging, focus stop, resize handles, culling. */
+function nodeCopy(element: HTMLElement): HTMLElement {
+  const copy = element.cloneNode(true) as HTMLElement;
+  copy.classList.remove("selected", "dragging");
+  copy.removeAttribute("tabindex");
+  copy.removeAttribute("data-far");
+  copy.style.transform = "none";
+  const zIndex = Number.parseInt(getComputedStyle(element).zIndex, 10);
+  copy.style.zIndex = String(Math.max(0, Number.isNaN(zIndex) ? 0 : zIndex));
+  for (const handle of copy.querySelectorAll(".react-flow__resize-control")) handle.remove();
+  return copy;
+}
+
+/** Copies the rendered canvas inside the stage; none when nothing visible is on it. */
+export function captureCanvasSnapshot(stage: HTMLElement): CanvasSnapshot | undefined {
+  const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
+  if (!viewport) return undefined;
+  const zoom = viewportZoom(viewport);
+  if (!Number.isFinite(zoom) || zoom <= 0) return undefined;
+  const origin = viewport.getBoundingClientRect();
+
+  let minX = Infinity;
+  let minY = Infinity;
+  let maxX = -Infinity;
+  let maxY = -Infinity;
+  const grow = (left: number, top: number, right: number, bottom: number) => {
+    minX = Math.min(minX, left);
+    minY = Math.min(minY, top);
+    maxX = Math.max(maxX, right);
+    maxY = Math.max(maxY, bottom);
+  };
+
+  const nodes: SnapshotNode[] = [];
+  for (const element of viewport.querySelectorAll<HTMLElement>(".react-flow__node")) {
+    const box = element.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) continue;
+    const style = getComputedStyle(element);
+    if (style.visibility !== "visible" || Number(style.opacity) === 0) continue;
+    const x = (box.left - origin.left) / zoom;
+    const y = (box.top - origin.top) / zoom;
+    grow(x, y, x + box.width / zoom, y + box.height / zoom);
+    const scroll = [...element.querySelectorAll<HTMLElement>(scrollableSelector)].map((part) => ({ x: part.scrollLeft, y: part.scrollTop }));
+    nodes.push({ element: nodeCopy(element), x, y, scroll });
+  }
+  if (nodes.length === 0) return undefined;
+
+  const wires = document.createElementNS(svgNamespace, "svg");
+  const defs = stage.querySelector(".wire-markers defs");
+  if (defs) wires.append(defs.cloneNode(true));
+  for (const path of viewport.querySelectorAll<SVGPathElement>(".react-flow__edge-path")) {
+    const box = path.getBBox();
+    grow(box.x, box.y, box.x + box.width, box.y + box.height);
+    const copy = path.cloneNode(false) as SVGPathElement;
+    copy.removeAttribute("id");
+    copy.setAttribute("fill", "none");
+    const style = getComputedStyle(path);
+    for (const property of ["stroke", "stroke-width", "stroke-dasharray", "opacity"]) {
+      copy.style.setProperty(property, style.getPropertyValue(property));
+    }
+    wires.append(copy);
+  }
+
+  const x = Math.floor(minX + 0.001) - snapshotPadding;
+  const y = Math.floor(minY + 0.001) - snapshotPadding;
+  const bounds = {
+    x,
+    y,
+    width: Math.ceil(maxX - 0.001) + snapshotPadding - x,
+    height: Math.ceil(maxY - 0.001) + snapshotPadding - y,
+  };
+  return { bounds, nodes, wires, background: getComputedStyle(stage).backgroundColor };
+}

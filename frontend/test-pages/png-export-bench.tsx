@@ -1,0 +1,155 @@
+// The PNG export measured on the canvas test page: the whole export of a
+// generated canvas (copy, layout, render, encode and the save body) against
+// html2canvas-pro drawing the canvas's own elements at the same size, and
+// what five exports of a 200-node canvas leave behind. With ?auto=N the page loads N nodes, runs
+// the rounds and posts its figures to /__bench/result.
+import "./canvas/main.tsx";
+import html2canvas from "html2canvas-pro";
+import { showEveryCard } from "../src/canvas/stageCulling";
+import { pngExportBody } from "../src/document/files";
+import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
+import { computePngExportSize, type PngExportSize } from "../src/media/pngExportSize";
+import { renderSnapshotPng, type SnapshotRenderTimings } from "../src/media/snapshotRender";
+
+// What the export leaves behind: object URLs not revoked, drawing canvases still holding pixels.
+const liveUrls = new Set<string>();
+const createUrl = URL.createObjectURL.bind(URL);
+const revokeUrl = URL.revokeObjectURL.bind(URL);
+URL.createObjectURL = (block: Blob | MediaSource) => {
+  const url = createUrl(block);
+  liveUrls.add(url);
+  return url;
+};
+URL.revokeObjectURL = (url: string) => {
+  liveUrls.delete(url);
+  revokeUrl(url);
+};
+const canvases: WeakRef<HTMLCanvasElement>[] = [];
+const createElement = document.createElement.bind(document);
+document.createElement = ((name: string, options?: ElementCreationOptions) => {
+  const element = createElement(name, options);
+  if (element instanceof HTMLCanvasElement) canvases.push(new WeakRef(element));
+  return element;
+}) as typeof document.createElement;
+
+/** Canvases outside the page that still hold pixels (kept alive by someone, or not yet collected). */
+function detachedCanvases(): number {
+  return canvases.filter((ref) => {
+    const canvas = ref.deref();
+    return canvas !== undefined && !canvas.isConnected && canvas.width * canvas.height > 0;
+  }).length;
+}
+
+/** The canvas of the five exports whose leftovers are counted. */
+const leakCheckNodes = 200;
+
+const frame = () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
+const stage = () => document.querySelector<HTMLElement>(".stage")!;
+const heap = () => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0;
+
+interface ExportFigures extends SnapshotRenderTimings {
+  capture: number;
+  transfer: number;
+  total: number;
+  width: number;
+  height: number;
+  bytes: number;
+  heapPeak: number;
+}
+
+async function exportOnce(): Promise<ExportFigures> {
+  const start = performance.now();
+  const resume = showEveryCard(stage());
+  const snapshot = captureCanvasSnapshot(stage());
+  resume();
+  const capture = performance.now() - start;
+  if (!snapshot) throw new Error("nothing to export");
+  const size = computePngExportSize(snapshot.bounds, 8, 8)!;
+  const timings: SnapshotRenderTimings = { prepare: 0, render: 0, encode: 0 };
+  let heapPeak = heap();
+  const png = await renderSnapshotPng(snapshot, size, timings);
+  heapPeak = Math.max(heapPeak, heap());
+  const sending = performance.now();
+  const body = pngExportBody({ filename: "bench.png", language: "en" }, new Uint8Array(await png.arrayBuffer()));
+  const transfer = performance.now() - sending;
+  heapPeak = Math.max(heapPeak, heap());
+  return { capture, ...timings, transfer, total: performance.now() - start, width: size.width, height: size.height, bytes: body.length, heapPeak };
+}
+
+/** html2canvas-pro drawing the live canvas, laid out at the export's size, into a canvas of that size, then encoded. */
+async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: number }): Promise<number> {
+  const element = stage();
+  const width = size.width / size.scale;
+  const height = size.height / size.scale;
+  const saved = element.getAttribute("style");
+  Object.assign(element.style, { position: "fixed", left: "0", top: "0", width: `${width}px`, height: `${height}px`, zIndex: "-1" });
+  window.harness.instance()!.setViewport({ x: -(bounds.x - size.marginX / size.scale), y: -(bounds.y - size.marginY / size.scale), zoom: 1 });
+  await frame();
+  await frame();
+  const canvas = document.createElement("canvas");
+  canvas.width = size.width;
+  canvas.height = size.height;
+  const start = performance.now();
+  await html2canvas(element, { canvas, width, height, scale: size.scale, logging: false });
+  await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+  const took = performance.now() - start;
+  canvas.width = 0;
+  canvas.height = 0;
+  if (saved === null) element.removeAttribute("style");
+  else element.setAttribute("style", saved);
+  await frame();
+  return took;
+}
+
+/** Shows a generated graph and waits until the canvas has drawn and measured every one of its nodes and frames. */
+async function loadCanvas(count: number, wires: number, frames: number) {
+  const spec = window.harness.generated(count, wires, frames);
+  window.harness.load(spec);
+  for (let tries = 0; tries < 6000; tries += 1) {
+    const nodes = document.querySelectorAll(".react-flow__node");
+    if (nodes.length === spec.nodes.length && [...nodes].every((node) => (node as HTMLElement).style.visibility !== "hidden")) return;
+    await frame();
+  }
+  throw new Error("the canvas did not finish drawing");
+}
+
+async function run(count: number, rounds: number) {
+  await loadCanvas(count, 1500, 40);
+  await frame();
+  const exports: ExportFigures[] = [];
+  const baseline: number[] = [];
+  for (let round = 0; round < rounds; round += 1) {
+    exports.push(await exportOnce());
+    const resume = showEveryCard(stage());
+    const snapshot = captureCanvasSnapshot(stage())!;
+    resume();
+    const size = computePngExportSize(snapshot.bounds, 8, 8)!;
+    baseline.push(await renderOwnElements(size, snapshot.bounds));
+  }
+  // Five more exports of a smaller canvas, then what they left behind.
+  await loadCanvas(leakCheckNodes, 150, 4);
+  await frame();
+  for (let index = 0; index < 5; index += 1) await exportOnce();
+  (globalThis as { gc?: () => void }).gc?.();
+  await frame();
+  return { count, exports, baseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
+}
+
+const parts = { showEveryCard, captureCanvasSnapshot, computePngExportSize, renderSnapshotPng, stage };
+
+declare global {
+  interface Window {
+    pngBench: { run: typeof run; parts: typeof parts };
+  }
+}
+window.pngBench = { run, parts };
+
+const auto = Number(new URLSearchParams(location.search).get("auto"));
+if (auto > 0) {
+  const rounds = Number(new URLSearchParams(location.search).get("rounds") ?? "3");
+  const post = (figures: unknown) => fetch("/__bench/result", { method: "POST", body: JSON.stringify(figures) });
+  // The canvas page mounts first.
+  setTimeout(() => {
+    run(auto, rounds).then(post, (error: unknown) => post({ error: String(error) }));
+  }, 500);
+}
