@@ -26,10 +26,12 @@ before(async () => {
   service.addUser({ username: "nina", password: "nina-initial-1", firstLogin: true });
   service.addUser({ username: "otto", password: "otto-pass-5521" });
   site = await serve(APP_PAGE);
-  browser = await launch([
-    `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
-    `--ignore-certificate-errors-spki-list=${service.pin}`,
-  ]);
+  browser = await launch({
+    args: [
+      `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
+      `--ignore-certificate-errors-spki-list=${service.pin}`,
+    ],
+  });
 });
 
 after(async () => {
