@@ -160,6 +160,13 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
     return user;
   }
 
+  /** The signed-in account when it is the given one or an administrator. */
+  function selfOrAdmin(headers, id) {
+    const { user } = signedIn(headers);
+    if (user.role !== "admin" && user.id !== id) throw new Refusal(403, "FORBIDDEN", messages.adminOnly);
+    return user;
+  }
+
   const libraryOf = (userId) => libraries.get(userId) ?? { revision: 0, folders: [], files: [] };
 
   function projectOf(user, id) {
@@ -330,7 +337,8 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
       return [204];
     }],
     ["GET", /^login-history$/, (request) => {
-      admin(request.headers);
+      // A regular account sees its own attempts only; an administrator sees all.
+      const { user: reader } = signedIn(request.headers);
       const query = request.query;
       const pageSize = query.has("pageSize") ? Number(query.get("pageSize")) : 200;
       if (!Number.isInteger(pageSize) || pageSize < 1 || pageSize > 200) throw new Refusal(422, "INVALID_PAGE_SIZE", messages.pageSize);
@@ -341,6 +349,7 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
       const to = query.has("to") ? Number(query.get("to")) : Infinity;
       const matching = history
         .filter((entry) => entry.id < before)
+        .filter((entry) => reader.role === "admin" || entry.username === reader.username)
         .filter((entry) => !query.has("username") || entry.username === query.get("username"))
         .filter((entry) => !query.has("ip") || entry.ip === query.get("ip"))
         .filter((entry) => result === null || entry.result === result)
@@ -351,13 +360,13 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
       return [200, { entries, nextBefore, timeZone }];
     }],
     ["GET", /^users\/([^/]+)\/ip-allowlist$/, (request, id) => {
-      admin(request.headers);
+      selfOrAdmin(request.headers, id);
       const user = users.get(id);
       if (!user) throw new Refusal(404, "USER_NOT_FOUND", messages.userMissing);
       return [200, { ips: user.ipAllowlist }];
     }],
     ["PUT", /^users\/([^/]+)\/ip-allowlist$/, (request, id) => {
-      admin(request.headers);
+      selfOrAdmin(request.headers, id);
       const user = users.get(id);
       if (!user) throw new Refusal(404, "USER_NOT_FOUND", messages.userMissing);
       const ips = request.body?.ips;

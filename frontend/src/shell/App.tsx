@@ -8,7 +8,7 @@ import { initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
 import { SearchPanel } from "../canvas/search";
-import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, ProjectField, ToastNotice } from "./chrome";
+import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, PasswordAdvice, ProjectField, ToastNotice } from "./chrome";
 import { DiscardChangesDialog, PresetConflictDialog, StorageChoiceDialog } from "./dialogs";
 import { HelpDialog } from "./HelpDialog";
 import { TelemetrySettingsDialog } from "../telemetry/TelemetrySettingsDialog";
@@ -25,6 +25,7 @@ import type { AppContext, AppRefs } from "./app/context";
 import { createDeriver } from "./app/derive";
 import { placeholderLibrary } from "./app/placeholderLibrary";
 import { CloudProjectsDialog } from "../cloud/CloudProjectsDialog";
+import { ManagementPage } from "../cloud/account";
 import { ImageContext, type ImageContextValue } from "../media/ImageContext";
 import { PngExportDialog } from "../media/PngExportDialog";
 import { createStore, useStore } from "./app/store";
@@ -194,7 +195,7 @@ export function App() {
               disabled={state.busy}
               buttonRef={refs.accountButton}
               onProjects={() => commands.openCloudDialog("projects")}
-              onManage={() => commands.openCloudDialog("projects")}
+              onManage={() => commands.openAccountPage("account")}
               onLogout={() => commands.requestFileAction({ kind: "logout" })}
             />
           </div>
@@ -335,7 +336,11 @@ export function App() {
           {active && (libraryDrawer || inspectorDrawer) && <DrawerBackdrop onClose={() => commands.setPanel(null)} />}
         </main>
         {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
-        {state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />}
+        {state.passwordAdvice && state.cloudDialog === null ? (
+          <PasswordAdvice onLater={commands.dismissPasswordAdvice} onChangePassword={() => commands.openAccountPage("password")} />
+        ) : (
+          state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />
+        )}
         {state.help && <HelpDialog onClose={commands.closeHelp} />}
         {state.settings && <TelemetrySettingsDialog onClose={commands.closeSettings} />}
         {state.pendingFileAction && (
@@ -394,6 +399,16 @@ export function App() {
           />
         )}
       </div>
+      {state.accountPage !== null && state.session && (
+        <ManagementPage
+          session={state.session}
+          startWithPassword={state.accountPage === "password"}
+          dirtyCloudProject={state.cloudProject !== null && dirty}
+          onBack={commands.closeAccountPage}
+          onSessionRenewed={commands.renewSession}
+          onAccountChange={commands.changeAccount}
+        />
+      )}
     </ImageContext.Provider>
   );
 }

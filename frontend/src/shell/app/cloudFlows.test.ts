@@ -145,4 +145,38 @@ describe("cloud flows", () => {
     await flows.completeSignIn(session, true);
     expect([store.get().session, store.get().cloudDialog, store.get().passwordAdvice]).toEqual([session, "save-as", true]);
   });
+
+  it("the account page's changes: a new own password ends the session without a server sign-out and brings the local document back; other changes keep the token", async () => {
+    const { store, flows, documents, cloudLibrary } = setUp();
+    documents.updateProject((project) => ({ ...project, name: "Local edited" }));
+    store.set((state) => ({ ...state, session }));
+    await flows.openCloudProject({ project: summary(2), document: { ...newProject(), name: "Cloud" }, removedInputEdges: 0 });
+    flows.openAccountPage("account");
+    expect(store.get().accountPage).toBe("account");
+
+    const renamed = { ...session.user, username: "ada2" };
+    flows.changeAccount(renamed, false);
+    let state = store.get();
+    expect([state.session?.token, state.session?.user.username, state.accountPage, state.cloudProject?.revision]).toEqual([session.token, "ada2", "account", 2]);
+
+    flows.changeAccount(renamed, true);
+    state = store.get();
+    expect(deleteSession).not.toHaveBeenCalled();
+    expect(cloudLibrary.disconnect).toHaveBeenCalled();
+    expect([state.session, state.accountPage, state.cloudProject, state.document.project.name]).toEqual([null, null, null, "Local edited"]);
+  });
+
+  it("the account page opens only while signed in; a renewed session switches the advice off and keeps the page", async () => {
+    const { store, flows, cloudLibrary } = setUp();
+    flows.openAccountPage("password");
+    expect(store.get().accountPage).toBeNull();
+    await flows.completeSignIn(session, true);
+    flows.openAccountPage("password");
+    const renewed = { ...session, token: "ab".repeat(32) };
+    await flows.renewSession(renewed);
+    expect(cloudLibrary.replaceStore).toHaveBeenCalled();
+    expect([store.get().session, store.get().passwordAdvice, store.get().accountPage]).toEqual([renewed, false, "password"]);
+    flows.closeAccountPage();
+    expect(store.get().accountPage).toBeNull();
+  });
 });

@@ -7,6 +7,7 @@ import {
   saveCloudProject,
   type CloudProjectSummary,
   type CloudSession,
+  type CloudUser,
   type OpenedCloudProject,
 } from "../../cloud";
 import type { Project } from "../../document";
@@ -132,7 +133,7 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
   };
 
   /** A password change gave the session a new token. */
-  const renewSession = (session: CloudSession) => {
+  const renewSession = async (session: CloudSession) => {
     refs.cloudLibrary.current.replaceStore(cloudLibraryStore(session));
     set((state) => ({ ...state, session, passwordAdvice: false }));
   };
@@ -166,6 +167,30 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
     focusAccountButton();
   };
 
+  /** The account page takes the window; "password" opens it on the password dialog. */
+  const openAccountPage = (view: "account" | "password") =>
+    set((state) => (state.session ? { ...state, accountPage: view } : state));
+
+  /** Back to the editor; the account button takes the focus unless a cloud dialog is open. */
+  const closeAccountPage = () => {
+    set((state) => (state.accountPage === null ? state : { ...state, accountPage: null }));
+    if (store.get().cloudDialog === null) focusAccountButton();
+  };
+
+  /**
+   * The account page changed the signed-in account. A new password ends the
+   * session here, so the next cloud step asks for a new sign-in; otherwise the
+   * session keeps its token and takes the new record.
+   */
+  const changeAccount = (user: CloudUser, signedOut: boolean) => {
+    if (signedOut) {
+      endCloudSession();
+      focusAccountButton();
+      return;
+    }
+    set((state) => (state.session ? { ...state, session: { ...state.session, user } } : state));
+  };
+
   return {
     openCloudProject,
     openRecentCloudProject,
@@ -176,6 +201,9 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
     renewSession,
     endCloudSession,
     signOut,
+    openAccountPage,
+    closeAccountPage,
+    changeAccount,
     openCloudDialog: (view: "projects" | "open" | "save-as") => set((state) => ({ ...state, cloudDialog: view })),
     closeCloudDialog: () => set((state) => (state.cloudDialog === null ? state : { ...state, cloudDialog: null })),
     dismissPasswordAdvice: () => set((state) => ({ ...state, passwordAdvice: false })),

@@ -1,0 +1,182 @@
+// The account page inside the application in real Chromium, against the fake
+// account service over HTTPS: the account menu opens it in place of the
+// editor and the back button returns, a regular account sees its own
+// sign-in history and allowlist, the first-sign-in advice leads to the
+// password change, and a new own password set by an administrator ends the
+// session.
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { after, before, test } from "node:test";
+
+import { startAccountService } from "../fakes/account-service.mjs";
+import { launch, ROOT, screenshot, serve } from "./lib.mjs";
+import { APP_PAGE, openApp } from "./app-lib.mjs";
+
+const origins = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
+const accountHost = new URL(origins.accountServiceBase).host;
+
+let service;
+let site;
+let browser;
+
+before(async () => {
+  service = await startAccountService({ hosts: [accountHost] });
+  service.addUser({ username: "root", password: "root-pass-9931", role: "admin" });
+  service.addUser({ username: "nina", password: "nina-initial-1", firstLogin: true });
+  service.addUser({ username: "otto", password: "otto-pass-5521" });
+  site = await serve(APP_PAGE);
+  browser = await launch({
+    args: [
+      `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
+      `--ignore-certificate-errors-spki-list=${service.pin}`,
+    ],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  await site?.close();
+  await service?.close();
+});
+
+const account = (name) => [...service.users.values()].find((user) => user.username === name);
+const managementPage = (page) => page.getByRole("main", { name: "Manage" });
+
+async function signIn(page, username, password) {
+  await page.getByRole("button", { name: "Sign in to cloud" }).click();
+  const dialog = page.locator("dialog.cloud-dialog");
+  await dialog.getByLabel("Username").fill(username);
+  await dialog.getByLabel("Password").fill(password);
+  await dialog.getByRole("button", { name: "Sign in" }).click();
+  await dialog.waitFor({ state: "detached" });
+}
+
+async function openAccountPage(page, username) {
+  await page.getByRole("button", { name: username, exact: true }).click();
+  await page.getByRole("menuitem", { name: "Manage" }).click();
+  await managementPage(page).waitFor();
+}
+
+/** Whether the editor below can be seen or focused. */
+const editorState = (page) =>
+  page.locator(".editor").evaluate((editor) => ({ inert: editor.inert, visibility: getComputedStyle(editor).visibility }));
+
+test("an administrator opens the account page from the account menu, adds a user and returns to the editor", async () => {
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "root", "root-pass-9931");
+  await openAccountPage(page, "root");
+
+  assert.deepEqual(await editorState(page), { inert: true, visibility: "hidden" });
+  // The page's title takes the focus; the editor's buttons are out of reach.
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Manage");
+  const list = page.getByRole("list", { name: "Regular users list" });
+  await list.locator(".admin-user-row").first().waitFor();
+
+  await page.getByRole("button", { name: "Add user" }).click();
+  const dialog = page.getByRole("dialog", { name: "Add user" });
+  await dialog.getByLabel("Username").fill("gina");
+  await dialog.getByLabel("Initial password").fill("gina-pass-77");
+  await dialog.getByRole("button", { name: "Add user" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await list.locator(".admin-user-row", { hasText: "gina" }).waitFor();
+  assert.equal(account("gina").role, "user");
+  await screenshot(page, "account-app-admin-en");
+
+  await page.getByRole("button", { name: "Back to editor" }).click();
+  await managementPage(page).waitFor({ state: "detached" });
+  assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+  await page.waitForFunction(() => document.activeElement?.textContent === "root");
+  // Still signed in: the account menu names the account.
+  await page.getByRole("button", { name: "root", exact: true }).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a new own password set by an administrator ends the session; the account menu asks for a new sign-in", async () => {
+  service.addUser({ username: "vera", password: "vera-pass-1234", role: "admin" });
+  const { page, context } = await openApp(browser, site.url);
+  await signIn(page, "vera", "vera-pass-1234");
+  await openAccountPage(page, "vera");
+
+  await page.getByRole("button", { name: "Edit user vera" }).click();
+  const dialog = page.getByRole("dialog", { name: "Edit user" });
+  await dialog.getByText("Changing your password requires signing in again.").waitFor();
+  await dialog.getByLabel("New password (leave blank to keep)").fill("vera-new-pass-5678");
+  await dialog.getByRole("button", { name: "Save" }).click();
+
+  await managementPage(page).waitFor({ state: "detached" });
+  await page.getByRole("button", { name: "Sign in to cloud" }).waitFor();
+  assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+  assert.equal(account("vera").password, "vera-new-pass-5678");
+  await signIn(page, "vera", "vera-new-pass-5678");
+  await page.getByRole("button", { name: "vera", exact: true }).waitFor();
+  await context.close();
+});
+
+test("after a first sign-in the advice opens the password change; the new token carries the session on", async () => {
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "nina", "nina-initial-1");
+
+  const advice = page.locator(".toast-password-advice");
+  await advice.getByText("This is your first sign-in. We recommend changing your initial password.").waitFor();
+  await screenshot(page, "account-app-advice-en");
+  await advice.getByRole("button", { name: "Change password" }).click();
+
+  await managementPage(page).waitFor();
+  const dialog = page.getByRole("dialog", { name: "Change password" });
+  await dialog.getByLabel("Current password").fill("nina-initial-1");
+  await dialog.getByLabel("New password", { exact: true }).fill("nina-better-22");
+  await dialog.getByLabel("Confirm new password").fill("nina-better-22");
+  await dialog.getByRole("button", { name: "Save new password" }).click();
+  await dialog.waitFor({ state: "detached" });
+  await managementPage(page).getByText("Password changed.").waitFor();
+  assert.equal(account("nina").password, "nina-better-22");
+
+  // The page goes on under the renewed session: the own allowlist loads.
+  await page.getByRole("button", { name: "IP allowlist" }).click();
+  const allowlist = page.getByRole("dialog", { name: "IP allowlist" });
+  await allowlist.getByLabel("Allowlisted IP addresses").fill("198.51.100.7");
+  await allowlist.getByRole("button", { name: "Save" }).click();
+  await allowlist.waitFor({ state: "detached" });
+  assert.deepEqual(account("nina").ipAllowlist, ["198.51.100.7"]);
+
+  await page.getByRole("button", { name: "Back to editor" }).click();
+  await managementPage(page).waitFor({ state: "detached" });
+  // The renewal switched the advice off; the session stays.
+  assert.equal(await advice.count(), 0);
+  await page.getByRole("button", { name: "nina", exact: true }).waitFor();
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a regular account sees its own sign-in history and allowlist, and Change later puts the advice away", async () => {
+  service.addUser({ username: "pia", password: "pia-initial-11", firstLogin: true });
+  // Another account's attempt, which pia must not see.
+  service.history.push({ id: 1_000_000, username: "otto", ip: "192.0.2.1", occurredAt: Math.floor(Date.now() / 1000), result: "invalid_credentials" });
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "pia", "pia-initial-11");
+  await page.locator(".toast-password-advice").getByRole("button", { name: "Change later" }).click();
+  assert.equal(await page.locator(".toast-password-advice").count(), 0);
+
+  await openAccountPage(page, "pia");
+  const pageMain = managementPage(page);
+  const history = pageMain.getByRole("region", { name: "Sign-in entries" });
+  await history.waitFor();
+  const own = service.history.filter((entry) => entry.username === "pia").length;
+  assert.ok(own >= 1 && own < service.history.length);
+  assert.equal(await history.locator("tbody tr").count(), own);
+  // Only the account's own attempts, and no user-name column.
+  assert.equal(await history.getByRole("columnheader", { name: "Username" }).count(), 0);
+  assert.equal(await pageMain.locator(".cloud-error").count(), 0);
+  await pageMain.getByText("Cloud project storage").waitFor();
+  assert.equal(await pageMain.getByRole("button", { name: "User management" }).count(), 0);
+
+  await page.getByRole("button", { name: "IP allowlist" }).click();
+  const allowlist = page.getByRole("dialog", { name: "IP allowlist" });
+  await allowlist.getByLabel("Allowlisted IP addresses").waitFor();
+  assert.equal(await allowlist.locator(".cloud-error").count(), 0);
+  await screenshot(page, "account-app-user-en");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
