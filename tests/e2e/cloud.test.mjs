@@ -45,6 +45,7 @@ describe("cloud projects on the desktop", { skip: built ? false : "the cloud tes
   before(async () => {
     service = await startAccountService({ hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
     reference = await ScreenReference.open({ width: 1440, height: 900 });
+    await reference.keepNames(["Desk plan 2"]);
     const button = await reference.page.locator(".cloud-account-button").boundingBox();
     reference.places.accountButton = { x: Math.round(button.x + button.width / 2), y: Math.round(button.y + button.height / 2) };
     box = sandbox("cloud");
