@@ -85,6 +85,30 @@ export function serviceBuildCertificate(buildDir) {
   };
 }
 
+/**
+ * Listens on the port; a fixed port that another test file's fake holds
+ * (the service test build knows only one origin) is waited for, as the
+ * desktop test files run side by side.
+ */
+async function listenWhenFree(server, port, { patience = 150_000 } = {}) {
+  const deadline = Date.now() + patience;
+  for (;;) {
+    try {
+      await new Promise((ready, refuse) => {
+        server.once("error", refuse);
+        server.listen(port, "127.0.0.1", () => {
+          server.off("error", refuse);
+          ready();
+        });
+      });
+      return;
+    } catch (error) {
+      if (error.code !== "EADDRINUSE" || port === 0 || Date.now() > deadline) throw error;
+      await new Promise((later) => setTimeout(later, 250));
+    }
+  }
+}
+
 function publicUser(user) {
   const shown = {
     id: user.id,
@@ -459,7 +483,7 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
       response.end();
     });
   });
-  await new Promise((ready) => server.listen(port, "127.0.0.1", ready));
+  await listenWhenFree(server, port);
 
   return {
     port: server.address().port,
