@@ -105,7 +105,7 @@ async function measure(kind, count) {
   });
   const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
   // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
-  spawn("xdotool", ["search", "--sync", "--onlyvisible", "--pid", String(browser.pid), "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
+  spawn("xdotool", ["search", "--sync", "--all", "--onlyvisible", "--pid", String(browser.pid), "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
   try {
     const figures = await result;
     if (figures.error) throw new Error(figures.error);
