@@ -39,7 +39,6 @@ if (!existsSync(browserPath)) {
 const { counts, rounds } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
-const display = `:${90 + (process.pid % 9)}`;
 const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
 
 // Waiting for the page's figures: one run at a time.
@@ -78,8 +77,16 @@ const server = createServer((request, response) => {
 await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-const xvfb = spawn("Xvfb", [display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
-await new Promise((done) => setTimeout(done, 1000));
+// Xvfb picks a free display itself and names it once it accepts clients.
+const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+const display = await new Promise((resolve, reject) => {
+  let named = "";
+  xvfb.stdio[3].on("data", (chunk) => {
+    named += chunk;
+    if (named.includes("\n")) resolve(`:${named.trim()}`);
+  });
+  xvfb.on("exit", (code) => reject(new Error(`Xvfb stopped (${code}) before naming its display`)));
+});
 const env = { ...process.env, DISPLAY: display };
 // The page is painted as the desktop editor has it painted: on the processor
 // where OpenGL draws in software (no render node, or LIBGL_ALWAYS_SOFTWARE),
@@ -97,8 +104,8 @@ async function measure(kind, count) {
     timer = setTimeout(() => reject(new Error(`no figures from the ${kind} page within 10 minutes`)), 600000);
   });
   const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
-  // Without a window manager the window keeps its first size: make it the benchmark's.
-  spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
+  // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
+  spawn("xdotool", ["search", "--sync", "--all", "--onlyvisible", "--pid", String(browser.pid), "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
   try {
     const figures = await result;
     if (figures.error) throw new Error(figures.error);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Runs every benchmark and prints its figures. Build first (scripts/build.sh).
+# Runs every benchmark and prints its figures. Builds what they need first:
+# the desktop build with its benchmarks, the editor's page and the test pages.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+"$ROOT/scripts/build.sh" || exit 1
+(cd "$ROOT/frontend" && npm run --silent build:test-pages) || exit 1
 status=0
 for bench in "$ROOT"/build/bench/*_bench; do
   [ -x "$bench" ] || continue

@@ -1,6 +1,7 @@
 // The generated projects of the benchmarks: frames of twelve nodes (io
-// nodes, some linked to presets, tables, and packed nodes three levels deep)
-// joined by one chain of wires, about `target` nodes in all.
+// nodes, some linked to presets, a comment, a table of 36 cells, and packed
+// nodes three levels deep) joined by one chain of wires, about `target` nodes
+// in all.
 const palette = ["#6edec4", "#7faaf5", "#ae96f7", "#ee8ba4", "#eeb76b", "#9ba9bf"];
 const port = (id, name, type) => ({ id, name, type });
 
@@ -33,10 +34,18 @@ export function generateProject(target) {
   };
   const tableNode = (id, position, parentId) => {
     count += 1;
-    const cells = [["name", "value", "unit"], ["a", "1", "m"], ["b", "2", "s"]];
+    const cells = [["name", "value", "unit", "low", "high", "note"]];
+    for (let row = 1; row < 6; row += 1) cells.push([`item ${row}`, String(row * 7), "m", String(row), String(row * 10), row % 2 ? "checked" : ""]);
     return {
       id, type: "task", position, ...(parentId ? { parentId } : {}),
-      data: { format: "vellicor-node", version: 1, title: "Table", kind: "table", table: { showTitle: true, rows: 3, columns: 3, rowHeights: [], columnWidths: [120], cells }, tableSize: { width: 344, height: 212 }, color: "#6edec4", opacity: 1, glyph: "table", inputs: [port("table-in", "Records", "list")], outputs: [port("table-out", "Records", "list")], collapsed: false },
+      data: { format: "vellicor-node", version: 1, title: "Table", kind: "table", table: { showTitle: true, rows: 6, columns: 6, rowHeights: [], columnWidths: [120], cells }, tableSize: { width: 344, height: 212 }, color: "#6edec4", opacity: 1, glyph: "table", inputs: [port("table-in", "Records", "list")], outputs: [port("table-out", "Records", "list")], collapsed: false },
+    };
+  };
+  const commentNode = (id, position, parentId, index) => {
+    count += 1;
+    return {
+      id, type: "task", position, ...(parentId ? { parentId } : {}),
+      data: { format: "vellicor-node", version: 1, title: "Note", kind: "comment", note: `Check the **limits** of step ${index} before the run.`, color: "#eeb76b", opacity: 1, glyph: "comment", inputs: [port("comment-in", "", "string")], outputs: [port("comment-out", "", "string")], collapsed: false },
     };
   };
   const interfaceNode = (id, boundary, ports) => {
@@ -74,8 +83,10 @@ export function generateProject(target) {
       let node;
       if (slot === 5 && block % 2 === 0) node = packedNode(id, position, frameId, 3);
       else if (slot === 9) node = tableNode(id, position, frameId);
+      else if (slot === 2) node = commentNode(id, position, frameId, index);
       else node = ioNode(id, position, frameId, index);
       nodes.push(node);
+      if (node.data.kind === "comment") continue;
       const inputPort = node.data.kind === "table" ? "table-in" : node.data.subgraph ? "in" : "rows";
       const outputPort = node.data.kind === "table" ? "table-out" : node.data.subgraph ? "out" : "result";
       if (previous) edges.push(wire(`link-${index}`, previous.id, previous.output, id, inputPort));

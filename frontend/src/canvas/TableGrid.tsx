@@ -5,6 +5,7 @@ import { useStoreApi } from "@xyflow/react";
 import { resizeTableLine, setTableCell, tableLineSizes, type TableAxis, type TableModel } from "../document";
 import { translate } from "../shell/i18n";
 import { prefixSums, visibleTrackRange } from "./tableTracks";
+import { watchTableViewSize } from "./tableViewSizes";
 import { InlineEdit } from "./widgets";
 
 export interface TableGridProps {
@@ -62,15 +63,20 @@ function TableGridView({ table, label, selected, onChange }: TableGridProps) {
     );
   }, []);
 
+  // The first size arrives from the shared observer after the browser's own
+  // layout; reading it while mounting would force a layout for every table.
   useLayoutEffect(() => {
     const element = scroller.current;
-    if (!element || typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(() => measure());
-    observer.observe(element);
-    return () => observer.disconnect();
+    if (!element) return;
+    return watchTableViewSize(element, measure);
   }, [measure]);
 
+  // New content sizes can move the scroll position without resizing the view.
+  const measuredContent = useRef({ width: contentWidth, height: contentHeight });
   useLayoutEffect(() => {
+    const previous = measuredContent.current;
+    if (previous.width === contentWidth && previous.height === contentHeight) return;
+    measuredContent.current = { width: contentWidth, height: contentHeight };
     measure();
   }, [measure, contentWidth, contentHeight]);
 

@@ -1,0 +1,210 @@
+// The steps of the big-project benchmark on a page: the long tasks the page
+// ran, waiting for the view to come to rest, zooming with the wheel, and
+// pans and drags of one node timed a pointer move and a frame at a time.
+
+/** Added before the page's scripts: keeps every long task the page runs. */
+export function startLongTasks() {
+  window.__longTasks = [];
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries()) window.__longTasks.push({ start: entry.startTime, duration: entry.duration });
+  }).observe({ type: "longtask", buffered: true });
+}
+
+/** The longest task that ended after `since` (page time, ms); 0 when none ran longer than 50 ms. */
+export function longestSince(page, since) {
+  return page.evaluate((from) => Math.max(0, ...window.__longTasks.filter((task) => task.start + task.duration > from).map((task) => task.duration)), since);
+}
+
+const viewTransform = () => document.querySelector(".react-flow__viewport")?.style.transform ?? "";
+
+/** Waits until the view has stayed where it is for three frames in a row. */
+export async function settle(page) {
+  await page.evaluate(async (read) => {
+    const transform = new Function(`return (${read})()`);
+    const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+    let last = transform();
+    for (let still = 0; still < 3; ) {
+      await frame();
+      const now = transform();
+      still = now === last ? still + 1 : 0;
+      last = now;
+    }
+  }, viewTransform.toString());
+}
+
+/** The view's zoom, from the viewport's transform. */
+export const currentZoom = (page) =>
+  page.evaluate(() => {
+    const match = /scale\(([-\d.e]+)\)/.exec(document.querySelector(".react-flow__viewport").style.transform);
+    return match ? Number(match[1]) : 1;
+  });
+
+async function paneBox(page) {
+  return page.locator(".react-flow").first().boundingBox();
+}
+
+/** Zooms with the mouse wheel over the middle of the pane until the zoom is `target`. */
+export async function zoomTo(page, target) {
+  const box = await paneBox(page);
+  await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+  for (let tries = 0; tries < 8; tries += 1) {
+    const zoom = await currentZoom(page);
+    if (Math.abs(Math.log2(target / zoom)) < 0.02) break;
+    await page.mouse.wheel(0, -Math.log2(target / zoom) / 0.002);
+    await settle(page);
+  }
+}
+
+/**
+ * A point of the bare pane (no node, panel or control under it) with room to
+ * move right and down, the nearest such point to the middle of the pane.
+ */
+export function paneSpot(page, room) {
+  return page.evaluate((space) => {
+    const flow = document.querySelector(".react-flow").getBoundingClientRect();
+    const middle = { x: flow.left + flow.width / 2, y: flow.top + flow.height / 2 };
+    let best;
+    for (let x = flow.left + 8; x < flow.right - space.x - 8; x += 16) {
+      for (let y = flow.top + 8; y < flow.bottom - space.y - 8; y += 16) {
+        const element = document.elementFromPoint(x, y);
+        if (!element?.classList.contains("react-flow__pane")) continue;
+        const distance = Math.hypot(x - middle.x, y - middle.y);
+        if (!best || distance < best.distance) best = { x, y, distance };
+      }
+    }
+    return best && { x: best.x, y: best.y };
+  }, room);
+}
+
+/** The middle of the node (of `selector`) that is drawn nearest to the middle of the pane and is on top there. */
+export function nodeSpot(page, selector) {
+  return page.evaluate((nodes) => {
+    const flow = document.querySelector(".react-flow").getBoundingClientRect();
+    const middle = { x: flow.left + flow.width / 2, y: flow.top + flow.height / 2 };
+    let best;
+    for (const node of document.querySelectorAll(nodes)) {
+      const box = node.getBoundingClientRect();
+      const x = box.left + box.width / 2;
+      const y = box.top + box.height / 2;
+      if (x < flow.left + 40 || x > flow.right - 200 || y < flow.top + 40 || y > flow.bottom - 200) continue;
+      if (document.elementFromPoint(x, y)?.closest(".react-flow__node") !== node) continue;
+      const distance = Math.hypot(x - middle.x, y - middle.y);
+      if (!best || distance < best.distance) best = { x, y, distance, id: node.dataset.id };
+    }
+    return best && { x: best.x, y: best.y, id: best.id };
+  }, selector);
+}
+
+const nextFrame = () => new Promise((done) => requestAnimationFrame(() => done()));
+
+/** Steps per second of a pointer drag from `start` with `button`, each move followed by a frame. */
+async function stepsPerSecond(page, start, button, steps) {
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down({ button });
+  await page.mouse.move(start.x + 4, start.y, { steps: 1 });
+  await page.evaluate(nextFrame);
+  let total = 0;
+  for (let i = 1; i <= steps; i += 1) {
+    const before = Date.now();
+    await page.mouse.move(start.x + 4 + i * 3, start.y + i * 2);
+    await page.evaluate(nextFrame);
+    total += Date.now() - before;
+  }
+  await page.mouse.up({ button });
+  await settle(page);
+  return (steps * 1000) / total;
+}
+
+/**
+ * A pan of the view from a bare spot of the pane with `pan` (the mouse button
+ * that pans) and a drag of the node nearest the middle, in steps per second,
+ * as `${prefix}Pan` and `${prefix}Drag`.
+ */
+export async function measureSteps(page, { steps, pan, prefix, nodes = ".react-flow__node" }) {
+  const figures = {};
+  const spot = await paneSpot(page, { x: steps * 3 + 8, y: steps * 2 });
+  if (spot) figures[`${prefix}Pan`] = await stepsPerSecond(page, spot, pan, steps);
+  const grip = await nodeSpot(page, nodes);
+  if (grip) figures[`${prefix}Drag`] = await stepsPerSecond(page, grip, "left", steps);
+  return figures;
+}
+
+const mark = (page) => page.evaluate(() => performance.now());
+const since = (page, start) => page.evaluate((from) => performance.now() - from, start);
+
+/**
+ * The editor's figures on a project: opened through File, Open from a picked
+ * file, pans and drags at zoom 1, fitted into view, pans and drags while
+ * fitted, then saved back into its file with Ctrl+S.
+ */
+export async function projectSteps(page, { text, name, steps }) {
+  await page.evaluate(async (contents) => {
+    const root = await navigator.storage.getDirectory();
+    const handle = await root.getFileHandle("big.vellicor", { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(contents);
+    await writable.close();
+    window.showOpenFilePicker = async () => [handle];
+  }, text);
+  const figures = {};
+
+  await page.keyboard.press("Control+o");
+  const open = page.getByRole("button", { name: "Open local project" });
+  await open.waitFor();
+  let start = await mark(page);
+  await open.click();
+  await page.waitForFunction(
+    (title) => {
+      const nodes = [...document.querySelectorAll(".react-flow__node")];
+      return document.querySelector('[aria-label="Project name"]')?.value === title && nodes.length > 0 && nodes.every((node) => node.style.visibility !== "hidden");
+    },
+    name,
+    { timeout: 600000, polling: 50 },
+  );
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  figures.open = await since(page, start);
+  await settle(page);
+  figures.openLongest = await longestSince(page, start);
+
+  await zoomTo(page, 1);
+  Object.assign(figures, await measureSteps(page, { steps, pan: "middle", prefix: "one", nodes: ".react-flow__node-task" }));
+
+  const zoomBefore = await currentZoom(page);
+  start = await mark(page);
+  await page.locator(".fit-view").click();
+  await page.waitForFunction(
+    (before) => {
+      const match = /scale\(([-\d.e]+)\)/.exec(document.querySelector(".react-flow__viewport").style.transform);
+      return match && Math.abs(Number(match[1]) - before) > 1e-3;
+    },
+    zoomBefore,
+    { timeout: 600000, polling: "raf" },
+  );
+  await settle(page);
+  figures.fit = (await since(page, start)) - 3 * 16.7;
+  figures.fitLongest = await longestSince(page, start);
+  figures.fitZoom = await currentZoom(page);
+  Object.assign(figures, await measureSteps(page, { steps, pan: "middle", prefix: "far", nodes: ".react-flow__node-task" }));
+
+  start = await mark(page);
+  await page.keyboard.press("Control+s");
+  await page.getByText("Local project saved").waitFor({ timeout: 600000 });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  figures.save = await since(page, start);
+  figures.saveLongest = await longestSince(page, start);
+  figures.stringify = await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const project = JSON.parse(await (await (await root.getFileHandle("big.vellicor")).getFile()).text());
+    const begin = performance.now();
+    JSON.stringify(project, null, 2);
+    return performance.now() - begin;
+  });
+  return figures;
+}
+
+export function median(values) {
+  const defined = values.filter((value) => value !== undefined && value !== null).sort((a, b) => a - b);
+  if (defined.length === 0) return undefined;
+  const middle = Math.floor(defined.length / 2);
+  return defined.length % 2 === 1 ? defined[middle] : (defined[middle - 1] + defined[middle]) / 2;
+}

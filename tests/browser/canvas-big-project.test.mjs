@@ -1,0 +1,139 @@
+// A generated project of 5,000 nodes (frames, packed nodes, comments, tables)
+// opened in the built editor through File, Open: "Fit all nodes" brings every
+// frame into view, a middle-button drag on the bare pane pans the view, and a
+// node dragged while fitted follows the pointer.
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { generateProject } from "../../bench/lib/generated-project.mjs";
+import { browserSuite, openPage, ROOT } from "./lib.mjs";
+
+const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
+
+const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+
+/** The view's place and zoom, from the viewport's transform. */
+async function view(page) {
+  const transform = await page.locator(".react-flow__viewport").evaluate((element) => element.style.transform);
+  const [, x, y, zoom] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform).map(Number);
+  return { x, y, zoom };
+}
+
+/** Waits until the view has stayed in place for three frames in a row. */
+async function settled(page) {
+  let last = null;
+  for (let still = 0; still < 3; ) {
+    await nextFrames(page);
+    const now = JSON.stringify(await view(page));
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
+/** A node's place in its parent, from its transform (drawn nodes only). */
+async function nodePlace(page, id) {
+  const transform = await page.locator(`.react-flow__node[data-id="${id}"]`).evaluate((element) => element.style.transform);
+  const [, x, y] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\)/.exec(transform).map(Number);
+  return { x, y };
+}
+
+/** A point of the bare pane with room around it. */
+function bareSpot(page) {
+  return page.evaluate(() => {
+    const flow = document.querySelector(".react-flow").getBoundingClientRect();
+    for (let y = flow.top + 20; y < flow.bottom - 120; y += 10) {
+      for (let x = flow.left + 20; x < flow.right - 160; x += 10) {
+        if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y };
+      }
+    }
+    return null;
+  });
+}
+
+async function pointerDrag(page, from, dx, dy, button) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down({ button });
+  for (let step = 1; step <= 12; step += 1) {
+    await page.mouse.move(from.x + (dx * step) / 12, from.y + (dy * step) / 12);
+    await nextFrames(page);
+  }
+  await page.mouse.up({ button });
+  await settled(page);
+}
+
+test("a 5,000-node project opens, fits into view, pans, and a node follows a drag after fitting", async () => {
+  const { text } = generateProject(5000);
+  const project = JSON.parse(text);
+  const frames = project.nodes.filter((node) => node.type === "frame").map((node) => node.id);
+  const { page, context, problems } = await openPage(suite.browser, `${suite.url}/`);
+  await page.locator(".editor").waitFor();
+  await page.evaluate(async (contents) => {
+    const root = await navigator.storage.getDirectory();
+    const handle = await root.getFileHandle("big.vellicor", { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(contents);
+    await writable.close();
+    window.showOpenFilePicker = async () => [handle];
+  }, text);
+
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  await page.getByText("Project opened").waitFor({ timeout: 120000 });
+  assert.equal(await page.getByLabel("Project name").inputValue(), project.name);
+  await settled(page);
+  const opened = await view(page);
+
+  // Fit: the view zooms out and centres the project's bounds in the pane
+  // (down to the smallest zoom, which does not hold all of 5,000 nodes).
+  await page.getByRole("button", { name: "Fit all nodes" }).click();
+  await settled(page);
+  const fitted = await view(page);
+  assert.ok(fitted.zoom < opened.zoom / 2, `fitted at zoom ${fitted.zoom}, opened at ${opened.zoom}`);
+  const frameNodes = project.nodes.filter((node) => node.type === "frame");
+  const bounds = {
+    left: Math.min(...frameNodes.map((node) => node.position.x)),
+    top: Math.min(...frameNodes.map((node) => node.position.y)),
+    right: Math.max(...frameNodes.map((node) => node.position.x + node.width)),
+    bottom: Math.max(...frameNodes.map((node) => node.position.y + node.height)),
+  };
+  const pane = await page.locator(".react-flow").boundingBox();
+  const centre = { x: fitted.x + ((bounds.left + bounds.right) / 2) * fitted.zoom, y: fitted.y + ((bounds.top + bounds.bottom) / 2) * fitted.zoom };
+  assert.ok(Math.abs(centre.x - pane.width / 2) < 2 && Math.abs(centre.y - pane.height / 2) < 2, `the project's centre is drawn at ${centre.x}, ${centre.y}`);
+  assert.ok(await page.locator(`.react-flow__node[data-id="${frames[0]}"]`).isVisible(), "the first frame is drawn");
+
+  // Pan: the view follows a middle-button drag on the bare pane, at the same zoom.
+  const spot = await bareSpot(page);
+  assert.ok(spot, "the fitted view shows some bare pane");
+  await pointerDrag(page, spot, 120, 80, "middle");
+  const panned = await view(page);
+  assert.equal(panned.zoom, fitted.zoom);
+  assert.ok(Math.abs(panned.x - fitted.x - 120) < 2 && Math.abs(panned.y - fitted.y - 80) < 2, `panned by ${panned.x - fitted.x}, ${panned.y - fitted.y}`);
+
+  // Drag after fitting: the node drawn nearest the middle of the pane moves by the pointer's way over the zoom.
+  const grip = await page.evaluate(() => {
+    const flow = document.querySelector(".react-flow").getBoundingClientRect();
+    let best = null;
+    for (const node of document.querySelectorAll(".react-flow__node-task")) {
+      const box = node.getBoundingClientRect();
+      const x = box.left + box.width / 2;
+      const y = box.top + box.height / 2;
+      if (document.elementFromPoint(x, y)?.closest(".react-flow__node") !== node) continue;
+      const distance = Math.hypot(x - flow.left - flow.width / 2, y - flow.top - flow.height / 2);
+      if (!best || distance < best.distance) best = { x, y, distance, id: node.dataset.id };
+    }
+    return best;
+  });
+  assert.ok(grip, "a node is drawn in the fitted view");
+  const { id } = grip;
+  const before = await nodePlace(page, id);
+  await pointerDrag(page, grip, 30, 20, "left");
+  const after = await nodePlace(page, id);
+  const expected = { x: 30 / panned.zoom, y: 20 / panned.zoom };
+  for (const axis of ["x", "y"]) {
+    const moved = after[axis] - before[axis];
+    assert.ok(Math.abs(moved - expected[axis]) < expected[axis] * 0.25, `moved ${moved} along ${axis}, the pointer ${expected[axis]}`);
+  }
+  assert.deepEqual(problems, []);
+  await context.close();
+});
