@@ -7,9 +7,10 @@
 #                 on 8 cores: 4 at a time 120 s, 6: 131 s, 8: 125 s;
 #   desktop files on 2 cores: 1 at a time 131 s, 2: 78 s, 3: 69 s, 4: 65 s;
 #                 on 8 cores: 4 at a time 49 s, 8: 52 s.
-# A browser file keeps a core busy (Chromium renders), so one file a core; a
-# desktop file waits on its editor and display much of the time, so two a
-# core, at most eight.
+# A browser file keeps a core busy (Chromium renders), so one file a core. A
+# desktop file waits on its editor and display much of the time, but with two
+# a core the GTK file dialogs of a 2-core machine answered too late for their
+# tests, so one a core too, at most eight.
 cores() { nproc; }
 browser_jobs() { local n; n=$(cores); echo $((n < 2 ? 2 : n)); }
-e2e_jobs() { local n; n=$(($(cores) * 2)); echo $((n > 8 ? 8 : n)); }
+e2e_jobs() { local n; n=$(cores); n=$((n < 2 ? 2 : n)); echo $((n > 8 ? 8 : n)); }

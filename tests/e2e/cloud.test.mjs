@@ -45,7 +45,7 @@ describe("cloud projects on the desktop", { skip: built ? false : "the cloud tes
   before(async () => {
     service = await startAccountService({ hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
     reference = await ScreenReference.open({ width: 1440, height: 900 });
-    await reference.keepNames(["Desk plan 2"]);
+    await reference.keepNames(["", "Desk plan", "Desk plan 2"]);
     const button = await reference.page.locator(".cloud-account-button").boundingBox();
     reference.places.accountButton = { x: Math.round(button.x + button.width / 2), y: Math.round(button.y + button.height / 2) };
     box = sandbox("cloud");
@@ -129,7 +129,8 @@ describe("cloud projects on the desktop", { skip: built ? false : "the cloud tes
     await sleep(500);
     await desktop.key("Return");
     await waitFor(() => requestsOf("GET", new RegExp(`^/api/projects/${saved.id}$`)).length > 0, { what: "the project fetched" });
-    await sleep(800);
+    // The name field holds the opened project's name before it is renamed.
+    await desktop.shows("name", "Desk plan");
     await desktop.rename("Desk plan 2");
     await sleep(300);
     await desktop.key("ctrl+s");

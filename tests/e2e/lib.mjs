@@ -93,6 +93,9 @@ export class Editor {
         XDG_CACHE_HOME: join(home, ".cache"),
         XDG_CONFIG_HOME: join(home, ".config"),
         GTK_USE_PORTAL: "0",
+        // GTK keeps its settings (the file chooser's among them) in memory:
+        // no session bus to reach dconf here, and nothing left behind.
+        GSETTINGS_BACKEND: "memory",
         // The node library stays in the sandbox whatever the test runner's environment holds.
         VELLICOR_LIBRARY_HOME: join(home, ".vellicor"),
         ...env,
