@@ -14,7 +14,7 @@ import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
 
-import { ARTIFACTS, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, dialogWindow, isDialogShown, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
@@ -99,31 +99,14 @@ async function waitForProjectFile(path, check, what) {
 const temporaryFiles = (folder) => readdirSync(folder).filter((name) => name.startsWith(".tmp"));
 
 /** The GTK dialog with this title, once it is drawn. */
-async function dialogWindow(title) {
-  const window = await waitFor(
-    async () => {
-      try {
-        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
-      } catch {
-        return null;
-      }
-    },
-    { what: `the dialog "${title}"` },
-  );
+async function drawnDialog(title) {
+  const window = await dialogWindow(title);
   const { width, height } = await windowGeometry(window);
   const whole = { x: 0, y: 0, width, height };
   await waitFor(async () => unevenPixels(await grabWindow(window, { width, height }), whole) > 2000, {
     what: `the dialog "${title}" to be drawn`,
   });
   return window;
-}
-
-async function isDialogShown(title) {
-  try {
-    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
-  } catch {
-    return false;
-  }
 }
 
 /**
@@ -202,7 +185,7 @@ async function saveAsLocal(desktop, path, shotPrefix) {
   await desktop.openPageDialog("ctrl+s", "the storage choice");
   await desktop.shoot(`${shotPrefix}-storage-choice`);
   await desktop.key("Return");
-  const dialog = await dialogWindow(SAVE_DIALOG);
+  const dialog = await drawnDialog(SAVE_DIALOG);
   await screenShot(`${shotPrefix}-save-dialog`);
   await typeIntoDialog(dialog, "ctrl+a", { type: path, changes: true });
   await confirmDialog(dialog, SAVE_DIALOG);
@@ -425,7 +408,7 @@ test("opening a file that is not a project shows the host's message as an error 
     await desktop.openPageDialog("Return", "the unsaved changes question");
     await desktop.shoot("21-discard-question");
     await desktop.key("Tab", "Return");
-    const dialog = await dialogWindow(OPEN_DIALOG);
+    const dialog = await drawnDialog(OPEN_DIALOG);
     await typeIntoDialog(dialog, { key: "ctrl+l", changes: true }, { type: notes, changes: true });
     await confirmDialog(dialog, OPEN_DIALOG);
     const shot = await desktop.shows("notice", "not valid JSON");

@@ -161,6 +161,29 @@ export async function xdotool(...args) {
   return stdout.trim();
 }
 
+/** The id of the visible window titled exactly `title` (a native dialog), once there is one. */
+export async function dialogWindow(title) {
+  return waitFor(
+    async () => {
+      try {
+        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
+      } catch {
+        return null;
+      }
+    },
+    { what: `the dialog "${title}"` },
+  );
+}
+
+/** Whether a window titled exactly `title` is visible now. */
+export async function isDialogShown(title) {
+  try {
+    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
+  } catch {
+    return false;
+  }
+}
+
 /** Waits until the editor has announced itself in the automation folder. */
 export async function waitForReady(automation, timeout = 30000) {
   const file = join(automation, "ready.json");
