@@ -4,27 +4,14 @@
 // Chinese from the header's language select, which it keeps across a restart.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { ARTIFACTS, Editor, sandbox, sleep, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, Editor, sandbox, sleep, storedValues, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
-
-/** The page's stored values (localStorage of the web view), read after the editor has exited. */
-async function storedValues(home) {
-  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
-  if (!existsSync(file)) return {};
-  const { stdout } = await run("sqlite3", [file, "select key, hex(value) from ItemTable"]);
-  const values = {};
-  for (const line of stdout.trim().split("\n").filter(Boolean)) {
-    const [key, hex] = line.split("|");
-    values[key] = Buffer.from(hex, "hex").toString("utf16le");
-  }
-  return values;
-}
 
 /** A screenshot of the editor's window alone, with the pointer moved out of the way. */
 async function windowShot(window, name) {

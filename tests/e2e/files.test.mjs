@@ -8,13 +8,13 @@
 // files and from the web view's storage.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
 
-import { ARTIFACTS, dialogWindow, isDialogShown, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, dialogWindow, isDialogShown, sandbox, sleep, storedValues, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
@@ -48,20 +48,6 @@ before(async () => {
 after(async () => {
   await reference?.close();
 });
-
-/** The page's stored values (localStorage of the web view), read while no editor uses the home. */
-async function storedValues(home) {
-  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
-  if (!existsSync(file)) return {};
-  // The web view's storage process may still be writing its last changes.
-  const { stdout } = await run("sqlite3", ["-cmd", ".timeout 5000", file, "select key, hex(value) from ItemTable"]);
-  const values = {};
-  for (const line of stdout.trim().split("\n").filter(Boolean)) {
-    const [key, hex] = line.split("|");
-    values[key] = Buffer.from(hex, "hex").toString("utf16le");
-  }
-  return values;
-}
 
 /** The stored draft: whether it was unsaved, and its project. */
 function storedDraft(values) {

@@ -205,6 +205,20 @@ export async function steps(automation, list, options) {
   return reply.results;
 }
 
+/** The page's stored values (localStorage of the web view in `home`), read while no editor uses the home. */
+export async function storedValues(home) {
+  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
+  if (!existsSync(file)) return {};
+  // The web view's storage process may still be writing its last changes.
+  const { stdout } = await run("sqlite3", ["-cmd", ".timeout 5000", file, "select key, hex(value) from ItemTable"]);
+  const values = {};
+  for (const line of stdout.trim().split("\n").filter(Boolean)) {
+    const [key, hex] = line.split("|");
+    values[key] = Buffer.from(hex, "hex").toString("utf16le");
+  }
+  return values;
+}
+
 export async function screenshot(name) {
   mkdirSync(ARTIFACTS, { recursive: true });
   const file = join(ARTIFACTS, `${name}.png`);
