@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { ARTIFACTS, Editor, sandbox, sleep, storedValues, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, chooseLanguage, Editor, sandbox, sleep, storedValues, waitForReady, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
 
@@ -47,23 +47,6 @@ async function differingPixels(a, b) {
 
 async function visibleWindows(editor) {
   return (await xdotool("search", "--onlyvisible", "--pid", String(editor.pid))).split("\n").length;
-}
-
-/** Picks the language in the header's select as a person does: a click, then the entry below or above. */
-async function chooseLanguage(window, key) {
-  const { width } = await windowGeometry(window);
-  // The select sits between the file menu button and the account button.
-  await xdotool("mousemove", "--window", window, String(width - 155), "30");
-  await xdotool("click", "1");
-  await sleep(600);
-  await xdotool("key", key);
-  await sleep(150);
-  await xdotool("key", "Return");
-  await sleep(300);
-  // A click on the empty stage takes the focus (and its ring) off the select.
-  await xdotool("mousemove", "--window", window, "700", "600");
-  await xdotool("click", "1");
-  await sleep(300);
 }
 
 test("first run: no project open, in English; the ready marker is written and a right click opens no menu", async () => {

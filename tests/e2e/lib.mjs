@@ -219,6 +219,23 @@ export async function storedValues(home) {
   return values;
 }
 
+/** Picks the language in the header's select as a person does: a click, then the entry below (`key` "Down") or above ("Up"). */
+export async function chooseLanguage(window, key) {
+  const { width } = await windowGeometry(window);
+  // The select sits between the file menu button and the account button.
+  await xdotool("mousemove", "--window", window, String(width - 155), "30");
+  await xdotool("click", "1");
+  await sleep(600);
+  await xdotool("key", key);
+  await sleep(150);
+  await xdotool("key", "Return");
+  await sleep(300);
+  // A click on the empty stage takes the focus (and its ring) off the select.
+  await xdotool("mousemove", "--window", window, "700", "600");
+  await xdotool("click", "1");
+  await sleep(300);
+}
+
 export async function screenshot(name) {
   mkdirSync(ARTIFACTS, { recursive: true });
   const file = join(ARTIFACTS, `${name}.png`);
