@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { ROOT } from "./lib.mjs";
+import { recordProblems, ROOT } from "./lib.mjs";
 
 const { telemetryServiceBase } = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
 
@@ -26,11 +26,7 @@ export async function openApp(browser, url, { viewport = { width: 1440, height: 
     for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
   }, storage);
   const page = await context.newPage();
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
+  const problems = recordProblems(page);
   await page.goto(url);
   await page.locator(".editor").waitFor();
   return { page, context, problems };
