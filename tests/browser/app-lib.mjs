@@ -32,6 +32,19 @@ export async function openApp(browser, url, { viewport = { width: 1440, height: 
   return { page, context, problems };
 }
 
+/** The application in a browser without the file pickers; `options` as for openApp. */
+export async function openAppWithoutPickers(browser, url, options) {
+  const opened = await openApp(browser, url, options);
+  await opened.context.addInitScript(() => {
+    delete window.showOpenFilePicker;
+    delete window.showSaveFilePicker;
+  });
+  await opened.page.reload();
+  await opened.page.locator(".editor").waitFor();
+  await canvasReady(opened.page);
+  return opened;
+}
+
 /**
  * Answers the page's telemetry uploads (an error is uploaded at once, even in
  * browser mode) by acknowledging every event, so that no request of a test
