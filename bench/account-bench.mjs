@@ -10,37 +10,16 @@
 // Targets: filtering and sorting under 50 ms; a scroll step under 16 ms with
 // about 16 rows rendered. Figures are medians in ms.
 import { existsSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
+import { median } from "./lib/timing.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
-const frontend = join(root, "frontend/");
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
-const vite = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const { createNameCollator, filterAndSortUsers, userSortKeys } = await vite.ssrLoadModule("/src/cloud/account/userOrder.ts");
-const { formatInZone, zonedToEpoch } = await vite.ssrLoadModule("/src/cloud/account/timeZones.ts");
-await vite.close();
-
-function median(run, repeat) {
-  const times = [];
-  for (let round = 0; round < repeat; round += 1) {
-    globalThis.gc?.();
-    const start = performance.now();
-    run();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
-}
+const [{ createNameCollator, filterAndSortUsers, userSortKeys }, { formatInZone, zonedToEpoch }] = await loadFrontendModules(
+  "/src/cloud/account/userOrder.ts",
+  "/src/cloud/account/timeZones.ts",
+);
 
 const serverTime = 1_717_200_000;
 const users = Array.from({ length: 10000 }, (_, index) => ({

@@ -7,36 +7,14 @@
 //
 // Targets: under 1 ms per action, growing linearly with the batch; inspect
 // within 3x JSON.stringify.
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
+import { median } from "./lib/timing.mjs";
 
-const frontend = fileURLToPath(new URL("../frontend/", import.meta.url));
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
-const server = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const { parseProjectText } = await server.ssrLoadModule("/src/document/read.ts");
-const { automationOperations, newAutomationState, runAutomationBatch } = await server.ssrLoadModule("/src/automation/index.ts");
-await server.close();
-
-function median(run, repeat) {
-  const times = [];
-  for (let round = 0; round < repeat; round += 1) {
-    globalThis.gc?.();
-    const start = performance.now();
-    run();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
-}
+const [{ parseProjectText }, { automationOperations, newAutomationState, runAutomationBatch }] = await loadFrontendModules(
+  "/src/document/read.ts",
+  "/src/automation/index.ts",
+);
 
 const { text, nodes } = generateProject(5000);
 const project = parseProjectText(text);

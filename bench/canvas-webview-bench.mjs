@@ -15,13 +15,12 @@
 // "+features" the same with frames, named sockets and the canvas's levels in
 // "manual" z-order (see bench/lib/canvas-report.mjs).
 import { spawn } from "node:child_process";
-import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { extname, join, normalize } from "node:path";
+import { existsSync, readdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { startPageServer } from "./lib/page-server.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
-const { PAGE_POLICY } = await import(join(root, "tests/browser/lib.mjs"));
 const { benchArguments, compareRounds, dragFigures, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
@@ -39,43 +38,12 @@ if (!existsSync(browserPath)) {
 const { counts, rounds } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
-
-// Waiting for the page's figures: one run at a time.
-let pending;
-const server = createServer((request, response) => {
-  const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-  if (request.method === "POST" && path === "/__bench/result") {
-    let body = "";
-    request.on("data", (chunk) => (body += chunk));
-    request.on("end", () => {
-      response.end("ok");
-      pending?.(JSON.parse(body));
-    });
-    return;
-  }
-  if (path === "/__bench/drive.js" || path === "/__bench/report.mjs") {
-    response.writeHead(200, { "Content-Type": "text/javascript", "Cache-Control": "no-store" }).end(path === "/__bench/drive.js" ? drive : report);
-    return;
-  }
-  const file = normalize(join(pages, path));
-  if (!file.startsWith(pages) || !existsSync(file) || statSync(file).isDirectory()) {
-    response.writeHead(404).end("not found");
-    return;
-  }
-  const type = types[extname(file)] ?? "application/octet-stream";
-  const headers = { "Content-Type": type, "Cache-Control": "no-store" };
-  if (type === "text/html") {
-    headers["Content-Security-Policy"] = PAGE_POLICY;
-    const html = readFileSync(file, "utf8").replace("</body>", '<script type="module" src="/__bench/drive.js"></script></body>');
-    response.writeHead(200, headers).end(html);
-    return;
-  }
-  response.writeHead(200, headers);
-  createReadStream(file).pipe(response);
+// The page's drive script, added to every page; the page posts its figures back.
+const server = await startPageServer(pages, {
+  scripts: { "/__bench/drive.js": drive, "/__bench/report.mjs": report },
+  htmlTail: '<script type="module" src="/__bench/drive.js"></script>',
 });
-await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const origin = server.origin;
 
 // Xvfb picks a free display itself and names it once it accepts clients.
 const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
@@ -98,11 +66,7 @@ const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the
 
 async function measure(kind, count) {
   const url = `${origin}${pageAddress(kind, { count, wires, frames })}&drive=${kind}`;
-  let timer;
-  const result = new Promise((resolve, reject) => {
-    pending = resolve;
-    timer = setTimeout(() => reject(new Error(`no figures from the ${kind} page within 10 minutes`)), 600000);
-  });
+  const result = server.figures(`the ${kind} page`, 600000);
   const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
   // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
   spawn("xdotool", ["search", "--sync", "--all", "--onlyvisible", "--pid", String(browser.pid), "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
@@ -112,9 +76,6 @@ async function measure(kind, count) {
     if (figures.viewport[0] !== 1440 || figures.viewport[1] !== 900) throw new Error(`the page was ${figures.viewport.join(" × ")}, not 1440 × 900`);
     return dragFigures(figures);
   } finally {
-    // The timer would keep the benchmark running for ten minutes after its last page.
-    clearTimeout(timer);
-    pending = undefined;
     browser.kill();
     await new Promise((done) => setTimeout(done, 300));
   }

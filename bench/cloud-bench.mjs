@@ -14,17 +14,15 @@
 import { request as httpsRequest } from "node:https";
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { readFile } from "node:fs/promises";
-import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startAccountService } from "../tests/fakes/account-service.mjs";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
+import { medianAsync } from "./lib/timing.mjs";
 
 const root = fileURLToPath(new URL("../", import.meta.url));
-const frontend = join(root, "frontend/");
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
 
 const origins = JSON.parse(readFileSync(join(root, "config/service_origins.json"), "utf8"));
 const accountHost = new URL(origins.accountServiceBase).host;
@@ -54,31 +52,11 @@ globalThis.fetch = (url, init = {}) =>
     outgoing.end();
   });
 
-const server = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const load = (path) => server.ssrLoadModule(path);
-const { parseProjectText, normalizeTemplates } = await load("/src/document/index.ts");
-const { fetchCloudProject, signIn } = await load("/src/cloud/accountClient.ts");
-const { reportProjectScale, countProjectScale } = await load("/src/cloud/projectScale.ts");
-await server.close();
-
-async function median(run, repeat) {
-  const times = [];
-  for (let round = 0; round < repeat; round += 1) {
-    globalThis.gc?.();
-    const start = performance.now();
-    await run();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
-}
+const [{ parseProjectText, normalizeTemplates }, { fetchCloudProject, signIn }, { reportProjectScale, countProjectScale }] = await loadFrontendModules(
+  "/src/document/index.ts",
+  "/src/cloud/accountClient.ts",
+  "/src/cloud/projectScale.ts",
+);
 
 let status = 0;
 const folder = mkdtempSync(join(tmpdir(), "vellicor-cloud-bench-"));
@@ -108,8 +86,8 @@ try {
     await openLocal();
     await openCloud();
   }
-  const local = await median(openLocal, 15);
-  const cloud = await median(openCloud, 15);
+  const local = await medianAsync(openLocal, 15);
+  const cloud = await medianAsync(openCloud, 15);
   const ratio = cloud / local;
   console.log(`open ${nodes} nodes (${(text.length / 1e6).toFixed(2)} MB): local file ${local.toFixed(1)} ms, cloud ${cloud.toFixed(1)} ms, ratio ${ratio.toFixed(2)} (target <= 1.5)`);
   if (ratio > 1.5) status = 1;
@@ -134,7 +112,7 @@ try {
     const project = nested(width);
     const { nodes: count, edges } = countProjectScale(project);
     for (let warm = 0; warm < 3; warm += 1) countProjectScale(project);
-    const time = await median(() => countProjectScale(project), 15);
+    const time = await medianAsync(() => countProjectScale(project), 15);
     rows.push({ items: count + edges, time });
     console.log(`scale count, 10 levels: ${count} nodes + ${edges} wires in ${time.toFixed(2)} ms (${((time * 1e6) / (count + edges)).toFixed(1)} ns each)`);
   }

@@ -9,40 +9,15 @@
 //
 // Targets: loading within 5x JSON.parse, writing within 5x JSON.stringify,
 // and the 20,000-node times at most 25x the 1,000-node ones.
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
+import { median } from "./lib/timing.mjs";
 
-const frontend = fileURLToPath(new URL("../frontend/", import.meta.url));
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
-
-const server = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const load = (path) => server.ssrLoadModule(path);
-const { parseProjectText } = await load("/src/document/read.ts");
-const { serializeProject } = await load("/src/document/write.ts");
-const { checkProjectBeforeSave } = await load("/src/document/saveCheck.ts");
-await server.close();
-
-/** The median time of `repeat` runs, in milliseconds; results are dropped before the next run. */
-function median(run, repeat) {
-  const times = [];
-  for (let round = 0; round < repeat; round += 1) {
-    globalThis.gc?.();
-    const start = performance.now();
-    run();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
-}
+const [{ parseProjectText }, { serializeProject }, { checkProjectBeforeSave }] = await loadFrontendModules(
+  "/src/document/read.ts",
+  "/src/document/write.ts",
+  "/src/document/saveCheck.ts",
+);
 
 const sizes = [1000, 5000, 20000];
 const rows = [];

@@ -11,24 +11,10 @@
 // Targets: median below 2 ms and 95th percentile below 8 ms at 5,000 nodes;
 // growth no worse than linear in the edited canvas; 100 steps of history
 // below twice one project's memory.
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
 
-const frontend = fileURLToPath(new URL("../frontend/", import.meta.url));
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
-
-const server = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const model = await server.ssrLoadModule("/src/document/index.ts");
-await server.close();
+const [model] = await loadFrontendModules("/src/document/index.ts");
 const {
   applyPaste,
   connectWire,

@@ -5,23 +5,10 @@
 //   node --expose-gc bench/library-bench.mjs     (from the repository root)
 //
 // Target: buildLibraryCatalog within 3x JSON.parse of the same texts.
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
+import { median } from "./lib/timing.mjs";
 
-const frontend = fileURLToPath(new URL("../frontend/", import.meta.url));
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
-
-const server = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const { buildLibraryCatalog } = await server.ssrLoadModule("/src/library/catalog.ts");
-await server.close();
+const [{ buildLibraryCatalog }] = await loadFrontendModules("/src/library/catalog.ts");
 
 const types = ["float", "int", "string", "list", "dictionary", "bytes"];
 
@@ -55,18 +42,6 @@ function generateLibrary(count) {
     files.push({ path: `${folder}/node-${(index * 7919) % count}.json`, contents: nodeFile(index) });
   }
   return { folders: [...folders], files, errors: [] };
-}
-
-function median(run, repeat) {
-  const times = [];
-  for (let round = 0; round < repeat; round += 1) {
-    globalThis.gc?.();
-    const start = performance.now();
-    run();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  return times[Math.floor(times.length / 2)];
 }
 
 const scan = generateLibrary(2000);

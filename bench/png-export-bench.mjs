@@ -14,15 +14,15 @@
 // names another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures
 // are medians of N rounds (3 unless given).
 import { execFile, spawn } from "node:child_process";
-import { createReadStream, existsSync, readdirSync, readFileSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { extname, join, normalize } from "node:path";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
+import { startPageServer } from "./lib/page-server.mjs";
 
 const run = promisify(execFile);
 const root = fileURLToPath(new URL("..", import.meta.url));
-const { PAGE_POLICY, launch } = await import(join(root, "tests/browser/lib.mjs"));
+const { launch } = await import(join(root, "tests/browser/lib.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 if (!existsSync(join(pages, "png-export-bench.html"))) {
@@ -34,33 +34,8 @@ const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 2000);
 const rounds = Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9) ?? 3);
 const chromiumOnly = args.includes("--chromium-only");
 const webViewOnly = args.includes("--webview-only");
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".json": "application/json", ".svg": "image/svg+xml", ".png": "image/png" };
-
-let pending;
-const server = createServer((request, response) => {
-  const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
-  if (request.method === "POST" && path === "/__bench/result") {
-    let body = "";
-    request.on("data", (chunk) => (body += chunk));
-    request.on("end", () => {
-      response.end("ok");
-      pending?.(JSON.parse(body));
-    });
-    return;
-  }
-  const file = normalize(join(pages, path));
-  if (!file.startsWith(pages) || !existsSync(file) || statSync(file).isDirectory()) {
-    response.writeHead(404).end("not found");
-    return;
-  }
-  const type = types[extname(file)] ?? "application/octet-stream";
-  const headers = { "Content-Type": type, "Cache-Control": "no-store" };
-  if (type === "text/html") headers["Content-Security-Policy"] = PAGE_POLICY;
-  response.writeHead(200, headers);
-  createReadStream(file).pipe(response);
-});
-await new Promise((ready) => server.listen(0, "127.0.0.1", ready));
-const address = `http://127.0.0.1:${server.address().port}/png-export-bench.html?auto=${count}&rounds=${rounds}`;
+const server = await startPageServer(pages);
+const address = `${server.origin}/png-export-bench.html?auto=${count}&rounds=${rounds}`;
 
 /** The largest resident size, in MiB, of the processes whose command line matches, sampled until stopped. */
 function sampleMemory(pattern) {
@@ -87,17 +62,7 @@ function sampleMemory(pattern) {
   };
 }
 
-function waitForFigures(what) {
-  let timer;
-  const result = new Promise((resolve, reject) => {
-    pending = resolve;
-    timer = setTimeout(() => reject(new Error(`no figures from ${what} within 40 minutes`)), 2400000);
-  });
-  return result.finally(() => {
-    clearTimeout(timer);
-    pending = undefined;
-  });
-}
+const waitForFigures = (what) => server.figures(what, 2400000);
 
 async function inChromium() {
   const browser = await launch();

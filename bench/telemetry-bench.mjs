@@ -6,25 +6,13 @@
 // Targets: recording 10,000 events costs under 0.1 ms each on average; trim
 // and flush over a full 5 MiB queue list the store once (one telemetry_list)
 // and remove in one call (one telemetry_remove per removal step), never per event.
-import { createRequire } from "node:module";
-import { fileURLToPath } from "node:url";
+import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 
-const frontend = fileURLToPath(new URL("../frontend/", import.meta.url));
-const require = createRequire(import.meta.url);
-const { createServer } = await import(require.resolve("vite", { paths: [frontend] }));
-
-const server = await createServer({
-  root: frontend,
-  configFile: false,
-  logLevel: "error",
-  appType: "custom",
-  server: { middlewareMode: true, hmr: false, watch: null },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-const { TelemetryClient, telemetryStoreLimit } = await server.ssrLoadModule("/src/telemetry/client.ts");
-const { createDesktopEventStore } = await server.ssrLoadModule("/src/telemetry/desktopStore.ts");
-const { newUuid } = await server.ssrLoadModule("/src/telemetry/vocabulary.ts");
-await server.close();
+const [{ TelemetryClient, telemetryStoreLimit }, { createDesktopEventStore }, { newUuid }] = await loadFrontendModules(
+  "/src/telemetry/client.ts",
+  "/src/telemetry/desktopStore.ts",
+  "/src/telemetry/vocabulary.ts",
+);
 
 const installation = newUuid();
 const emptyBrowserStore = { list: async () => [], put: async () => {}, remove: async () => {}, clear: async () => {} };

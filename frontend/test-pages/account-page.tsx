@@ -7,6 +7,7 @@ import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { AccountClientContext, ManagementPage, type AccountPageClient } from "../src/cloud/account";
 import { CloudError } from "../src/cloud/cloudError";
+import { cloudUser } from "../src/cloud/account/fixtures/users";
 import type { CloudSession, CloudUser, LoginHistoryEntry, LoginHistoryQuery, LoginResult, NewUser } from "../src/cloud/schemas";
 import { setLanguage } from "../src/shell/i18n";
 import "../src/canvas/widgets/widgets.css";
@@ -38,18 +39,7 @@ let counter = 0;
 const newId = () => `00000000-0000-4000-8000-${(++counter).toString(16).padStart(12, "0")}`;
 
 function account(fields: Partial<CloudUser> & Pick<CloudUser, "username">): CloudUser {
-  return {
-    id: newId(),
-    role: "user",
-    maxProjects: null,
-    maxStorageBytes: null,
-    active: true,
-    createdAt: null,
-    loginLockedUntil: null,
-    expiresAt: null,
-    usedStorageBytes: 0,
-    ...fields,
-  };
+  return cloudUser({ id: newId(), usedStorageBytes: 0, ...fields });
 }
 
 const me = account({ username: role === "admin" ? "root" : "alice", role, createdAt: serverTime - 400 * day, expiresAt: serverTime + 200 * day, maxStorageBytes: 104857600, usedStorageBytes: 31457280 });

@@ -5,8 +5,9 @@
 // folders instead.
 import { StrictMode, useState } from "react";
 import { createRoot } from "react-dom/client";
-import { newProject, parseNodeDefinition, type LibraryGroup, type Template } from "../src/document";
+import { newProject, type LibraryGroup, type Template } from "../src/document";
 import { buildLibraryCatalog, buildPanelCatalog, LibraryPanel, newLibraryPanelView, type LibraryPanelView } from "../src/library";
+import { nodeValue, preset as samplePreset } from "../src/library/fixtures/nodes";
 import { setLanguage } from "../src/shell/i18n";
 import "../src/shell/styles";
 import "./test-page.css";
@@ -26,23 +27,11 @@ const language = params.get("lang");
 if (language === "zh-CN" || language === "en") setLanguage(language);
 const count = Number(params.get("count") ?? "0");
 
-const node = (id: string, title: string, extra: Record<string, unknown> = {}) => ({
-  format: "vellicor-node",
-  version: 1,
-  id,
-  title,
-  kind: "io",
-  glyph: "math",
-  color: "#eeb76b",
-  opacity: 1,
-  inputs: [{ id: "in", name: "Value", type: "float" }],
-  outputs: [{ id: "out", name: "Result", type: "float" }],
-  ...extra,
-});
-const preset = (id: string, title: string, groupId?: string, extra: Record<string, unknown> = {}): Template => {
-  const definition = parseNodeDefinition(node(id, title, extra));
-  return groupId === undefined ? definition : { ...definition, groupId };
-};
+// The library's sample nodes, each with one output as well.
+const withOutput = (extra: Record<string, unknown>) => ({ outputs: [{ id: "out", name: "Result", type: "float" }], ...extra });
+const node = (id: string, title: string, extra: Record<string, unknown> = {}) => nodeValue(id, title, withOutput(extra));
+const preset = (id: string, title: string, groupId?: string, extra: Record<string, unknown> = {}): Template =>
+  samplePreset(id, title, groupId, withOutput(extra));
 const text = (value: unknown) => JSON.stringify(value, null, 2) + "\n";
 
 function fixture() {

@@ -5,33 +5,24 @@
 // password change, and a new own password set by an administrator ends the
 // session.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { startAccountService } from "../fakes/account-service.mjs";
-import { launch, ROOT, screenshot, serve } from "./lib.mjs";
+import { launchForAccountFake, startAccountFake } from "./account-fake-lib.mjs";
+import { screenshot, serve } from "./lib.mjs";
 import { APP_PAGE, openApp } from "./app-lib.mjs";
 
-const origins = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
-const accountHost = new URL(origins.accountServiceBase).host;
 
 let service;
 let site;
 let browser;
 
 before(async () => {
-  service = await startAccountService({ hosts: [accountHost] });
+  service = await startAccountFake();
   service.addUser({ username: "root", password: "root-pass-9931", role: "admin" });
   service.addUser({ username: "nina", password: "nina-initial-1", firstLogin: true });
   service.addUser({ username: "otto", password: "otto-pass-5521" });
   site = await serve(APP_PAGE);
-  browser = await launch({
-    args: [
-      `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
-      `--ignore-certificate-errors-spki-list=${service.pin}`,
-    ],
-  });
+  browser = await launchForAccountFake(service);
 });
 
 after(async () => {

@@ -5,16 +5,14 @@
 // zones and deletes the account. Chromium sends the compiled-in account host
 // to the fake and trusts the fake's own certificate only.
 import assert from "node:assert/strict";
-import { existsSync, readFileSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { startAccountService } from "../fakes/account-service.mjs";
-import { launch, openPage, ROOT, screenshot, serve } from "./lib.mjs";
+import { launchForAccountFake, startAccountFake } from "./account-fake-lib.mjs";
+import { openPage, ROOT, screenshot, serve } from "./lib.mjs";
 
 const pages = process.env.TEST_PAGES ?? join(ROOT, "frontend/dist-test");
-const origins = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
-const accountHost = new URL(origins.accountServiceBase).host;
 const password = "admin-pass-5120";
 
 let service;
@@ -23,7 +21,7 @@ let browser;
 
 before(async () => {
   if (!existsSync(join(pages, "account-page-live.html"))) throw new Error("Build the test pages first: cd frontend && npm run build:test-pages");
-  service = await startAccountService({ hosts: [accountHost] });
+  service = await startAccountFake();
   service.addUser({ username: "root", password, role: "admin" });
   for (const name of ["user10", "user2"]) service.addUser({ username: name, password: "user-pass-1234" });
   // 450 earlier attempts an hour apart, newest first by id.
@@ -32,7 +30,7 @@ before(async () => {
     service.history.push({ id: 10450 - index, username: index % 2 ? "user2" : "user10", ip: `203.0.113.${index % 200}`, occurredAt: newest - index * 3600, result: "success" });
   }
   site = await serve(pages);
-  browser = await launch({ args: [`--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`, `--ignore-certificate-errors-spki-list=${service.pin}`] });
+  browser = await launchForAccountFake(service);
 });
 
 after(async () => {

@@ -9,7 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { browserSuite, screenshot } from "./lib.mjs";
-import { APP_PAGE, canvasReady, frames, node, openApp } from "./app-lib.mjs";
+import { APP_PAGE, canvasReady, frames, node, openApp, openAppWithoutPickers } from "./app-lib.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "app-file-limits-"));
 const suite = browserSuite(APP_PAGE);
@@ -50,17 +50,7 @@ async function openThroughFileInput(page, path, button) {
 }
 
 /** The application in a browser without the file pickers, in the given language. */
-async function openWithoutPickers(language) {
-  const opened = await openApp(suite.browser, suite.url + "/", { storage: { "vellicor.language": language } });
-  await opened.context.addInitScript(() => {
-    delete window.showOpenFilePicker;
-    delete window.showSaveFilePicker;
-  });
-  await opened.page.reload();
-  await opened.page.locator(".editor").waitFor();
-  await canvasReady(opened.page);
-  return opened;
-}
+const openWithoutPickers = (language) => openAppWithoutPickers(suite.browser, suite.url + "/", { storage: { "vellicor.language": language } });
 
 const refusals = [
   ["deep.vellicor", "[".repeat(5000) + "]".repeat(5000), "The project file is nested more than 127 levels deep.", "项目文件的嵌套超过 127 层。"],

@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { browserSuite, screenshot } from "./lib.mjs";
-import { APP_PAGE, canvasReady, frames, openApp, stateLabel } from "./app-lib.mjs";
+import { APP_PAGE, canvasReady, frames, openApp, openAppWithoutPickers, stateLabel } from "./app-lib.mjs";
 
 const folder = mkdtempSync(join(tmpdir(), "app-files-"));
 
@@ -83,17 +83,7 @@ async function openThroughFileInput(page, path) {
 }
 
 /** The application in a browser without the file pickers. */
-async function openWithoutPickers() {
-  const opened = await openApp(suite.browser, suite.url + "/");
-  await opened.context.addInitScript(() => {
-    delete window.showOpenFilePicker;
-    delete window.showSaveFilePicker;
-  });
-  await opened.page.reload();
-  await opened.page.locator(".editor").waitFor();
-  await canvasReady(opened.page);
-  return opened;
-}
+const openWithoutPickers = () => openAppWithoutPickers(suite.browser, suite.url + "/");
 
 test("New asks before replacing unsaved work; Cancel and Escape keep it, Continue starts a clean project with the colours", async () => {
   const { page, context, problems } = await openApp(suite.browser, suite.url + "/");

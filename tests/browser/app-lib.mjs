@@ -5,7 +5,7 @@
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
-import { ROOT } from "./lib.mjs";
+import { recordProblems, ROOT } from "./lib.mjs";
 
 const { telemetryServiceBase } = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
 
@@ -26,14 +26,23 @@ export async function openApp(browser, url, { viewport = { width: 1440, height: 
     for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
   }, storage);
   const page = await context.newPage();
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
+  const problems = recordProblems(page);
   await page.goto(url);
   await page.locator(".editor").waitFor();
   return { page, context, problems };
+}
+
+/** The application in a browser without the file pickers; `options` as for openApp. */
+export async function openAppWithoutPickers(browser, url, options) {
+  const opened = await openApp(browser, url, options);
+  await opened.context.addInitScript(() => {
+    delete window.showOpenFilePicker;
+    delete window.showSaveFilePicker;
+  });
+  await opened.page.reload();
+  await opened.page.locator(".editor").waitFor();
+  await canvasReady(opened.page);
+  return opened;
 }
 
 /**

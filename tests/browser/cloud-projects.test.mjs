@@ -4,16 +4,12 @@
 // keeps afterwards. Chromium sends the compiled-in account host to the fake
 // and trusts the fake's own certificate only.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { startAccountService } from "../fakes/account-service.mjs";
-import { launch, ROOT, screenshot, serve } from "./lib.mjs";
+import { launchForAccountFake, startAccountFake } from "./account-fake-lib.mjs";
+import { screenshot, serve } from "./lib.mjs";
 import { APP_PAGE, openApp, stateLabel } from "./app-lib.mjs";
 
-const origins = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
-const accountHost = new URL(origins.accountServiceBase).host;
 const password = "secret-pass-4217";
 
 let service;
@@ -21,15 +17,10 @@ let site;
 let browser;
 
 before(async () => {
-  service = await startAccountService({ hosts: [accountHost] });
+  service = await startAccountFake();
   service.addUser({ username: "ada", password });
   site = await serve(APP_PAGE);
-  browser = await launch({
-    args: [
-      `--host-rules=MAP ${accountHost} 127.0.0.1:${service.port}`,
-      `--ignore-certificate-errors-spki-list=${service.pin}`,
-    ],
-  });
+  browser = await launchForAccountFake(service);
 });
 
 after(async () => {

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 
-import { TEST_PAGES, browserSuite, screenshot } from "./lib.mjs";
+import { TEST_PAGES, browserSuite, recordProblems, screenshot } from "./lib.mjs";
 
 
 const suite = browserSuite(TEST_PAGES);
@@ -54,11 +54,7 @@ async function menusPage({ language, desktop = false, storage = {}, viewport = {
     { language, desktop, storage },
   );
   const page = await context.newPage();
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
+  const problems = recordProblems(page);
   await page.goto(`${suite.url}/file-menus.html`);
   await page.locator(".file-actions .icon-button").waitFor();
   return { page, context, problems };

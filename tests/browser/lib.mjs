@@ -120,15 +120,21 @@ export async function launch({ args = [], ...options } = {}) {
   });
 }
 
-/** A new page that records console errors and policy violations. */
-export async function openPage(browser, url, { viewport = { width: 1440, height: 900 }, locale = "en-US" } = {}) {
-  const context = await browser.newContext({ viewport, locale });
-  const page = await context.newPage();
+/** The console errors, policy violations and uncaught errors of the page, gathered as they come. */
+export function recordProblems(page) {
   const problems = [];
   page.on("console", (message) => {
     if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
   });
   page.on("pageerror", (error) => problems.push(String(error)));
+  return problems;
+}
+
+/** A new page that records console errors and policy violations. */
+export async function openPage(browser, url, { viewport = { width: 1440, height: 900 }, locale = "en-US" } = {}) {
+  const context = await browser.newContext({ viewport, locale });
+  const page = await context.newPage();
+  const problems = recordProblems(page);
   await page.goto(url);
   return { page, context, problems };
 }

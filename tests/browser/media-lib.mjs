@@ -2,6 +2,7 @@
 // project of image and comment nodes as its draft, in browser mode or with a
 // stand-in desktop host that records every command and answers from a table
 // the test fills in.
+import { recordProblems } from "./lib.mjs";
 import { PNG_BYTES, projectText } from "./media-fixtures.mjs";
 
 export { PNG_BYTES, port, task } from "./media-fixtures.mjs";
@@ -62,11 +63,7 @@ export async function openMediaApp(browser, url, { nodes, edges, language = "en"
     { language, desktop, draft: projectDraft(nodes, edges), png: PNG_BYTES.toString("base64") },
   );
   const page = await context.newPage();
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
+  const problems = recordProblems(page);
   await page.goto(url);
   await page.locator(".editor").waitFor();
   return { page, context, problems };

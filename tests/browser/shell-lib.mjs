@@ -3,7 +3,7 @@
 // the shell page's log.
 import { join } from "node:path";
 
-import { ROOT, TEST_PAGES } from "./lib.mjs";
+import { recordProblems, ROOT, TEST_PAGES } from "./lib.mjs";
 
 export { TEST_PAGES };
 const BRAND_IMAGE = join(ROOT, "frontend/public/vellicor.png");
@@ -19,11 +19,7 @@ export async function openShellPage(browser, url, { viewport = { width: 1200, he
     await context.addInitScript((value) => localStorage.setItem("vellicor.language", value), language);
   }
   const page = await context.newPage();
-  const problems = [];
-  page.on("console", (message) => {
-    if (message.type() === "error" || /Content Security Policy|Refused to/.test(message.text())) problems.push(message.text());
-  });
-  page.on("pageerror", (error) => problems.push(String(error)));
+  const problems = recordProblems(page);
   await page.goto(url);
   return { page, context, problems };
 }

@@ -4,27 +4,14 @@
 // Chinese from the header's language select, which it keeps across a restart.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync } from "node:fs";
+import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
-import { ARTIFACTS, Editor, sandbox, sleep, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, chooseLanguage, Editor, sandbox, sleep, storedValues, waitForReady, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
-
-/** The page's stored values (localStorage of the web view), read after the editor has exited. */
-async function storedValues(home) {
-  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
-  if (!existsSync(file)) return {};
-  const { stdout } = await run("sqlite3", [file, "select key, hex(value) from ItemTable"]);
-  const values = {};
-  for (const line of stdout.trim().split("\n").filter(Boolean)) {
-    const [key, hex] = line.split("|");
-    values[key] = Buffer.from(hex, "hex").toString("utf16le");
-  }
-  return values;
-}
 
 /** A screenshot of the editor's window alone, with the pointer moved out of the way. */
 async function windowShot(window, name) {
@@ -60,23 +47,6 @@ async function differingPixels(a, b) {
 
 async function visibleWindows(editor) {
   return (await xdotool("search", "--onlyvisible", "--pid", String(editor.pid))).split("\n").length;
-}
-
-/** Picks the language in the header's select as a person does: a click, then the entry below or above. */
-async function chooseLanguage(window, key) {
-  const { width } = await windowGeometry(window);
-  // The select sits between the file menu button and the account button.
-  await xdotool("mousemove", "--window", window, String(width - 155), "30");
-  await xdotool("click", "1");
-  await sleep(600);
-  await xdotool("key", key);
-  await sleep(150);
-  await xdotool("key", "Return");
-  await sleep(300);
-  // A click on the empty stage takes the focus (and its ring) off the select.
-  await xdotool("mousemove", "--window", window, "700", "600");
-  await xdotool("click", "1");
-  await sleep(300);
 }
 
 test("first run: no project open, in English; the ready marker is written and a right click opens no menu", async () => {

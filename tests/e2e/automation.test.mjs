@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { AutomationDriver, waitForAutomationReady } from "../lib/automation-driver.mjs";
-import { Editor, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { chooseLanguage, Editor, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 
 const startStatus =
   '{"changed":false,"ok":true,"results":[{"op":"project.status","value":{"clipboard":null,"history":{"canRedo":false,"canUndo":false},"location":null,"name":"","selection":{"edges":[],"nodes":[]},"view":{"focus":false,"help":false,"inspectorVisible":true,"library":{"folded":[],"query":""},"panel":null,"tool":"pointer","wireArrow":"forward"}}}],"version":1}';
@@ -234,21 +234,6 @@ describe("one editor driven through the folder", () => {
     assert.deepEqual(readdirSync(box.automation).sort(), ["ready.json"]);
   });
 });
-
-/** Picks the language in the header's select as a person does: a click, then the entry below or above. */
-async function chooseLanguage(window, key) {
-  const { width } = await windowGeometry(window);
-  await xdotool("mousemove", "--window", window, String(width - 155), "30");
-  await xdotool("click", "1");
-  await sleep(600);
-  await xdotool("key", key);
-  await sleep(150);
-  await xdotool("key", "Return");
-  await sleep(300);
-  await xdotool("mousemove", "--window", window, "700", "600");
-  await xdotool("click", "1");
-  await sleep(300);
-}
 
 test("file plans answer in the interface language; a project made by a batch is an unsaved local draft", async () => {
   const { editor, driver, window } = await startEditor("automation-empty");

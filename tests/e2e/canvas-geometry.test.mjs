@@ -12,7 +12,8 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 
-import { ARTIFACTS, Editor, sandbox, steps, waitForReady, xdotool } from "./lib.mjs";
+import { CanvasHarness } from "./canvas-harness-window.mjs";
+import { ARTIFACTS, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
 const ZOOMS = [0.5, 1, 2];
@@ -32,26 +33,11 @@ const WIRE_Y = 67;
 /** The view at each zoom: flow point (512, 200) in the middle of the 1440 × 900 window. */
 const viewAt = (zoom) => ({ x: 720 - 512 * zoom, y: 450 - 200 * zoom, zoom });
 
-let box;
-let editor;
+let harness;
 let window;
-/** Client pixels minus window-relative pixels; the web view fills the window. */
-let offset = { x: 0, y: 0 };
-let releases = 0;
 
-async function step(probe, args = {}) {
-  const [result] = await steps(box.automation, [{ probe, ...args }]);
-  if (!result.ok) throw new Error(`${probe}: ${result.error}`);
-  return result.value;
-}
-
-/** Moves the real pointer to a client point (whole pixels) and waits until the page has seen it there. */
-async function moveTo(point) {
-  const x = Math.round(point.x);
-  const y = Math.round(point.y);
-  await xdotool("mousemove", "--window", window, String(x - offset.x), String(y - offset.y));
-  return step("await-pointer", { x, y });
-}
+const step = (probe, args) => harness.step(probe, args);
+const moveTo = (point) => harness.moveTo(point);
 
 async function press() {
   await xdotool("mousedown", "1");
@@ -59,8 +45,7 @@ async function press() {
 
 async function release() {
   await xdotool("mouseup", "1");
-  releases += 1;
-  return step("await-pointer", { ups: releases });
+  return harness.released();
 }
 
 /** The first 5 pixels of a drag towards `delta`, past React Flow's drag threshold of 3 pixels. */
@@ -111,23 +96,14 @@ const near = (actual, expected, tolerance, what) =>
 
 describe("canvas geometry in the desktop web view", () => {
   before(async () => {
-    box = sandbox("canvas-geometry");
-    editor = Editor.start({ binary: "vellicor_canvas_harness", args: ["--automation", box.automation], home: box.home });
-    await waitForReady(box.automation);
-    await step("ready");
-    window = await editor.window();
-    // Where window pixels fall in the page: the page's view of a move to a
-    // known place (found by its screen position), checked by a second move.
-    await xdotool("mousemove", "--window", window, "30", "590");
-    await xdotool("mousemove", "--window", window, "40", "600");
-    const at = Object.fromEntries((await xdotool("getmouselocation", "--shell")).split("\n").map((line) => line.split("=")));
-    const seen = await step("await-pointer", { screenX: Number(at.X), screenY: Number(at.Y) });
-    offset = { x: seen.x - 40, y: seen.y - 600 };
+    harness = new CanvasHarness("canvas-geometry");
+    await harness.open();
+    window = harness.window;
     await moveTo({ x: 700, y: 500 });
   });
 
   after(async () => {
-    if (editor) await editor.close();
+    await harness?.close();
   });
 
   test("the canvas places wires through the viewport transform, where the layout engine draws them", async (t) => {

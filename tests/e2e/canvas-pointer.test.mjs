@@ -9,30 +9,17 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { ARTIFACTS, Editor, sandbox, screenshot, steps, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { CanvasHarness } from "./canvas-harness-window.mjs";
+import { ARTIFACTS, screenshot, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { changedPixels, grabWindow, shootWindow } from "./window-image.mjs";
 
-let box;
-let editor;
+let harness;
 let window;
 let size;
-/** Client pixels minus window-relative pixels; the web view fills the window. */
-let offset = { x: 0, y: 0 };
-let releases = 0;
 
-async function step(probe, args = {}) {
-  const [result] = await steps(box.automation, [{ probe, ...args }]);
-  if (!result.ok) throw new Error(`${probe}: ${result.error}`);
-  return result.value;
-}
-
-const windowPoint = (point) => [String(Math.round(point.x) - offset.x), String(Math.round(point.y) - offset.y)];
-
-/** Moves the real pointer to a client point and waits until the page has seen it there. */
-async function moveTo(point) {
-  await xdotool("mousemove", "--window", window, ...windowPoint(point));
-  return step("await-pointer", { x: Math.round(point.x), y: Math.round(point.y) });
-}
+const step = (probe, args) => harness.step(probe, args);
+const windowPoint = (point) => harness.windowPoint(point);
+const moveTo = (point) => harness.moveTo(point);
 
 const centreOf = (rect) => ({ x: Math.round((rect.left + rect.right) / 2), y: Math.round((rect.top + rect.bottom) / 2) });
 
@@ -45,23 +32,14 @@ const task = (id, x, y, inputs, outputs) => ({ id, x, y, title: id, inputs, outp
 
 describe("the canvas under real pointer input in the desktop web view", () => {
   before(async () => {
-    box = sandbox("canvas-pointer");
-    editor = Editor.start({ binary: "vellicor_canvas_harness", args: ["--automation", box.automation], home: box.home });
-    await waitForReady(box.automation);
-    await step("ready");
-    window = await editor.window();
+    harness = new CanvasHarness("canvas-pointer");
+    await harness.open();
+    window = harness.window;
     size = await windowGeometry(window);
-    // Where window pixels fall in the page: the page's view of a move to a
-    // known place (found by its screen position).
-    await xdotool("mousemove", "--window", window, "30", "590");
-    await xdotool("mousemove", "--window", window, "40", "600");
-    const at = Object.fromEntries((await xdotool("getmouselocation", "--shell")).split("\n").map((line) => line.split("=")));
-    const seen = await step("await-pointer", { screenX: Number(at.X), screenY: Number(at.Y) });
-    offset = { x: seen.x - 40, y: seen.y - 600 };
   });
 
   after(async () => {
-    if (editor) await editor.close();
+    await harness?.close();
   });
 
   test("a port's tooltip leaves no box over the canvas once it closes", async () => {
@@ -74,8 +52,8 @@ describe("the canvas under real pointer input in the desktop web view", () => {
     const where = centreOf(socket);
     // Wide enough for the tooltip on any side of the pointer, inside the window.
     const region = {
-      x: Math.max(0, where.x - offset.x - 200),
-      y: Math.max(0, where.y - offset.y - 80),
+      x: Math.max(0, where.x - harness.offset.x - 200),
+      y: Math.max(0, where.y - harness.offset.y - 80),
       width: 420,
       height: 220,
     };
@@ -140,8 +118,7 @@ describe("the canvas under real pointer input in the desktop web view", () => {
         ...windowPoint({ x: from.x + travel.x * part, y: from.y + travel.y * part }),
       ]);
       await xdotool("mousedown", "1", ...moves, "mouseup", "1");
-      releases += 1;
-      const seen = await step("await-pointer", { ups: releases });
+      const seen = await harness.released();
       assert.deepEqual([seen.x, seen.y], [to.x, to.y], `the release, ${what}`);
       const end = await step("box", { selector: '.react-flow__node[data-id="moved"]' });
       assert.deepEqual(

@@ -8,19 +8,16 @@
 // the editor leaves in its home.
 import assert from "node:assert/strict";
 import { createHash } from "node:crypto";
-import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { serviceBuildCertificate, startAccountService } from "../fakes/account-service.mjs";
-import { Desktop } from "./desktop.mjs";
-import { Editor, ROOT, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
+import { sandbox, sleep, waitFor } from "./lib.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 
-const CLOUD_BUILD = process.env.VELLICOR_CLOUD_BUILD_DIR ?? join(ROOT, "build-cloud");
 const ORIGIN = "https://localhost:47613";
 const password = "desk-secret-9931";
-const built = existsSync(join(CLOUD_BUILD, "vellicor"));
 
 /** Every file under the folder, with its bytes. */
 function filesUnder(folder) {
@@ -36,18 +33,17 @@ function filesUnder(folder) {
   return found;
 }
 
-describe("cloud projects on the desktop", { skip: built ? false : "the cloud test build is missing (scripts/build-cloud-test.sh)" }, () => {
+describe("cloud projects on the desktop", { skip: skipWithoutCloudBuild }, () => {
   let service;
   let reference;
   let box;
   let editor;
 
   before(async () => {
-    service = await startAccountService({ hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
+    service = await startCloudService();
     reference = await ScreenReference.open({ width: 1440, height: 900 });
     await reference.keepNames(["", "Desk plan", "Desk plan 2"]);
-    const button = await reference.page.locator(".cloud-account-button").boundingBox();
-    reference.places.accountButton = { x: Math.round(button.x + button.width / 2), y: Math.round(button.y + button.height / 2) };
+    await placeAccountButton(reference);
     box = sandbox("cloud");
   });
 
@@ -58,15 +54,8 @@ describe("cloud projects on the desktop", { skip: built ? false : "the cloud tes
   });
 
   async function startEditor() {
-    editor = Editor.start({ args: ["--automation", box.automation], home: box.home, dir: CLOUD_BUILD });
-    await waitForReady(box.automation);
-    const desktop = new Desktop(editor, await editor.window(), { reference, prefix: "cloud" });
-    const place = await windowGeometry(desktop.window);
-    desktop.outside = place.x > 0 || place.y > 0 ? { x: 0, y: 0 } : { x: place.width + 20, y: place.height + 20 };
-    await sleep(800);
-    await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
-    await xdotool("windowfocus", "--sync", desktop.window);
-    return desktop;
+    editor = startCloudEditor(box);
+    return focusedDesktop(editor, box, reference, "cloud");
   }
 
   const requestsOf = (method, pattern) => service.requests.filter((request) => request.method === method && pattern.test(request.path));

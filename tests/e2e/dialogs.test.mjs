@@ -5,26 +5,13 @@ import { existsSync, readdirSync, readFileSync, realpathSync, writeFileSync } fr
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Editor, request, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
+import { dialogWindow, Editor, isDialogShown, request, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
 
 const PROJECT = JSON.stringify(
   { nodes: [], edges: [], format: "vellicor", version: 1, name: "Plan", templates: [], libraryGroups: [], customColors: [], canvases: [] },
   null,
   2,
 );
-
-async function dialogWindow(title) {
-  return waitFor(
-    async () => {
-      try {
-        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
-      } catch {
-        return null;
-      }
-    },
-    { what: `the dialog "${title}"` },
-  );
-}
 
 /**
  * Gives the dialog the keyboard and sends it the keys. On a busy machine the
@@ -54,14 +41,6 @@ async function typeInto(title, ...keys) {
   }
 }
 
-async function isShown(title) {
-  try {
-    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
-  } catch {
-    return false;
-  }
-}
-
 /**
  * Presses Return until the dialog closes: right after typing, GTK's file
  * chooser sometimes still completes the typed path and lets a Return pass; a
@@ -69,10 +48,10 @@ async function isShown(title) {
  */
 async function confirm(title) {
   for (let attempt = 1; ; attempt++) {
-    if (attempt > 1 && !(await isShown(title))) return;
+    if (attempt > 1 && !(await isDialogShown(title))) return;
     await typeInto(title, "Return");
     try {
-      return await waitFor(async () => !(await isShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
     } catch (error) {
       if (attempt === 3) throw error;
     }

@@ -12,15 +12,7 @@ import { after, before, test } from "node:test";
 
 import { sandbox, waitFor } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
-import { ScreenReference } from "./screen-reference.mjs";
-
-const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
-const grown = (box, pad) => ({
-  x: Math.max(0, Math.floor(box.x) - pad),
-  y: Math.max(0, Math.floor(box.y) - pad),
-  width: Math.ceil(box.width) + 2 * pad,
-  height: Math.ceil(box.height) + 2 * pad,
-});
+import { centre, grown, ScreenReference } from "./screen-reference.mjs";
 
 let reference;
 /** Where the tab strip's "+" button is, on the new project's page. */

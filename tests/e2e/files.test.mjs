@@ -8,13 +8,13 @@
 // files and from the web view's storage.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
+import { mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
 
-import { ARTIFACTS, sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, dialogWindow, isDialogShown, sandbox, sleep, storedValues, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
@@ -48,20 +48,6 @@ before(async () => {
 after(async () => {
   await reference?.close();
 });
-
-/** The page's stored values (localStorage of the web view), read while no editor uses the home. */
-async function storedValues(home) {
-  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
-  if (!existsSync(file)) return {};
-  // The web view's storage process may still be writing its last changes.
-  const { stdout } = await run("sqlite3", ["-cmd", ".timeout 5000", file, "select key, hex(value) from ItemTable"]);
-  const values = {};
-  for (const line of stdout.trim().split("\n").filter(Boolean)) {
-    const [key, hex] = line.split("|");
-    values[key] = Buffer.from(hex, "hex").toString("utf16le");
-  }
-  return values;
-}
 
 /** The stored draft: whether it was unsaved, and its project. */
 function storedDraft(values) {
@@ -99,31 +85,14 @@ async function waitForProjectFile(path, check, what) {
 const temporaryFiles = (folder) => readdirSync(folder).filter((name) => name.startsWith(".tmp"));
 
 /** The GTK dialog with this title, once it is drawn. */
-async function dialogWindow(title) {
-  const window = await waitFor(
-    async () => {
-      try {
-        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
-      } catch {
-        return null;
-      }
-    },
-    { what: `the dialog "${title}"` },
-  );
+async function drawnDialog(title) {
+  const window = await dialogWindow(title);
   const { width, height } = await windowGeometry(window);
   const whole = { x: 0, y: 0, width, height };
   await waitFor(async () => unevenPixels(await grabWindow(window, { width, height }), whole) > 2000, {
     what: `the dialog "${title}" to be drawn`,
   });
   return window;
-}
-
-async function isDialogShown(title) {
-  try {
-    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
-  } catch {
-    return false;
-  }
 }
 
 /**
@@ -202,7 +171,7 @@ async function saveAsLocal(desktop, path, shotPrefix) {
   await desktop.openPageDialog("ctrl+s", "the storage choice");
   await desktop.shoot(`${shotPrefix}-storage-choice`);
   await desktop.key("Return");
-  const dialog = await dialogWindow(SAVE_DIALOG);
+  const dialog = await drawnDialog(SAVE_DIALOG);
   await screenShot(`${shotPrefix}-save-dialog`);
   await typeIntoDialog(dialog, "ctrl+a", { type: path, changes: true });
   await confirmDialog(dialog, SAVE_DIALOG);
@@ -425,7 +394,7 @@ test("opening a file that is not a project shows the host's message as an error 
     await desktop.openPageDialog("Return", "the unsaved changes question");
     await desktop.shoot("21-discard-question");
     await desktop.key("Tab", "Return");
-    const dialog = await dialogWindow(OPEN_DIALOG);
+    const dialog = await drawnDialog(OPEN_DIALOG);
     await typeIntoDialog(dialog, { key: "ctrl+l", changes: true }, { type: notes, changes: true });
     await confirmDialog(dialog, OPEN_DIALOG);
     const shot = await desktop.shows("notice", "not valid JSON");

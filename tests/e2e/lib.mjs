@@ -164,6 +164,29 @@ export async function xdotool(...args) {
   return stdout.trim();
 }
 
+/** The id of the visible window titled exactly `title` (a native dialog), once there is one. */
+export async function dialogWindow(title) {
+  return waitFor(
+    async () => {
+      try {
+        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
+      } catch {
+        return null;
+      }
+    },
+    { what: `the dialog "${title}"` },
+  );
+}
+
+/** Whether a window titled exactly `title` is visible now. */
+export async function isDialogShown(title) {
+  try {
+    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
+  } catch {
+    return false;
+  }
+}
+
 /** Waits until the editor has announced itself in the automation folder. */
 export async function waitForReady(automation, timeout = 30000) {
   const file = join(automation, "ready.json");
@@ -183,6 +206,37 @@ export async function request(automation, plan, { timeout = 30000, id = randomUU
 export async function steps(automation, list, options) {
   const { reply } = await request(automation, { steps: list }, options);
   return reply.results;
+}
+
+/** The page's stored values (localStorage of the web view in `home`), read while no editor uses the home. */
+export async function storedValues(home) {
+  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
+  if (!existsSync(file)) return {};
+  // The web view's storage process may still be writing its last changes.
+  const { stdout } = await run("sqlite3", ["-cmd", ".timeout 5000", file, "select key, hex(value) from ItemTable"]);
+  const values = {};
+  for (const line of stdout.trim().split("\n").filter(Boolean)) {
+    const [key, hex] = line.split("|");
+    values[key] = Buffer.from(hex, "hex").toString("utf16le");
+  }
+  return values;
+}
+
+/** Picks the language in the header's select as a person does: a click, then the entry below (`key` "Down") or above ("Up"). */
+export async function chooseLanguage(window, key) {
+  const { width } = await windowGeometry(window);
+  // The select sits between the file menu button and the account button.
+  await xdotool("mousemove", "--window", window, String(width - 155), "30");
+  await xdotool("click", "1");
+  await sleep(600);
+  await xdotool("key", key);
+  await sleep(150);
+  await xdotool("key", "Return");
+  await sleep(300);
+  // A click on the empty stage takes the focus (and its ring) off the select.
+  await xdotool("mousemove", "--window", window, "700", "600");
+  await xdotool("click", "1");
+  await sleep(300);
 }
 
 export async function screenshot(name) {

@@ -11,22 +11,9 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { ARTIFACTS, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, dialogWindow, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
-
-async function dialogWindow(title) {
-  return waitFor(
-    async () => {
-      try {
-        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
-      } catch {
-        return null;
-      }
-    },
-    { what: `the dialog "${title}"` },
-  );
-}
 
 async function keys(window, ...list) {
   await xdotool("windowactivate", "--sync", window).catch(() => {});

@@ -26,8 +26,10 @@ function fakeHost() {
   };
 }
 
-const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
-const grown = (box, pad) => ({
+/** The middle of a box, in whole pixels. */
+export const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
+/** A box grown by `pad` pixels on every side (not past the top left), in whole pixels. */
+export const grown = (box, pad) => ({
   x: Math.max(0, Math.floor(box.x) - pad),
   y: Math.max(0, Math.floor(box.y) - pad),
   width: Math.ceil(box.width) + 2 * pad,

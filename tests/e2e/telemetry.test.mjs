@@ -2,17 +2,14 @@
 // folder on disk, the ids that a restart keeps and changes, and the settings
 // dialog behind the File menu that switches optional statistics off.
 import assert from "node:assert/strict";
-import { execFile } from "node:child_process";
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
-import { promisify } from "node:util";
 
-import { Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { Editor, sandbox, sleep, storedValues, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 
-const run = promisify(execFile);
 const QUEUE = "com.vellicor.editor/telemetry/desktop/events";
 
 /** The value with the keys of every object in ascending order. */
@@ -49,19 +46,6 @@ async function startEvents(folder, seen = new Set()) {
     },
     { what: "the start's telemetry events" },
   );
-}
-
-/** The page's stored values (localStorage of the web view), read after the editor has exited. */
-async function storedValues(home) {
-  const file = join(home, ".local/share/com.vellicor.editor/webview/localstorage/vellicor_localhost_0.localstorage");
-  if (!existsSync(file)) return {};
-  const { stdout } = await run("sqlite3", [file, "select key, hex(value) from ItemTable"]);
-  const values = {};
-  for (const line of stdout.trim().split("\n").filter(Boolean)) {
-    const [key, hex] = line.split("|");
-    values[key] = Buffer.from(hex, "hex").toString("utf16le");
-  }
-  return values;
 }
 
 test("a start queues app.start, app.active and the start-up time on disk; a restart keeps the installation and starts a new session", async () => {

@@ -10,6 +10,7 @@ import {
   isEventName,
   newUuid,
   type Attributes,
+  type EventName,
   type EventSource,
   type TelemetryEvent,
 } from "./vocabulary";
@@ -161,14 +162,9 @@ export class TelemetryClient {
     await this.store.remove(events.filter((event) => !isEssentialEvent(event.name)).map((event) => event.event_id));
   }
 
-  record(name: string, attributes: Attributes = {}): void {
-    if (!isEventName(name)) return;
-    const essential = isEssentialEvent(name);
-    if (!this.enabled && !essential) return;
-    let given: Attributes = attributes ?? {};
-    if (name === "app.active") given = { count: 1 };
-    else if (name === "error") given = { module: given.module, code: given.code, count: given.count };
-    const event: TelemetryEvent = {
+  /** An event of this session and installation, stamped now, with the attributes the vocabulary allows. */
+  private newEvent(name: EventName, attributes: Attributes): TelemetryEvent {
+    return {
       schema_version: 1,
       event_id: newUuid(),
       occurred_at: this.env.now(),
@@ -177,8 +173,18 @@ export class TelemetryClient {
       source: this.source,
       app_version: appVersion,
       name,
-      attributes: filterAttributes(given),
+      attributes: filterAttributes(attributes),
     };
+  }
+
+  record(name: string, attributes: Attributes = {}): void {
+    if (!isEventName(name)) return;
+    const essential = isEssentialEvent(name);
+    if (!this.enabled && !essential) return;
+    let given: Attributes = attributes ?? {};
+    if (name === "app.active") given = { count: 1 };
+    else if (name === "error") given = { module: given.module, code: given.code, count: given.count };
+    const event = this.newEvent(name, given);
     const generation = this.generation;
     this.pending = this.pending
       .then(async () => {
@@ -359,17 +365,7 @@ export class TelemetryClient {
   /** Stores a "telemetry.dropped" event (only while on) and adds it to the kept list. */
   private async putDropped(attributes: Attributes, kept: TelemetryEvent[]): Promise<void> {
     if (!this.enabled) return;
-    const event: TelemetryEvent = {
-      schema_version: 1,
-      event_id: newUuid(),
-      occurred_at: this.env.now(),
-      installation_id: this.installation,
-      session_id: this.session,
-      source: this.source,
-      app_version: appVersion,
-      name: "telemetry.dropped",
-      attributes: filterAttributes(attributes),
-    };
+    const event = this.newEvent("telemetry.dropped", attributes);
     await this.store.put(event);
     kept.push(event);
   }

@@ -8,15 +8,6 @@
 
 namespace vellicor {
 
-namespace {
-
-CommandOutcome null_or_failure(const Status& status) {
-    if (!status) return status.failure();
-    return CommandReply::null();
-}
-
-}  // namespace
-
 Result<CommandPlan> prepare_library_list(const Invocation& invocation, const CommandServices&) {
     auto args = CommandArgs::parse(invocation.name, invocation.body);
     if (!args) return args.failure();

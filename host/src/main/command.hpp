@@ -31,6 +31,12 @@ struct CommandReply {
 };
 
 using CommandOutcome = Result<CommandReply>;
+
+// The null reply for work that succeeded, or the work's failure.
+inline CommandOutcome null_or_failure(const Status& status) {
+    if (!status) return status.failure();
+    return CommandReply::null();
+}
 using CommandJob = std::function<CommandOutcome()>;
 
 // What a command's task does once its arguments are decoded.

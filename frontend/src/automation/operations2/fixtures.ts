@@ -2,6 +2,7 @@
 import { expect } from "vitest";
 import { createTable, newProject } from "../../document";
 import type { ArrowStyle, FrameNode, Graph, GraphNode, Port, PortType, Project, TaskNode, TaskNodeData, Wire } from "../../document";
+import { frameNode } from "../../document/fixtures/nodes";
 import { runAutomationBatch, type AutomationBatchOutcome } from "../batch";
 import type { AutomationFailure, AutomationSuccess } from "../protocol";
 import { newAutomationState, type AutomationState } from "../state";
@@ -30,17 +31,7 @@ export const tableNode = (id: string, extra: Partial<TaskNode> = {}): TaskNode =
 export const imageNode = (id: string, extra: Partial<TaskNode> = {}): TaskNode =>
   task(id, { kind: "image", glyph: "image", image: { mode: "link", path: "/tmp/a.png" }, imageSize: { width: 260, height: 200 } }, extra);
 
-export function frame(id: string, extra: Partial<FrameNode> = {}): FrameNode {
-  return {
-    id,
-    type: "frame",
-    position: { x: 0, y: 0 },
-    width: 272,
-    height: 146,
-    data: { title: id, color: "#6edec4", opacity: 1, collapsed: false, manualSize: false },
-    ...extra,
-  };
-}
+export const frame = (id: string, extra: Partial<FrameNode> = {}): FrameNode => frameNode(id, extra);
 
 export function wire(id: string, source: string, sourceHandle: string, target: string, targetHandle: string, arrow: ArrowStyle = "forward"): Wire {
   return { id, source, target, sourceHandle, targetHandle, arrow };

@@ -1,23 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CloudUser } from "../schemas";
 import { reloadWait, scheduleDirectoryReload, type DirectoryClock } from "./directoryReload";
+import { cloudUser } from "./fixtures/users";
 
 const serverTime = 1_700_000_000;
 
-function account(fields: Partial<CloudUser>): CloudUser {
-  return {
-    id: "00000000-0000-4000-8000-000000000001",
-    username: "u",
-    role: "user",
-    maxProjects: null,
-    maxStorageBytes: null,
-    active: true,
-    createdAt: null,
-    loginLockedUntil: null,
-    expiresAt: null,
-    ...fields,
-  };
-}
+const account = cloudUser;
 
 describe("automatic directory reload", () => {
   beforeEach(() => vi.useFakeTimers());

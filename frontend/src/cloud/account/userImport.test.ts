@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { CloudError } from "../cloudError";
 import type { CloudSession, CloudUser, NewUser, UserBatchResult } from "../schemas";
+import { cloudUser } from "./fixtures/users";
 import { columnsMessage, importUsersInBatches, parseUserImport, passwordMessage, usernameMessage, type UserImportRow } from "./userImport";
 
 const password = "Secret-123";
@@ -71,17 +72,7 @@ function rowsOf(count: number): UserImportRow[] {
 }
 
 function created(user: NewUser): CloudUser {
-  return {
-    id: "00000000-0000-4000-8000-000000000000",
-    username: user.username,
-    role: "user",
-    maxProjects: null,
-    maxStorageBytes: null,
-    active: true,
-    createdAt: null,
-    loginLockedUntil: null,
-    expiresAt: null,
-  };
+  return cloudUser({ id: "00000000-0000-4000-8000-000000000000", username: user.username });
 }
 
 describe("importUsersInBatches", () => {

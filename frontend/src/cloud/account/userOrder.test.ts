@@ -1,22 +1,12 @@
 import { describe, expect, it } from "vitest";
 import type { CloudUser } from "../schemas";
+import { cloudUser } from "./fixtures/users";
 import { compareUsers, createNameCollator, filterAndSortUsers, isExpired, isLocked, type UserSortKey } from "./userOrder";
 
 const now = 1_700_000_000;
 
 function user(username: string, fields: Partial<CloudUser> = {}): CloudUser {
-  return {
-    id: `00000000-0000-4000-8000-${String(username.length).padStart(12, "0")}`,
-    username,
-    role: "user",
-    maxProjects: null,
-    maxStorageBytes: null,
-    active: true,
-    createdAt: null,
-    loginLockedUntil: null,
-    expiresAt: null,
-    ...fields,
-  };
+  return cloudUser({ id: `00000000-0000-4000-8000-${String(username.length).padStart(12, "0")}`, username, ...fields });
 }
 
 const collator = createNameCollator("en");
