@@ -5,7 +5,7 @@ import { existsSync, readdirSync, readFileSync, realpathSync, writeFileSync } fr
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { dialogWindow, Editor, isDialogShown, request, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
+import { confirmDialog, dialogWindow, Editor, isDialogShown, request, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
 
 const PROJECT = JSON.stringify(
   { nodes: [], edges: [], format: "vellicor", version: 1, name: "Plan", templates: [], libraryGroups: [], customColors: [], canvases: [] },
@@ -41,22 +41,8 @@ async function typeInto(title, ...keys) {
   }
 }
 
-/**
- * Presses Return until the dialog closes: right after typing, GTK's file
- * chooser sometimes still completes the typed path and lets a Return pass; a
- * person then presses it again.
- */
-async function confirm(title) {
-  for (let attempt = 1; ; attempt++) {
-    if (attempt > 1 && !(await isDialogShown(title))) return;
-    await typeInto(title, "Return");
-    try {
-      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
-}
+/** Presses Return until the dialog closes. */
+const confirm = (title) => confirmDialog(title, () => typeInto(title, "Return"));
 
 describe("native dialogs", () => {
   let box;

@@ -187,6 +187,23 @@ export async function isDialogShown(title) {
   }
 }
 
+/**
+ * Presses Return (through `press`) until the dialog titled `title` closes:
+ * right after typing, GTK's file chooser sometimes still completes the typed
+ * path and lets a Return pass; a person then presses it again.
+ */
+export async function confirmDialog(title, press) {
+  for (let attempt = 1; ; attempt++) {
+    if (attempt > 1 && !(await isDialogShown(title))) return;
+    await press();
+    try {
+      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+    } catch (error) {
+      if (attempt === 3) throw error;
+    }
+  }
+}
+
 /** Waits until the editor has announced itself in the automation folder. */
 export async function waitForReady(automation, timeout = 30000) {
   const file = join(automation, "ready.json");

@@ -6,7 +6,7 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, realpathSy
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { Editor, ROOT, request, sandbox, screenshot, sleep, steps, waitFor, waitForReady, xdotool } from "./lib.mjs";
+import { confirmDialog, Editor, ROOT, request, sandbox, screenshot, sleep, steps, waitFor, waitForReady, xdotool } from "./lib.mjs";
 
 const PNG = readFileSync(join(ROOT, "frontend/public/vellicor.png"));
 const TYPES = [
@@ -167,7 +167,8 @@ describe("media", () => {
     const english = await dialogWindow("Choose image path");
     await sleep(300);
     await screenshot("dialog-choose-image-en");
-    await typeInto(english, "ctrl+l", { type: picture }, "Return");
+    await typeInto(english, "ctrl+l", { type: picture });
+    await confirmDialog("Choose image path", () => typeInto(english, "Return"));
     assert.deepEqual((await choosing).reply.results, [{ ok: true, value: picture }]);
   });
 
@@ -180,7 +181,8 @@ describe("media", () => {
     const english = await dialogWindow("Export PNG");
     await sleep(300);
     await screenshot("dialog-export-png-en");
-    await typeInto(english, "ctrl+a", { type: join(folder, "out") }, "Return");
+    await typeInto(english, "ctrl+a", { type: join(folder, "out") });
+    await confirmDialog("Export PNG", () => typeInto(english, "Return"));
     assert.deepEqual((await saving).reply.results, [{ ok: true, value: true }]);
     assert.deepEqual(readFileSync(join(folder, "out.png")), PNG);
     assert.deepEqual(readdirSync(folder), ["out.png"]);

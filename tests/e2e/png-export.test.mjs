@@ -11,7 +11,7 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { ARTIFACTS, dialogWindow, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, confirmDialog, dialogWindow, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
 
@@ -37,7 +37,8 @@ async function openProject(window, path, title) {
   await keys(window, "Return");
   const dialog = await dialogWindow(title);
   await sleep(300);
-  await keys(dialog, "ctrl+l", { type: path }, "Return");
+  await keys(dialog, "ctrl+l", { type: path });
+  await confirmDialog(title, () => keys(dialog, "Return"));
   await sleep(1500);
 }
 
@@ -92,7 +93,8 @@ for (const item of cases) {
       await keys(window, "Return");
       const save = await dialogWindow(item.saveTitle);
       await sleep(300);
-      await keys(save, "ctrl+a", { type: join(box.dir, "out") }, "Return");
+      await keys(save, "ctrl+a", { type: join(box.dir, "out") });
+      await confirmDialog(item.saveTitle, () => keys(save, "Return"));
       const written = join(realpathSync(box.dir), "out.png");
       await waitFor(() => existsSync(written) && readdirSync(box.dir).every((name) => !name.startsWith(".tmp")), { what: "out.png", timeout: 30000 });
       const png = readFileSync(written);
