@@ -79,8 +79,14 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
 
   await page.keyboard.press("Control+o");
   await page.getByRole("button", { name: "Open local project" }).click();
-  await page.getByText("Project opened").waitFor({ timeout: 120000 });
-  assert.equal(await page.getByLabel("Project name").inputValue(), project.name);
+  // Opened once the header shows the project's name (the "Project opened"
+  // notice may come and go while the page is still busy drawing).
+  const nameField = page.getByLabel("Project name");
+  const deadline = Date.now() + 120000;
+  while ((await nameField.inputValue().catch(() => "")) !== project.name) {
+    assert.ok(Date.now() < deadline, "the project opened within two minutes");
+    await new Promise((later) => setTimeout(later, 200));
+  }
   await settled(page);
   const opened = await view(page);
 
