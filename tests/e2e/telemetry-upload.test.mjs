@@ -8,7 +8,7 @@ import { createServer } from "node:https";
 import { join, relative } from "node:path";
 import { after, test } from "node:test";
 
-import { serviceBuildCertificate } from "../fakes/account-service.mjs";
+import { listenWhenFree, serviceBuildCertificate } from "../fakes/account-service.mjs";
 import { BUILD, Editor, ROOT, sandbox, screenshot, sleep, waitFor, waitForReady, xdotool } from "./lib.mjs";
 
 const PORT = 47614;
@@ -40,7 +40,7 @@ const queuedIds = (folder) =>
 test("a failed open sends its error at once in a batch that the fake acknowledges, and the acknowledged files leave the queue", { skip: built ? false : "the service test build is missing (scripts/build-cloud-test.sh)" }, async () => {
   const { key, cert } = serviceBuildCertificate(SERVICE_BUILD);
   server = createServer({ key, cert }, answer);
-  await new Promise((resolve) => server.listen(PORT, "127.0.0.1", resolve));
+  await listenWhenFree(server, PORT);
   const box = sandbox("telemetry-upload");
   const folder = join(box.home, ".local/share", QUEUE);
   const notes = join(box.dir, "notes.json");

@@ -86,11 +86,11 @@ export function serviceBuildCertificate(buildDir) {
 }
 
 /**
- * Listens on the port; a fixed port that another test file's fake holds
- * (the service test build knows only one origin) is waited for, as the
- * desktop test files run side by side.
+ * Listens on the port; a fixed port that another fake holds (the service
+ * test build knows only one origin for each service) is waited for, as test
+ * files run side by side.
  */
-async function listenWhenFree(server, port, { patience = 150_000 } = {}) {
+export async function listenWhenFree(server, port, { patience = 150_000 } = {}) {
   const deadline = Date.now() + patience;
   for (;;) {
     try {
