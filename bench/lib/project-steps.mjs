@@ -132,12 +132,8 @@ export async function measureSteps(page, { steps, pan, prefix, nodes = ".react-f
 const mark = (page) => page.evaluate(() => performance.now());
 const since = (page, start) => page.evaluate((from) => performance.now() - from, start);
 
-/**
- * The editor's figures on a project: opened through File, Open from a picked
- * file, pans and drags at zoom 1, fitted into view, pans and drags while
- * fitted, then saved back into its file with Ctrl+S.
- */
-export async function projectSteps(page, { text, name, steps }) {
+/** Puts the text into the page's origin-private folder as the file its open picker returns. */
+export async function offerProjectFile(page, text) {
   await page.evaluate(async (contents) => {
     const root = await navigator.storage.getDirectory();
     const handle = await root.getFileHandle("big.vellicor", { create: true });
@@ -146,6 +142,15 @@ export async function projectSteps(page, { text, name, steps }) {
     await writable.close();
     window.showOpenFilePicker = async () => [handle];
   }, text);
+}
+
+/**
+ * The editor's figures on a project: opened through File, Open from a picked
+ * file, pans and drags at zoom 1, fitted into view, pans and drags while
+ * fitted, then saved back into its file with Ctrl+S.
+ */
+export async function projectSteps(page, { text, name, steps }) {
+  await offerProjectFile(page, text);
   const figures = {};
 
   await page.keyboard.press("Control+o");

@@ -7,6 +7,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
+import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
 import { browserSuite, openPage, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -68,14 +69,7 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   const frames = project.nodes.filter((node) => node.type === "frame").map((node) => node.id);
   const { page, context, problems } = await openPage(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  await page.evaluate(async (contents) => {
-    const root = await navigator.storage.getDirectory();
-    const handle = await root.getFileHandle("big.vellicor", { create: true });
-    const writable = await handle.createWritable();
-    await writable.write(contents);
-    await writable.close();
-    window.showOpenFilePicker = async () => [handle];
-  }, text);
+  await offerProjectFile(page, text);
 
   await page.keyboard.press("Control+o");
   await page.getByRole("button", { name: "Open local project" }).click();
