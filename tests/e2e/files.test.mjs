@@ -14,7 +14,8 @@ import { after, before, test } from "node:test";
 import { promisify } from "node:util";
 
 
-import { ARTIFACTS, dialogWindow, isDialogShown, sandbox, sleep, storedValues, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, sandbox, sleep, storedValues, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { confirmDialog, dialogWindow, isDialogShown } from "./native-dialog.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
@@ -122,23 +123,6 @@ async function focusDialog(window) {
   await xdotool("windowfocus", "--sync", window);
 }
 
-/**
- * Presses Return in the dialog until it closes. Right after typing, GTK's file
- * chooser sometimes still looks the typed folder up and lets a Return pass;
- * a person then presses it again.
- */
-async function confirmDialog(window, title) {
-  for (let attempt = 1; ; attempt++) {
-    await focusDialog(window).catch(() => {});
-    await xdotool("key", "Return").catch(() => {});
-    try {
-      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
-}
-
 /** The root window's picture (to show a native dialog over the editor), kept as an artifact. */
 async function screenShot(name) {
   mkdirSync(ARTIFACTS, { recursive: true });
@@ -174,7 +158,7 @@ async function saveAsLocal(desktop, path, shotPrefix) {
   const dialog = await drawnDialog(SAVE_DIALOG);
   await screenShot(`${shotPrefix}-save-dialog`);
   await typeIntoDialog(dialog, "ctrl+a", { type: path, changes: true });
-  await confirmDialog(dialog, SAVE_DIALOG);
+  await confirmDialog(SAVE_DIALOG);
 }
 
 test("a new project saved through the GTK dialog, saved again in place, and reopened from the recent projects after a restart", async () => {
@@ -396,7 +380,7 @@ test("opening a file that is not a project shows the host's message as an error 
     await desktop.key("Tab", "Return");
     const dialog = await drawnDialog(OPEN_DIALOG);
     await typeIntoDialog(dialog, { key: "ctrl+l", changes: true }, { type: notes, changes: true });
-    await confirmDialog(dialog, OPEN_DIALOG);
+    await confirmDialog(OPEN_DIALOG);
     const shot = await desktop.shows("notice", "not valid JSON");
     await desktop.shoot("22-open-failed");
     desktop.showsIn(shot, "label", "Unsaved");

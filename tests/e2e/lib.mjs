@@ -10,6 +10,8 @@
 //   starts the binary with that home (or `Desktop.start(box)` in desktop.mjs
 //   for the real editor in its window); editors still running when the file
 //   ends are killed;
+// - a GTK file dialog: native-dialog.mjs finds it by its title and sends it
+//   keys;
 // - temporary names come from mkdtemp and ports from the system (port 0),
 //   never fixed ones.
 import { execFile, spawn } from "node:child_process";
@@ -162,46 +164,6 @@ export async function windowGeometry(windowId) {
 export async function xdotool(...args) {
   const { stdout } = await run("xdotool", args);
   return stdout.trim();
-}
-
-/** The id of the visible window titled exactly `title` (a native dialog), once there is one. */
-export async function dialogWindow(title) {
-  return waitFor(
-    async () => {
-      try {
-        return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
-      } catch {
-        return null;
-      }
-    },
-    { what: `the dialog "${title}"` },
-  );
-}
-
-/** Whether a window titled exactly `title` is visible now. */
-export async function isDialogShown(title) {
-  try {
-    return (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)) !== "";
-  } catch {
-    return false;
-  }
-}
-
-/**
- * Presses Return (through `press`) until the dialog titled `title` closes:
- * right after typing, GTK's file chooser sometimes still completes the typed
- * path and lets a Return pass; a person then presses it again.
- */
-export async function confirmDialog(title, press) {
-  for (let attempt = 1; ; attempt++) {
-    if (attempt > 1 && !(await isDialogShown(title))) return;
-    await press();
-    try {
-      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
-    } catch (error) {
-      if (attempt === 3) throw error;
-    }
-  }
 }
 
 /** Waits until the editor has announced itself in the automation folder. */

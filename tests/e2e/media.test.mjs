@@ -6,7 +6,8 @@ import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, realpathSy
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { confirmDialog, Editor, ROOT, request, sandbox, screenshot, sleep, steps, waitFor, waitForReady, xdotool } from "./lib.mjs";
+import { Editor, ROOT, request, sandbox, screenshot, sleep, steps, waitFor, waitForReady } from "./lib.mjs";
+import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
 
 const PNG = readFileSync(join(ROOT, "frontend/public/vellicor.png"));
 const TYPES = [
@@ -21,32 +22,6 @@ const TYPES = [
   "application/x-desktop",
   "application/x-java-archive",
 ];
-
-// The dialog's window once it has the focus. A window found while GTK is
-// still setting the dialog up can vanish before it is focused: look again.
-async function dialogWindow(title) {
-  return waitFor(
-    async () => {
-      try {
-        const window = (await xdotool("search", "--onlyvisible", "--name", `^${title}$`)).split("\n").pop();
-        await xdotool("windowactivate", "--sync", window).catch(() => {});
-        await xdotool("windowfocus", "--sync", window);
-        return window;
-      } catch {
-        return null;
-      }
-    },
-    { what: `the dialog "${title}"` },
-  );
-}
-
-async function typeInto(window, ...keys) {
-  for (const key of keys) {
-    if (key.type) await xdotool("type", "--delay", "5", "--window", window, key.type);
-    else await xdotool("key", "--window", window, key);
-    await sleep(150);
-  }
-}
 
 /** save_canvas_png's body: the header line, then the PNG's bytes. */
 function pngBody(header, png = PNG) {
@@ -155,20 +130,20 @@ describe("media", () => {
 
   test("the image chooser: Chinese texts for zh-CN, cancel answers null, a chosen file answers its path", async () => {
     const pending = request(box.automation, { steps: [{ command: "choose_image_path", args: { language: "zh-CN" } }] });
-    const chinese = await dialogWindow("选择图片路径");
+    await dialogWindow("选择图片路径");
     await sleep(300);
     await screenshot("dialog-choose-image-zh");
-    await typeInto(chinese, "Escape");
+    await dialogKeys("选择图片路径", "Escape");
     assert.deepEqual((await pending).reply.results, [{ ok: true, value: null }]);
 
     const picture = join(realpathSync(box.dir), "chosen.png");
     writeFileSync(picture, PNG);
     const choosing = request(box.automation, { steps: [{ command: "choose_image_path", args: {} }] });
-    const english = await dialogWindow("Choose image path");
+    await dialogWindow("Choose image path");
     await sleep(300);
     await screenshot("dialog-choose-image-en");
-    await typeInto(english, "ctrl+l", { type: picture });
-    await confirmDialog("Choose image path", () => typeInto(english, "Return"));
+    await dialogKeys("Choose image path", "ctrl+l", { type: picture });
+    await confirmDialog("Choose image path");
     assert.deepEqual((await choosing).reply.results, [{ ok: true, value: picture }]);
   });
 
@@ -178,11 +153,11 @@ describe("media", () => {
     const saving = request(box.automation, {
       steps: [{ command: "save_canvas_png", bytes: pngBody({ filename: "Plan - Main.png", language: "en" }) }],
     });
-    const english = await dialogWindow("Export PNG");
+    await dialogWindow("Export PNG");
     await sleep(300);
     await screenshot("dialog-export-png-en");
-    await typeInto(english, "ctrl+a", { type: join(folder, "out") });
-    await confirmDialog("Export PNG", () => typeInto(english, "Return"));
+    await dialogKeys("Export PNG", "ctrl+a", { type: join(folder, "out") });
+    await confirmDialog("Export PNG");
     assert.deepEqual((await saving).reply.results, [{ ok: true, value: true }]);
     assert.deepEqual(readFileSync(join(folder, "out.png")), PNG);
     assert.deepEqual(readdirSync(folder), ["out.png"]);
@@ -190,10 +165,10 @@ describe("media", () => {
     const pending = request(box.automation, {
       steps: [{ command: "save_canvas_png", bytes: pngBody({ filename: "Plan - Main.png", language: "zh-CN" }) }],
     });
-    const chinese = await dialogWindow("导出 PNG");
+    await dialogWindow("导出 PNG");
     await sleep(300);
     await screenshot("dialog-export-png-zh");
-    await typeInto(chinese, "Escape");
+    await dialogKeys("导出 PNG", "Escape");
     assert.deepEqual((await pending).reply.results, [{ ok: true, value: false }]);
     assert.deepEqual(readdirSync(folder), ["out.png"]);
   });

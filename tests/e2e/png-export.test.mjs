@@ -11,7 +11,8 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { ARTIFACTS, confirmDialog, dialogWindow, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
 
 const run = promisify(execFile);
 
@@ -35,10 +36,10 @@ async function openProject(window, path, title) {
   await keys(window, "ctrl+o");
   await sleep(500);
   await keys(window, "Return");
-  const dialog = await dialogWindow(title);
+  await dialogWindow(title);
   await sleep(300);
-  await keys(dialog, "ctrl+l", { type: path });
-  await confirmDialog(title, () => keys(dialog, "Return"));
+  await dialogKeys(title, "ctrl+l", { type: path });
+  await confirmDialog(title);
   await sleep(1500);
 }
 
@@ -91,10 +92,10 @@ for (const item of cases) {
       await windowShot(window, `png-export-dialog-desktop-${item.language}`);
       // The dialog's export button has the focus.
       await keys(window, "Return");
-      const save = await dialogWindow(item.saveTitle);
+      await dialogWindow(item.saveTitle);
       await sleep(300);
-      await keys(save, "ctrl+a", { type: join(box.dir, "out") });
-      await confirmDialog(item.saveTitle, () => keys(save, "Return"));
+      await dialogKeys(item.saveTitle, "ctrl+a", { type: join(box.dir, "out") });
+      await confirmDialog(item.saveTitle);
       const written = join(realpathSync(box.dir), "out.png");
       await waitFor(() => existsSync(written) && readdirSync(box.dir).every((name) => !name.startsWith(".tmp")), { what: "out.png", timeout: 30000 });
       const png = readFileSync(written);
