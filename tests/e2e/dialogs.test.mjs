@@ -47,6 +47,12 @@ describe("native dialogs", () => {
   test("save as refuses to replace a file that was not picked in the dialog", async () => {
     const existing = join(box.dir, "kept.vellicor");
     writeFileSync(existing, "old bytes");
+    // GTK's file chooser completes a typed name that starts only one file's
+    // name to that file's whole name (once it has read the folder, which on a
+    // busy machine may be before the typing ends): Return then picks that
+    // file and is asked whether to replace it. A second file starting with
+    // "kept" leaves "kept" as typed.
+    writeFileSync(join(box.dir, "kept-2.vellicor"), "other bytes");
     const pending = request(box.automation, {
       steps: [{ command: "save_project_as", args: { contents: PROJECT, filename: "x", language: "en" } }],
     });
@@ -55,6 +61,7 @@ describe("native dialogs", () => {
     const { reply } = await pending;
     assert.deepEqual(reply.results, [{ ok: false, error: "同名项目已存在，请在保存对话框中明确选择该文件。" }]);
     assert.equal(readFileSync(existing, "utf8"), "old bytes");
+    assert.equal(readFileSync(join(box.dir, "kept-2.vellicor"), "utf8"), "other bytes");
   });
 
   test("save as with an invalid project shows no dialog", async () => {
