@@ -13,7 +13,7 @@ import { after, before, test } from "node:test";
 
 import { sandbox, sleep, waitFor, xdotool } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
-import { centre, grown, ScreenReference } from "./screen-reference.mjs";
+import { centre, grown, ScreenReference, waitForLook } from "./screen-reference.mjs";
 
 let reference;
 
@@ -89,9 +89,31 @@ test("a preset is saved as its node file, moved into a new folder, takes changes
     await xdotool("mousemove", "--window", desktop.window, String(at.x), String(at.y));
     await xdotool("click", "--repeat", String(count), "--delay", "80", button === "right" ? "3" : "1");
   };
+  // Types a new name into the create form, on both. On a busy machine the
+  // window's first keys can come before its new field has the focus and go
+  // nowhere; so the window's form is compared with the reference's showing the
+  // name and the name without its first letters, and typed again until it
+  // shows the name whole.
   const type = async (text) => {
-    await page.keyboard.type(text);
-    await desktop.type(text);
+    const field = page.locator(".library-group-form input");
+    await field.waitFor();
+    const look = `form for "${text}"`;
+    const region = grown(await page.locator(".library-group-form").boundingBox(), 2);
+    for (let lost = text.length; lost >= 0; lost--) {
+      await field.fill(text.slice(lost));
+      await reference.keep(look, text.slice(lost), region);
+    }
+    await field.focus();
+    for (let attempt = 1; ; attempt++) {
+      if (attempt > 1) await desktop.key("ctrl+a");
+      await desktop.type(text);
+      await desktop.pointerAway();
+      const shown = await waitForLook(reference, () => desktop.grab(), look, text, { timeout: 5000 }).catch((error) => {
+        if (attempt === 3) throw error;
+        return null;
+      });
+      if (shown) return;
+    }
   };
   const enter = async () => {
     await page.keyboard.press("Enter");
