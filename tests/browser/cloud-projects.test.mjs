@@ -30,6 +30,13 @@ after(async () => {
 });
 
 const cloudDialog = (page) => page.locator("dialog.cloud-dialog");
+
+/** A promise for the fake to hold an answer back with (`until`), and what lets it go. */
+function held() {
+  let release;
+  const promise = new Promise((resolve) => (release = resolve));
+  return { promise, release };
+}
 const toast = (page) => page.locator(".toast").innerText();
 const issuedTokens = () =>
   [...new Set(service.requests.map((request) => /^Bearer (.+)$/.exec(request.authorization ?? "")?.[1]).filter(Boolean))];
@@ -195,23 +202,27 @@ test("the dialog's views in English and Chinese: blocking while loading, asking 
     await page.locator(".cloud-account-button").click();
     await dialog.locator("input[name=username]").fill("grace");
     await dialog.locator("input[name=password]").fill(password);
-    service.fault("POST login", { delay: 700, once: true });
+    const login = held();
+    service.fault("POST login", { until: login.promise, once: true });
     await dialog.getByRole("button", { name: text.signIn, exact: true }).click();
     await dialog.getByRole("button", { name: text.signingIn }).waitFor();
     await page.keyboard.press("Escape");
     assert.equal(await dialog.count(), 1, "Escape does nothing while signing in");
     await screenshot(page, `cloud-dialog-signing-in-${language}`);
+    login.release();
     await dialog.waitFor({ state: "detached" });
 
     const name = page.locator(".project-name");
     await name.fill("Edited here");
-    service.fault("GET projects", { delay: 700, once: true });
+    const list = held();
+    service.fault("GET projects", { until: list.promise, once: true });
     await page.locator(".cloud-account-button").click();
     await page.getByRole("menuitem", { name: text.menu }).click();
     await page.locator('dialog.cloud-dialog[aria-busy="true"]').waitFor();
     await page.keyboard.press("Escape");
     await dialog.getByRole("button", { name: text.close }).click({ force: true }).catch(() => undefined);
     assert.equal(await dialog.count(), 1, "no closing until the list has come");
+    list.release();
     await page.locator('dialog.cloud-dialog[aria-busy="false"]').waitFor();
     assert.equal(await dialog.locator(".cloud-list li").count(), 2);
     await screenshot(page, `cloud-dialog-projects-${language}`);

@@ -444,6 +444,7 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
     if (fault) {
       if (fault.once) faults.delete(key);
       if (fault.delay) await new Promise((done) => setTimeout(done, fault.delay));
+      if (fault.until) await fault.until;
       if (fault.status !== undefined) {
         const body = fault.html ? `<!doctype html><title>${fault.status}</title><h1>Bad gateway</h1>` : fault.body;
         send(response, cors, fault.status, body, fault.retryAfter ? { "Retry-After": fault.retryAfter } : {});
@@ -500,8 +501,11 @@ export async function startAccountService({ hosts = ["localhost"], port = 0, tim
      * Makes requests of one route fail: `key` is the method and route with
      * ids as ":id" ("GET projects", "PUT projects/:id", "GET library/saved").
      * `status` with `body` (an object, a text, or nothing), or `html` for an
-     * HTML error page; `delay` in ms before the answer; `once` for the next
-     * request only. A delay without a status answers normally afterwards.
+     * HTML error page; `delay` in ms before the answer, or `until`, a
+     * promise the answer waits for (so that a test sees the page while the
+     * request is pending however slow the machine is, and lets it go); `once`
+     * for the next request only. A delay without a status answers normally
+     * afterwards.
      */
     fault(key, spec) {
       faults.set(key, spec);
