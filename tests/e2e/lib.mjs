@@ -23,6 +23,7 @@ import { fileURLToPath } from "node:url";
 import { after } from "node:test";
 import { promisify } from "node:util";
 import { AutomationDriver } from "../lib/automation-driver.mjs";
+import { changedPixels, grabWindow } from "./window-image.mjs";
 
 import "./display.mjs";
 
@@ -201,21 +202,43 @@ export async function storedValues(home) {
   return values;
 }
 
-/** Picks the language in the header's select as a person does: a click, then the entry below (`key` "Down") or above ("Up"). */
+/**
+ * Picks the language in the header's select as a person does: a click, then
+ * the entry below (`key` "Down") or above ("Up"); and again until the header
+ * shows the other language: on a busy machine the select's list can open
+ * after the keys meant for it have gone by.
+ */
 export async function chooseLanguage(window, key) {
-  const { width } = await windowGeometry(window);
-  // The select sits between the file menu button and the account button.
-  await xdotool("mousemove", "--window", window, String(width - 155), "30");
-  await xdotool("click", "1");
-  await sleep(600);
-  await xdotool("key", key);
-  await sleep(150);
-  await xdotool("key", "Return");
-  await sleep(300);
-  // A click on the empty stage takes the focus (and its ring) off the select.
-  await xdotool("mousemove", "--window", window, "700", "600");
-  await xdotool("click", "1");
-  await sleep(300);
+  const { width, height } = await windowGeometry(window);
+  const header = { x: 0, y: 0, width, height: 58 };
+  const stage = ["700", "600"];
+  await xdotool("mousemove", "--window", window, ...stage);
+  const before = await grabWindow(window, { width, height });
+  for (let attempt = 1; ; attempt++) {
+    // The select sits between the file menu button and the account button.
+    await xdotool("mousemove", "--window", window, String(width - 155), "30");
+    await xdotool("click", "1");
+    await sleep(600);
+    await xdotool("key", key);
+    await sleep(150);
+    await xdotool("key", "Return");
+    await sleep(300);
+    // A click on the empty stage takes the focus (and its ring) off the select.
+    await xdotool("mousemove", "--window", window, ...stage);
+    await xdotool("click", "1");
+    await sleep(300);
+    try {
+      return await waitFor(async () => changedPixels(before, await grabWindow(window, { width, height }), header) > 300, {
+        timeout: 5000,
+        what: "the header in the other language",
+      });
+    } catch (error) {
+      if (attempt === 3) throw error;
+      // A list still open goes. With two languages, a pick that landed late
+      // stays: the entry past the one picked is that entry.
+      await xdotool("key", "Escape");
+    }
+  }
 }
 
 export async function screenshot(name) {

@@ -11,8 +11,10 @@ import { test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { ARTIFACTS, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { AutomationDriver } from "../lib/automation-driver.mjs";
+import { ARTIFACTS, chooseLanguage, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
+import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
 
 const run = promisify(execFile);
 
@@ -20,8 +22,7 @@ async function keys(window, ...list) {
   await xdotool("windowactivate", "--sync", window).catch(() => {});
   await xdotool("windowfocus", "--sync", window);
   for (const key of list) {
-    if (key.type) await xdotool("type", "--delay", "5", "--window", window, key.type);
-    else await xdotool("key", "--window", window, key);
+    await xdotool("key", "--window", window, key);
     await sleep(200);
   }
 }
@@ -31,36 +32,40 @@ async function windowShot(window, name) {
   await run("import", ["-window", window, join(ARTIFACTS, `${name}.png`)]);
 }
 
-/** Ctrl+O, the storage choice's local button, then the path typed into the native open dialog. */
-async function openProject(window, path, title) {
-  await keys(window, "ctrl+o");
-  await sleep(500);
+/** Runs an action and waits until the window looks much different from before it (a menu or a dialog of the page opened). */
+async function changing(window, action, what) {
+  const size = await windowGeometry(window);
+  const before = await grabWindow(window, size);
+  await action();
+  await waitFor(async () => changedPixels(before, await grabWindow(window, size), { x: 0, y: 0, ...size }) > 5000, { what });
+}
+
+/** Ctrl+O, the storage choice's local button, then the path typed into the native open dialog; waits until the page has the project. */
+async function openProject(window, automation, path, title) {
+  await changing(window, () => keys(window, "ctrl+o"), "the storage choice");
   await keys(window, "Return");
   await dialogWindow(title);
   await sleep(300);
   await dialogKeys(title, "ctrl+l", { type: path });
   await confirmDialog(title);
-  await sleep(1500);
+  const driver = new AutomationDriver(automation);
+  await waitFor(async () => (await driver.actions({ op: "project.status" })).results[0].value.name === "Plan", {
+    what: "the opened project",
+  });
 }
 
 /** The file menu's button, then its third entry from the end: the PNG export. */
 async function openExportDialog(window) {
   const { width } = await windowGeometry(window);
-  await xdotool("mousemove", "--window", window, String(width - 223), "30");
-  await xdotool("click", "1");
-  await sleep(500);
-  await keys(window, "End", "Up", "Up", "Return");
-  await sleep(800);
-}
-
-/** Picks the language in the header's select: a click, then the entry below. */
-async function chooseChinese(window) {
-  const { width } = await windowGeometry(window);
-  await xdotool("mousemove", "--window", window, String(width - 155), "30");
-  await xdotool("click", "1");
-  await sleep(600);
-  await keys(window, "Down", "Return");
-  await sleep(300);
+  await changing(
+    window,
+    async () => {
+      await xdotool("mousemove", "--window", window, String(width - 223), "30");
+      await xdotool("click", "1");
+    },
+    "the file menu",
+  );
+  await changing(window, () => keys(window, "End", "Up", "Up", "Return"), "the export dialog");
 }
 
 const cases = [
@@ -85,9 +90,12 @@ for (const item of cases) {
     try {
       await waitForReady(box.automation);
       const window = await editor.window();
-      await sleep(1000);
-      if (item.language === "zh-CN") await chooseChinese(window);
-      await openProject(window, project, item.openTitle);
+      const size = await windowGeometry(window);
+      await waitFor(async () => unevenPixels(await grabWindow(window, size), { x: 0, y: 0, width: 200, height: 58 }) > 500, {
+        what: "the page to draw its header",
+      });
+      if (item.language === "zh-CN") await chooseLanguage(window, "Down");
+      await openProject(window, box.automation, project, item.openTitle);
       await openExportDialog(window);
       await windowShot(window, `png-export-dialog-desktop-${item.language}`);
       // The dialog's export button has the focus.
