@@ -10,6 +10,7 @@ import { after, before, describe, test } from "node:test";
 
 import { AutomationDriver, waitForAutomationReady } from "../lib/automation-driver.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
+import { changedPixels, unevenPixels } from "./window-image.mjs";
 import { chooseLanguage, dialogWindow, Editor, isDialogShown, readLibrary, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { grown, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
 
@@ -398,14 +399,21 @@ describe("the window of an editor driven through the folder", () => {
     // The node "a" lies at (120, 160) on the canvas, whose pane starts where the reference page's does.
     const pane = grown(reference.places.canvas, 40);
     const press = { x: pane.x + 120 + 40, y: pane.y + 160 + 14 };
+    // Inside the node's left end, off its border: its glyph and title leave this strip once the node follows the pointer.
+    const strip = { x: pane.x + 128, y: pane.y + 168, width: 50, height: 45 };
     const to = (x, y) => xdotool("mousemove", "--window", desktop.window, String(x), String(y));
     await to(press.x, press.y);
+    const before = await waitFor(async () => {
+      const picture = await desktop.grab();
+      return unevenPixels(picture, strip) > 300 && picture;
+    }, { what: "the node on the canvas" });
     await xdotool("mousedown", "1");
     try {
       for (let step = 1; step <= 8; step += 1) {
         await to(press.x + step * 10, press.y + step * 5);
         await sleep(40);
       }
+      await waitFor(async () => changedPixels(before, await desktop.grab(), strip) > 300, { what: "the node to follow the pointer" });
       assert.equal((await driver.send(lateEdit)).text, busyReply);
       await screenshot("automation-window-03-node-held");
     } finally {
