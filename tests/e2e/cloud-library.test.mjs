@@ -25,8 +25,8 @@ import {
 } from "./cloud-desktop.mjs";
 import { WINDOW } from "./desktop.mjs";
 import { chooseLanguage, sandbox, sleep, waitFor } from "./lib.mjs";
-import { LibrarySteps, memoryLibrary } from "./library-steps.mjs";
-import { grown, ScreenReference } from "./screen-reference.mjs";
+import { LibrarySteps } from "./library-steps.mjs";
+import { grown, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
 
 const ORIGIN = "https://localhost:47613";
 const account = { username: "grace", password: "shelf-secret-4410" };

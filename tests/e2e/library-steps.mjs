@@ -1,47 +1,14 @@
 // Steps in the library panel taken twice: first on the reference page in
-// Chromium, whose host keeps the node library in memory, then in the desktop
-// window at the same point with the mouse and the keyboard. The panel's
-// drawings on the reference page are what the window must show after each
-// step (screen-reference.mjs).
+// Chromium, whose host keeps the node library in memory (`memoryLibrary`),
+// then in the desktop window at the same point with the mouse and the
+// keyboard. The panel's drawings on the reference page are what the window
+// must show after each step (screen-reference.mjs).
 import { sleep, xdotool } from "./lib.mjs";
 import { WINDOW } from "./desktop.mjs";
 import { centre, grown } from "./screen-reference.mjs";
 
-/**
- * Runs in the reference page: its host answers the library commands from a
- * library in memory (`window.__libraryFiles`, `window.__libraryFolders`) and
- * records what it was asked to write (`window.__libraryWrites`).
- */
-export function memoryLibrary() {
-  const files = new Map();
-  const folders = new Set();
-  window.__libraryWrites = [];
-  const addFolder = (path) => {
-    const parts = path.split("/");
-    for (let index = 1; index <= parts.length; index += 1) folders.add(parts.slice(0, index).join("/"));
-  };
-  const host = window.__VELLICOR_HOST__;
-  const invoke = host.invoke;
-  window.__libraryFiles = files;
-  window.__libraryFolders = folders;
-  host.invoke = async (command, args) => {
-    if (command === "library_list") {
-      return { errors: [], files: [...files].map(([path, contents]) => ({ contents, path })), folders: [...folders] };
-    }
-    if (command !== "library_edit") return invoke(command, args);
-    window.__libraryWrites.push(args);
-    if (args.action === "folder") addFolder(args.path);
-    else if (args.action === "write") files.set(args.path, args.contents);
-    else if (args.action === "replace") {
-      files.delete(args.path);
-      files.set(args.destination, args.contents);
-    } else throw "未知的节点库操作。";
-    return null;
-  };
-}
-
 export class LibrarySteps {
-  /** `reference` is a ScreenReference whose page runs `memoryLibrary`; `desktop` the editor's window. */
+  /** `reference` is a ScreenReference whose page runs `memoryLibrary` (screen-reference.mjs); `desktop` the editor's window. */
   constructor(reference, desktop) {
     this.reference = reference;
     this.desktop = desktop;

@@ -7,30 +7,16 @@
 // commands from memory; the window is read by comparing its regions with the
 // drawings of that page (screen-reference.mjs), and the library by its files.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { sandbox, waitFor } from "./lib.mjs";
+import { readLibrary, sandbox, waitFor } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
-import { LibrarySteps, memoryLibrary } from "./library-steps.mjs";
-import { centre, ScreenReference } from "./screen-reference.mjs";
+import { LibrarySteps } from "./library-steps.mjs";
+import { centre, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
 
 let reference;
-
-/** The node files under a folder, by path. */
-function readLibrary(folder) {
-  const found = {};
-  const walk = (dir, prefix) => {
-    for (const name of readdirSync(dir)) {
-      const path = join(dir, name);
-      if (statSync(path).isDirectory()) walk(path, prefix + name + "/");
-      else if (name.endsWith(".json")) found[prefix + name] = readFileSync(path, "utf8");
-    }
-  };
-  walk(folder, "");
-  return found;
-}
 
 const retitled = (text, title) => JSON.stringify({ ...JSON.parse(text), title }, null, 2) + "\n";
 
