@@ -423,6 +423,7 @@ bool create_window(const AppContext& context) {
     webkit_settings_set_enable_developer_extras(web_settings, settings.developer_tools);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_javascript(web_settings, TRUE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, g_shell.hooks.page_console_to_stdout);
 
     g_shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                                 content, "settings", web_settings, nullptr));
