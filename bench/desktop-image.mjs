@@ -45,6 +45,8 @@ try {
     const [image, plain] = i % 2 ? [results[2], results[1]] : [results[1], results[2]];
     if (!image.ok || image.value.length !== BYTES) throw new Error(JSON.stringify(image).slice(0, 500));
     if (!plain.ok || plain.value.length !== BYTES) throw new Error(JSON.stringify(plain).slice(0, 500));
+    // Without the length announced the bridge joins the pieces at the end instead.
+    if (plain.value.announced !== String(BYTES)) throw new Error(`the reply announced ${plain.value.announced} bytes`);
     if (!raw.ok || raw.value.error !== "Invalid PNG export data.") throw new Error(JSON.stringify(raw).slice(0, 500));
     if (i === 0) continue; // warm-up
     read.push(image.value.milliseconds);

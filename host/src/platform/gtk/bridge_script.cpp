@@ -38,7 +38,7 @@ const char* const kBridgeScript = R"js((() => {
       const { done, value } = await reader.read();
       if (done) break;
       if (value.byteLength > length - filled) {
-        reader.cancel();
+        await reader.cancel().catch(() => {});
         throw "The host's reply to the command " + command + " was longer than announced";
       }
       bytes.set(value, filled);
