@@ -8,7 +8,8 @@ import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
 import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { browserSuite, openPage, ROOT } from "./lib.mjs";
+import { openApp } from "./app-lib.mjs";
+import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
 
@@ -67,7 +68,9 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   const { text } = generateProject(5000);
   const project = JSON.parse(text);
   const frames = project.nodes.filter((node) => node.type === "frame").map((node) => node.id);
-  const { page, context, problems } = await openPage(suite.browser, `${suite.url}/`);
+  // The page's telemetry answered by a fake: tens of events come while a big
+  // project opens, and the page then uploads them.
+  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
   await offerProjectFile(page, text);
 
