@@ -186,8 +186,13 @@ test("the sign-in history pages by cursor and shows and reads times in the chose
   await start.fill("2024-05-31T08:00:00");
   await end.fill("2024-05-31T12:00:00");
   await page.getByRole("button", { name: "Apply filters" }).click();
-  await table.waitFor();
-  assert.equal(await table.locator("tbody tr").count(), 5);
+  // The whole list may still show when the click returns: the filtered
+  // entries are waited for until they replace it.
+  const rows = table.locator("tbody tr");
+  for (const deadline = Date.now() + 10000; (await rows.count()) !== 5; ) {
+    assert.ok(Date.now() < deadline, `the filtered entries: ${await rows.count()} rows`);
+    await new Promise((later) => setTimeout(later, 50));
+  }
   assert.equal(await firstTime(), "5/31/24, 12:00:00 PM");
   await zone.selectOption("Asia/Tokyo");
   // Chromium shows whole minutes without their seconds.
