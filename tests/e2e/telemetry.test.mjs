@@ -19,18 +19,29 @@ function sortedKeys(value) {
   return Object.fromEntries(Object.keys(value).sort().map((key) => [key, sortedKeys(value[key])]));
 }
 
-/** The queued events of a folder, each checked to be its own compact, key-sorted file. */
+/**
+ * The queued events of a folder, each checked to be its own compact,
+ * key-sorted file. An event the editor takes out of the queue between the
+ * listing and the reading is no longer queued.
+ */
 function queued(folder) {
   if (!existsSync(folder)) return [];
   return readdirSync(folder)
     .filter((name) => name.endsWith(".json"))
     .map((name) => {
-      const text = readFileSync(join(folder, name), "utf8");
+      let text;
+      try {
+        text = readFileSync(join(folder, name), "utf8");
+      } catch (error) {
+        if (error.code === "ENOENT") return null;
+        throw error;
+      }
       const event = JSON.parse(text);
       assert.equal(text, JSON.stringify(sortedKeys(event)), `${name} is compact with sorted keys`);
       assert.equal(name, `${event.event_id}.json`);
       return event;
     })
+    .filter(Boolean)
     .sort((a, b) => a.occurred_at - b.occurred_at);
 }
 
