@@ -79,6 +79,7 @@ import {
   showNodesSelection,
   type FlowStore,
 } from "./flowInternals";
+import { FarShapeLayer, useShapeZoom } from "./FarShapeLayer";
 import { FrameCard } from "./FrameCard";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
@@ -102,6 +103,7 @@ export const connectionLineStyle = { stroke: "#82e6cc", strokeWidth: 2 } as cons
 // repaints every card to update its wheel-handler regions.
 const panWithPrimary = [0, 1];
 const panWithMiddle = [1];
+const noWires: Edge[] = [];
 
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
@@ -267,6 +269,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   }));
 
   const compactPointer = compact && tool === "pointer";
+  // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
+  const shapeZoom = useShapeZoom();
   // Cards far outside the view are sketched and hidden; the far set follows
   // the view and is renewed when the nodes change, except during a drag (the
   // dragged nodes stay under the pointer).
@@ -543,7 +547,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         <ReactFlow<CanvasNode, Edge>
           colorMode="dark"
           nodes={display.nodes}
-          edges={display.edges as Edge[]}
+          edges={(shapeZoom ? noWires : display.edges) as Edge[]}
           nodeTypes={canvasNodeTypes}
           edgeTypes={canvasEdgeTypes}
           minZoom={minZoom}
@@ -594,6 +598,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         >
           {guides && <DragGuidesOverlay guides={guides} />}
           <CanvasBackground />
+          <FarShapeLayer wires={display.edges} />
           <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
           {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
           <CanvasMinimap compact={compact} />

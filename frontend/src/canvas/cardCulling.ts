@@ -22,7 +22,17 @@
 // nodes changed; a drag step or a plain store update costs nothing here. The
 // node elements are marked once React Flow has measured every node, in the
 // same frame that shows them, so the page is styled once.
-import { flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
+//
+// Zoomed out below `shapeZoom` the cards are shapes (farShapes.ts): the flow
+// root carries the class "far-shapes", the style sheet takes every task card
+// out of the layout but the few nearest the pointer (nearCards.ts), which are
+// built in full, and nothing else is built however much of the graph the view
+// shows. Those few are worked out again when the pointer has moved a little
+// over the flow with no button held (a pan moves the flow with the pointer,
+// a drag holds a button), and after the set of nodes changed.
+import { isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
+import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
+import { createNearCards } from "./nearCards";
 import { rectAt, type SnapLookupNode } from "./snapRecord";
 
 export interface ViewRect {
@@ -167,6 +177,13 @@ export function createCardCulling(): CardCulling {
   let paused = 0;
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
+  /** Builds the node's card in full, once. */
+  const build = (id: string) => {
+    if (!isSketch(id)) return;
+    built.add(id);
+    const set = listeners.get(id);
+    if (set) for (const listener of [...set]) listener();
+  };
   /** Builds in full every sketched card that the far set no longer holds; a card built in full stays so. */
   const setFar = (next: ReadonlySet<string>) => {
     const coming: string[] = [];
@@ -182,8 +199,65 @@ export function createCardCulling(): CardCulling {
     }
   };
 
+  // While the cards are shapes: the flow root (false while they are not), the flow point the near cards
+  // were worked out for, and the pointer's last client point over the flow.
+  let shapes: HTMLElement | undefined | false = false;
+  let nearAt: { x: number; y: number } | undefined;
+  let pointer: { x: number; y: number } | undefined;
+  const near = createNearCards();
+
+  /** Builds in full the cards nearest the pointer (or the middle of the view) and gives them their elements back. */
+  const placeNear = (flow: FlowStore) => {
+    const root = flowRoot(flow);
+    const { transform, width, height } = flowView(flow);
+    const [x, y, zoom] = transform;
+    const point = (pointer && clientToFlow(flow, pointer)) ?? { x: (width / 2 - x) / zoom, y: (height / 2 - y) / zoom };
+    nearAt = point;
+    const lookup = nodeLookup(flow);
+    const ids = nearestCards(lookup, point, pointerCards);
+    const focused = focusedNodeId();
+    if (focused !== undefined && lookup.has(focused)) ids.push(focused);
+    for (const id of ids) build(id);
+    if (root) near.show(root, ids);
+  };
+
+  const enterShapes = (flow: FlowStore) => {
+    if (shapes === false) {
+      shapes = flowRoot(flow);
+      kept = undefined;
+      waiting = false;
+      shapes?.classList.add("far-shapes");
+      shapes?.addEventListener("pointermove", onPointerMove, { capture: true, passive: true });
+    }
+    // Every task card is far but those placed near below; a card built in full stays so.
+    const every = new Set<string>();
+    nodeLookup(flow).forEach((node) => {
+      if (node.type === "task") every.add(node.id);
+    });
+    setFar(every);
+    placeNear(flow);
+  };
+
+  const leaveShapes = () => {
+    if (shapes === false) return;
+    shapes?.classList.remove("far-shapes");
+    shapes?.removeEventListener("pointermove", onPointerMove, { capture: true });
+    shapes = false;
+    nearAt = undefined;
+    near.clear();
+  };
+
+  const onPointerMove = (event: PointerEvent) => {
+    pointer = { x: event.clientX, y: event.clientY };
+    if (!shapes || !store || event.buttons !== 0 || paused > 0) return;
+    const point = clientToFlow(store, pointer);
+    const zoom = flowView(store).transform[2];
+    if (point && nearAt && Math.hypot(point.x - nearAt.x, point.y - nearAt.y) * zoom < pointerSlack) return;
+    placeNear(store);
+  };
+
   const mark = (flow: FlowStore) => {
-    if (paused > 0) return;
+    if (paused > 0 || shapes !== false) return;
     const root = flowRoot(flow);
     if (!root || !far) return;
     if (!marked && !everyMeasured(nodeLookup(flow))) return;
@@ -203,6 +277,11 @@ export function createCardCulling(): CardCulling {
     if (paused > 0) return;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
+    if (isShapeZoom(transform[2])) {
+      enterShapes(flow);
+      return;
+    }
+    leaveShapes();
     const rect = grow(viewRect(transform, width, height), keptMargin);
     kept = { rect, zoom: transform[2] };
     setFar(farNodeIds(nodeLookup(flow), rect, focusedNodeId()));
@@ -227,7 +306,9 @@ export function createCardCulling(): CardCulling {
         const { transform, width, height } = flowView(flow);
         if (transform !== seen[0] || width !== seen[1] || height !== seen[2]) {
           seen = [transform, width, height];
-          if (width > 0 && height > 0 && !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), transform[2]))) {
+          const zoom = transform[2];
+          const stale = shapes !== false ? !isShapeZoom(zoom) : isShapeZoom(zoom) || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
+          if (width > 0 && height > 0 && stale) {
             update(flow);
             return;
           }
@@ -238,6 +319,7 @@ export function createCardCulling(): CardCulling {
       update(flow);
       return () => {
         unsubscribe();
+        leaveShapes();
         if (frame !== 0) cancelAnimationFrame(frame);
         frame = 0;
         store = undefined;
@@ -255,6 +337,7 @@ export function createCardCulling(): CardCulling {
         if (frame !== 0) cancelAnimationFrame(frame);
         frame = 0;
         kept = undefined;
+        leaveShapes();
         const root = store && flowRoot(store);
         if (store && root) waiting = applyMarks(root, new Set(), nodeLookup(store));
         setFar(new Set());

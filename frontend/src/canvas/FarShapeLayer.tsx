@@ -1,0 +1,80 @@
+// The drawing layer under the flow that shows the task cards as boxes while
+// the canvas is zoomed out below `shapeZoom` (farShapes.ts); the style sheet
+// shows it only while the flow root carries the class "far-shapes". It is
+// drawn again after each change to React Flow's store that moves the view or
+// a node (React Flow keeps one node map and puts a new node list in the
+// store when a node changes), once the change is done and before the next
+// frame.
+import { memo, useEffect, useRef } from "react";
+import { useStore, useStoreApi, type ReactFlowState } from "@xyflow/react";
+import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type WireEnds } from "./farShapes";
+import type { SnapLookupNode } from "./snapRecord";
+
+const shapeZoomOf = (state: ReactFlowState) => isShapeZoom(state.transform[2]);
+
+/** Whether the canvas draws its cards as shapes (its zoom is below `shapeZoom`); React Flow then draws no wires, the layer does. */
+export function useShapeZoom(): boolean {
+  return useStore(shapeZoomOf);
+}
+
+export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: readonly WireEnds[] }) {
+  const store = useStoreApi();
+  const canvas = useRef<HTMLCanvasElement>(null);
+  const latestWires = useRef(wires);
+  const redraw = useRef<() => void>(() => {});
+
+  useEffect(() => {
+    const element = canvas.current;
+    const context = element?.getContext("2d");
+    if (!element || !context) return;
+    let drawn: { transform: ReactFlowState["transform"]; nodes: unknown; wires: unknown; width: number; height: number; ratio: number } | undefined;
+    let blank = true;
+    const draw = () => {
+      const { transform, nodes, nodeLookup, width, height } = store.getState();
+      const ratio = window.devicePixelRatio || 1;
+      if (!isShapeZoom(transform[2])) {
+        if (!blank) {
+          context.setTransform(1, 0, 0, 1, 0, 0);
+          context.clearRect(0, 0, element.width, element.height);
+          blank = true;
+        }
+        drawn = undefined;
+        return;
+      }
+      const wires = latestWires.current;
+      if (drawn && drawn.transform === transform && drawn.nodes === nodes && drawn.wires === wires && drawn.width === width && drawn.height === height && drawn.ratio === ratio) return;
+      const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
+      if (element.width !== pixels.width) element.width = pixels.width;
+      if (element.height !== pixels.height) element.height = pixels.height;
+      const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
+      drawShapes(context, { ...shapeBoxes(lookup), wires: shapeWires(wires, lookup) }, transform, pixels, ratio);
+      drawn = { transform, nodes, wires, width, height, ratio };
+      blank = false;
+    };
+    let queued = false;
+    let stopped = false;
+    const drawQueued = () => {
+      queued = false;
+      if (!stopped) draw();
+    };
+    draw();
+    redraw.current = draw;
+    const unsubscribe = store.subscribe(() => {
+      if (queued) return;
+      queued = true;
+      queueMicrotask(drawQueued);
+    });
+    return () => {
+      stopped = true;
+      redraw.current = () => {};
+      unsubscribe();
+    };
+  }, [store]);
+  // New wires are drawn at once.
+  useEffect(() => {
+    latestWires.current = wires;
+    redraw.current();
+  }, [wires]);
+
+  return <canvas ref={canvas} className="far-shapes-layer" aria-hidden="true" />;
+});
