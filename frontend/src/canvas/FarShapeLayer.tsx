@@ -5,16 +5,15 @@
 // a node (React Flow keeps one node map and puts a new node list in the
 // store when a node changes), once the change is done and before the next
 // frame.
-import { memo, useEffect, useRef } from "react";
-import { useStore, useStoreApi, type ReactFlowState } from "@xyflow/react";
+import { memo, useEffect, useRef, useSyncExternalStore } from "react";
+import { useStoreApi, type ReactFlowState } from "@xyflow/react";
+import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type WireEnds } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
-const shapeZoomOf = (state: ReactFlowState) => isShapeZoom(state.transform[2]);
-
-/** Whether the canvas draws its cards as shapes (its zoom is below `shapeZoom`); React Flow then draws no wires, the layer does. */
-export function useShapeZoom(): boolean {
-  return useStore(shapeZoomOf);
+/** Whether the culling draws the cards as shapes; React Flow then draws no wires, the layer does. */
+export function useCardShapes(culling: CardCulling): boolean {
+  return useSyncExternalStore(culling.subscribeShapes, culling.shapesShown, culling.shapesShown);
 }
 
 export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: readonly WireEnds[] }) {

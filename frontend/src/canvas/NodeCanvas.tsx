@@ -79,7 +79,7 @@ import {
   showNodesSelection,
   type FlowStore,
 } from "./flowInternals";
-import { FarShapeLayer, useShapeZoom } from "./FarShapeLayer";
+import { FarShapeLayer, useCardShapes } from "./FarShapeLayer";
 import { FrameCard } from "./FrameCard";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
@@ -269,13 +269,13 @@ function CanvasStage(props: NodeCanvasAllProps) {
   }));
 
   const compactPointer = compact && tool === "pointer";
-  // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
-  const shapeZoom = useShapeZoom();
   // Cards far outside the view are sketched and hidden; the far set follows
   // the view and is renewed when the nodes change, except during a drag (the
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
+  // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
+  const shapes = useCardShapes(culling);
   // The PNG export copies every card: it pauses the culling through the stage.
   useLayoutEffect(() => (stage.current ? registerStageCulling(stage.current, culling.pause) : undefined), [culling]);
   useEffect(() => {
@@ -547,7 +547,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         <ReactFlow<CanvasNode, Edge>
           colorMode="dark"
           nodes={display.nodes}
-          edges={(shapeZoom ? noWires : display.edges) as Edge[]}
+          edges={(shapes ? noWires : display.edges) as Edge[]}
           nodeTypes={canvasNodeTypes}
           edgeTypes={canvasEdgeTypes}
           minZoom={minZoom}

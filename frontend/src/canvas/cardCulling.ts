@@ -150,6 +150,10 @@ export interface CardCulling {
    * view again.
    */
   pause: () => () => void;
+  /** Whether the cards are drawn as shapes now (zoomed out far enough, and not paused). */
+  shapesShown: () => boolean;
+  /** Calls the listener when the cards start or stop being drawn as shapes. */
+  subscribeShapes: (listener: () => void) => () => void;
 }
 
 /** A culling that draws every card: for views shown outside a canvas. */
@@ -159,6 +163,8 @@ export const noCulling: CardCulling = {
   follow: () => () => {},
   refresh: () => {},
   pause: () => () => {},
+  shapesShown: () => false,
+  subscribeShapes: () => () => {},
 };
 
 export function createCardCulling(): CardCulling {
@@ -205,6 +211,10 @@ export function createCardCulling(): CardCulling {
   let nearAt: { x: number; y: number } | undefined;
   let pointer: { x: number; y: number } | undefined;
   const near = createNearCards();
+  const shapeListeners = new Set<() => void>();
+  const tellShapes = () => {
+    for (const listener of [...shapeListeners]) listener();
+  };
 
   /** Builds in full the cards nearest the pointer (or the middle of the view) and gives them their elements back. */
   const placeNear = (flow: FlowStore) => {
@@ -228,6 +238,7 @@ export function createCardCulling(): CardCulling {
       waiting = false;
       shapes?.classList.add("far-shapes");
       shapes?.addEventListener("pointermove", onPointerMove, { capture: true, passive: true });
+      tellShapes();
     }
     // Every task card is far but those placed near below; a card built in full stays so.
     const every = new Set<string>();
@@ -245,6 +256,7 @@ export function createCardCulling(): CardCulling {
     shapes = false;
     nearAt = undefined;
     near.clear();
+    tellShapes();
   };
 
   const onPointerMove = (event: PointerEvent) => {
@@ -331,6 +343,11 @@ export function createCardCulling(): CardCulling {
       };
     },
     refresh,
+    shapesShown: () => shapes !== false,
+    subscribeShapes: (listener) => {
+      shapeListeners.add(listener);
+      return () => shapeListeners.delete(listener);
+    },
     pause: () => {
       paused += 1;
       if (paused === 1) {
