@@ -191,11 +191,19 @@ export function createCardCulling(): CardCulling {
     if (set) for (const listener of [...set]) listener();
   };
   /** Builds in full every sketched card that the far set no longer holds; a card built in full stays so. */
-  const setFar = (next: ReadonlySet<string>) => {
+  const setFar = (next: ReadonlySet<string>, hold = false) => {
     const coming: string[] = [];
     for (const id of listeners.keys()) {
       if (!isSketch(id)) built.add(id);
       else if (!next.has(id)) coming.push(id);
+    }
+    if (hold && coming.length > 0) {
+      // The view is zooming out: the sketches it reaches are built once it rests.
+      const held = new Set(next);
+      for (const id of coming) held.add(id);
+      far = held;
+      settle();
+      return;
     }
     far = next;
     for (const id of coming) {
@@ -285,7 +293,21 @@ export function createCardCulling(): CardCulling {
     });
   };
 
-  const update = (flow: FlowStore) => {
+  // Waits for a frame in which the view did not move, then builds what the view reached.
+  let settleFrame = 0;
+  const settle = () => {
+    if (settleFrame !== 0 || !store) return;
+    const from = flowView(store).transform;
+    settleFrame = requestAnimationFrame(() => {
+      settleFrame = 0;
+      if (!store) return;
+      if (flowView(store).transform === from) update(store);
+      else settle();
+    });
+  };
+
+  /** Works the far set out for the view; while the view zooms out (`moving`) no sketch is built yet. */
+  const update = (flow: FlowStore, moving = false) => {
     if (paused > 0) return;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
@@ -296,7 +318,7 @@ export function createCardCulling(): CardCulling {
     leaveShapes();
     const rect = grow(viewRect(transform, width, height), keptMargin);
     kept = { rect, zoom: transform[2] };
-    setFar(farNodeIds(nodeLookup(flow), rect, focusedNodeId()));
+    setFar(farNodeIds(nodeLookup(flow), rect, focusedNodeId()), moving);
     mark(flow);
   };
 
@@ -317,11 +339,12 @@ export function createCardCulling(): CardCulling {
       const unsubscribe = flow.subscribe(() => {
         const { transform, width, height } = flowView(flow);
         if (transform !== seen[0] || width !== seen[1] || height !== seen[2]) {
+          const before = seen[0] as typeof transform | undefined;
           seen = [transform, width, height];
           const zoom = transform[2];
           const stale = shapes !== false ? !isShapeZoom(zoom) : isShapeZoom(zoom) || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
           if (width > 0 && height > 0 && stale) {
-            update(flow);
+            update(flow, before !== undefined && zoom < before[2]);
             return;
           }
         }
@@ -333,7 +356,9 @@ export function createCardCulling(): CardCulling {
         unsubscribe();
         leaveShapes();
         if (frame !== 0) cancelAnimationFrame(frame);
+        if (settleFrame !== 0) cancelAnimationFrame(settleFrame);
         frame = 0;
+        settleFrame = 0;
         store = undefined;
         kept = undefined;
         marked = false;
