@@ -8,7 +8,7 @@
 import { memo, useEffect, useRef, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type WireEnds } from "./farShapes";
+import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type ShapeScene, type WireEnds } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** Whether the culling draws the cards as shapes; React Flow then draws no wires, the layer does. */
@@ -26,7 +26,9 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
     const element = canvas.current;
     const context = element?.getContext("2d");
     if (!element || !context) return;
-    let drawn: { transform: ReactFlowState["transform"]; nodes: unknown; wires: unknown; width: number; height: number; ratio: number } | undefined;
+    // The boxes and curves are worked out again only when the nodes or wires change; a pan only draws them again.
+    let scene: { nodes: unknown; wires: unknown; shapes: ShapeScene } | undefined;
+    let drawn: { transform: ReactFlowState["transform"]; scene: ShapeScene; width: number; height: number; ratio: number } | undefined;
     let blank = true;
     const draw = () => {
       const { transform, nodes, nodeLookup, width, height } = store.getState();
@@ -41,13 +43,16 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
         return;
       }
       const wires = latestWires.current;
-      if (drawn && drawn.transform === transform && drawn.nodes === nodes && drawn.wires === wires && drawn.width === width && drawn.height === height && drawn.ratio === ratio) return;
+      if (scene?.nodes !== nodes || scene.wires !== wires) {
+        const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
+        scene = { nodes, wires, shapes: { ...shapeBoxes(lookup), wires: shapeWires(wires, lookup) } };
+      }
+      if (drawn && drawn.transform === transform && drawn.scene === scene.shapes && drawn.width === width && drawn.height === height && drawn.ratio === ratio) return;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
       if (element.width !== pixels.width) element.width = pixels.width;
       if (element.height !== pixels.height) element.height = pixels.height;
-      const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
-      drawShapes(context, { ...shapeBoxes(lookup), wires: shapeWires(wires, lookup) }, transform, pixels, ratio);
-      drawn = { transform, nodes, wires, width, height, ratio };
+      drawShapes(context, scene.shapes, transform, pixels, ratio);
+      drawn = { transform, scene: scene.shapes, width, height, ratio };
       blank = false;
     };
     let queued = false;

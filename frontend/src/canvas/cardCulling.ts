@@ -263,6 +263,7 @@ export function createCardCulling(): CardCulling {
     shapes?.removeEventListener("pointermove", onPointerMove, { capture: true });
     shapes = false;
     nearAt = undefined;
+    pointer = undefined;
     near.clear();
     tellShapes();
   };
