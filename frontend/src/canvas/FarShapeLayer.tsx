@@ -5,15 +5,45 @@
 // a node (React Flow keeps one node map and puts a new node list in the
 // store when a node changes), once the change is done and before the next
 // frame.
-import { memo, useEffect, useRef, useSyncExternalStore } from "react";
+import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type ShapeScene, type WireEnds } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
-/** Whether the culling draws the cards as shapes; React Flow then draws no wires, the layer does. */
-export function useCardShapes(culling: CardCulling): boolean {
-  return useSyncExternalStore(culling.subscribeShapes, culling.shapesShown, culling.shapesShown);
+/** How many wires React Flow mounts or lets go of in one frame while the canvas switches between shapes and cards. */
+export const wireBatch = 2500;
+
+/**
+ * The wires for React Flow to draw: none while the culling draws the cards
+ * as shapes (the layer draws the wires then), every one otherwise. A switch
+ * mounts or lets go of them a batch a frame, so no frame waits on thousands
+ * of wires; while every card is to be built whole (the PNG export) they are
+ * all there at once.
+ */
+export function useFlowWires<T>(culling: CardCulling, wires: T[]): T[] {
+  const mode = useSyncExternalStore(culling.subscribeMode, culling.cardMode, culling.cardMode);
+  // How many of the wires are drawn; "all" follows the wires as they come.
+  const [shown, setShown] = useState<number | "all">(mode === "shapes" ? 0 : "all");
+  let count = shown === "all" ? wires.length : Math.min(shown, wires.length);
+  if (mode === "whole") count = wires.length;
+  const target = mode === "shapes" ? 0 : wires.length;
+  useEffect(() => {
+    if (mode === "whole" || (mode === "cards" && shown === "all")) {
+      if (shown !== "all") setShown("all");
+      return;
+    }
+    if (shown === target) return;
+    const frame = requestAnimationFrame(() =>
+      setShown((current) => {
+        const now = current === "all" ? wires.length : current;
+        if (now < target) return now + wireBatch >= target ? "all" : now + wireBatch;
+        return Math.max(target, now - wireBatch);
+      }),
+    );
+    return () => cancelAnimationFrame(frame);
+  }, [mode, shown, target, wires.length]);
+  return useMemo(() => (count >= wires.length ? wires : wires.slice(0, count)), [wires, count]);
 }
 
 export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: readonly WireEnds[] }) {

@@ -79,7 +79,7 @@ import {
   showNodesSelection,
   type FlowStore,
 } from "./flowInternals";
-import { FarShapeLayer, useCardShapes } from "./FarShapeLayer";
+import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { FrameCard } from "./FrameCard";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
@@ -103,7 +103,6 @@ export const connectionLineStyle = { stroke: "#82e6cc", strokeWidth: 2 } as cons
 // repaints every card to update its wheel-handler regions.
 const panWithPrimary = [0, 1];
 const panWithMiddle = [1];
-const noWires: Edge[] = [];
 
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
@@ -275,7 +274,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
-  const shapes = useCardShapes(culling);
+  const flowWires = useFlowWires(culling, display.edges);
   // The PNG export copies every card: it pauses the culling through the stage.
   useLayoutEffect(() => (stage.current ? registerStageCulling(stage.current, culling.pause) : undefined), [culling]);
   useEffect(() => {
@@ -547,7 +546,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         <ReactFlow<CanvasNode, Edge>
           colorMode="dark"
           nodes={display.nodes}
-          edges={(shapes ? noWires : display.edges) as Edge[]}
+          edges={flowWires as Edge[]}
           nodeTypes={canvasNodeTypes}
           edgeTypes={canvasEdgeTypes}
           minZoom={minZoom}

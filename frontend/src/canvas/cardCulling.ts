@@ -24,15 +24,14 @@
 // same frame that shows them, so the page is styled once.
 //
 // Zoomed out below `shapeZoom` the cards are shapes (farShapes.ts): the flow
-// root carries the class "far-shapes", the style sheet takes every task card
-// out of the layout but the few nearest the pointer (nearCards.ts), which are
-// built in full, and nothing else is built however much of the graph the view
-// shows. Those few are worked out again when the pointer has moved a little
+// root carries the class "far-shapes", and every task card is far and marked
+// so but the few nearest the pointer (nearCards.ts), which are built in full;
+// nothing else is built however much of the graph the view shows. Those few are worked out again when the pointer has moved a little
 // over the flow with no button held (a pan moves the flow with the pointer,
 // a drag holds a button), and after the set of nodes changed.
 import { isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
 import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
-import { createNearCards } from "./nearCards";
+import { createNearCards, setMark } from "./nearCards";
 import { rectAt, type SnapLookupNode } from "./snapRecord";
 
 export interface ViewRect {
@@ -124,9 +123,7 @@ function applyMarks(root: HTMLElement, far: ReadonlySet<string>, lookup: Readonl
     const node = id === undefined ? undefined : lookup.get(id);
     const mark = farMark(node, far);
     if (mark === null && node && far.has(node.id)) waiting = true;
-    if (element.getAttribute("data-far") === mark) continue;
-    if (mark === null) element.removeAttribute("data-far");
-    else element.setAttribute("data-far", mark);
+    setMark(element, mark);
   }
   return waiting;
 }
@@ -150,11 +147,16 @@ export interface CardCulling {
    * view again.
    */
   pause: () => () => void;
-  /** Whether the cards are drawn as shapes now (zoomed out far enough, and not paused). */
-  shapesShown: () => boolean;
-  /** Calls the listener when the cards start or stop being drawn as shapes. */
-  subscribeShapes: (listener: () => void) => () => void;
+  /**
+   * How the cards are drawn now: "shapes" (zoomed out far enough), "cards",
+   * or "whole" while paused (every card built in full at once).
+   */
+  cardMode: () => CardMode;
+  /** Calls the listener when the cards' mode changes. */
+  subscribeMode: (listener: () => void) => () => void;
 }
+
+export type CardMode = "shapes" | "cards" | "whole";
 
 /** A culling that draws every card: for views shown outside a canvas. */
 export const noCulling: CardCulling = {
@@ -163,8 +165,8 @@ export const noCulling: CardCulling = {
   follow: () => () => {},
   refresh: () => {},
   pause: () => () => {},
-  shapesShown: () => false,
-  subscribeShapes: () => () => {},
+  cardMode: () => "cards",
+  subscribeMode: () => () => {},
 };
 
 export function createCardCulling(): CardCulling {
@@ -219,9 +221,9 @@ export function createCardCulling(): CardCulling {
   let nearAt: { x: number; y: number } | undefined;
   let pointer: { x: number; y: number } | undefined;
   const near = createNearCards();
-  const shapeListeners = new Set<() => void>();
-  const tellShapes = () => {
-    for (const listener of [...shapeListeners]) listener();
+  const modeListeners = new Set<() => void>();
+  const tellMode = () => {
+    for (const listener of [...modeListeners]) listener();
   };
 
   /** Builds in full the cards nearest the pointer (or the middle of the view) and gives them their elements back. */
@@ -236,7 +238,8 @@ export function createCardCulling(): CardCulling {
     const focused = focusedNodeId();
     if (focused !== undefined && lookup.has(focused)) ids.push(focused);
     for (const id of ids) build(id);
-    if (root) near.show(root, ids);
+    if (root) near.show(root, ids, (id) => farMark(lookup.get(id), far ?? new Set()));
+    return ids;
   };
 
   const enterShapes = (flow: FlowStore) => {
@@ -246,7 +249,7 @@ export function createCardCulling(): CardCulling {
       waiting = false;
       shapes?.classList.add("far-shapes");
       shapes?.addEventListener("pointermove", onPointerMove, { capture: true, passive: true });
-      tellShapes();
+      tellMode();
     }
     // Every task card is far but those placed near below; a card built in full stays so.
     const every = new Set<string>();
@@ -254,7 +257,13 @@ export function createCardCulling(): CardCulling {
       if (node.type === "task") every.add(node.id);
     });
     setFar(every);
-    placeNear(flow);
+    const ids = placeNear(flow);
+    // Every other card gets its far mark (most have it already).
+    const root = flowRoot(flow);
+    if (root) {
+      for (const id of ids) every.delete(id);
+      applyMarks(root, every, nodeLookup(flow));
+    }
   };
 
   const leaveShapes = () => {
@@ -265,7 +274,7 @@ export function createCardCulling(): CardCulling {
     nearAt = undefined;
     pointer = undefined;
     near.clear();
-    tellShapes();
+    tellMode();
   };
 
   const onPointerMove = (event: PointerEvent) => {
@@ -369,10 +378,10 @@ export function createCardCulling(): CardCulling {
       };
     },
     refresh,
-    shapesShown: () => shapes !== false,
-    subscribeShapes: (listener) => {
-      shapeListeners.add(listener);
-      return () => shapeListeners.delete(listener);
+    cardMode: () => (paused > 0 ? "whole" : shapes !== false ? "shapes" : "cards"),
+    subscribeMode: (listener) => {
+      modeListeners.add(listener);
+      return () => modeListeners.delete(listener);
     },
     pause: () => {
       paused += 1;
@@ -384,13 +393,17 @@ export function createCardCulling(): CardCulling {
         const root = store && flowRoot(store);
         if (store && root) waiting = applyMarks(root, new Set(), nodeLookup(store));
         setFar(new Set());
+        tellMode();
       }
       let resumed = false;
       return () => {
         if (resumed) return;
         resumed = true;
         paused -= 1;
-        if (paused === 0 && store) update(store);
+        if (paused === 0) {
+          if (store) update(store);
+          tellMode();
+        }
       };
     },
   };

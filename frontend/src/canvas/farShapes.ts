@@ -1,8 +1,8 @@
 // Cards drawn as shapes: zoomed out below `shapeZoom` a card is a few pixels
 // across, so the canvas draws every frame, wire and task card as plain boxes
 // and curves on one drawing layer under the flow. Only the few cards nearest
-// the pointer (the ones it can press, hover or drag) keep their element in
-// the layout; frames keep theirs unseen, with a heading that can be pressed;
+// the pointer (the ones it can press, hover or drag) are shown as cards;
+// frames keep their elements unseen, with a heading that can be pressed;
 // React Flow draws no wires meanwhile.
 import { ConnectionMode, getEdgePosition, type InternalNodeBase } from "@xyflow/system";
 import { rectAt, type SnapLookupNode } from "./snapRecord";

@@ -1,13 +1,21 @@
-// The elements of the cards that stay in the layout while the cards are
-// drawn as shapes: each carries the attribute "data-near" (the style sheet
-// takes every other task card out of the layout) and none of the far marks.
-// The elements are found once through one walk of the flow and kept by id.
+// The elements of the cards kept near while the cards are drawn as shapes:
+// they lose their far mark, and a card that stops being near gets the mark
+// it should have back. The elements are found once through one walk of the
+// flow and kept by id.
+
+export type FarMarkOf = (id: string) => "gone" | "" | null;
 
 export interface NearCards {
-  /** Gives exactly these nodes' elements the mark; the others lose it. */
-  show: (root: HTMLElement, ids: readonly string[]) => void;
-  /** Takes the mark off every element and forgets them. */
+  /** Unmarks exactly these nodes' elements; the ones unmarked before get their mark back. */
+  show: (root: HTMLElement, ids: readonly string[], markOf: FarMarkOf) => void;
+  /** Forgets the elements (the culling marks every element again itself). */
   clear: () => void;
+}
+
+export function setMark(element: HTMLElement, mark: "gone" | "" | null): void {
+  if (element.getAttribute("data-far") === mark) return;
+  if (mark === null) element.removeAttribute("data-far");
+  else element.setAttribute("data-far", mark);
 }
 
 export function createNearCards(): NearCards {
@@ -32,23 +40,21 @@ export function createNearCards(): NearCards {
   };
 
   return {
-    show: (root, ids) => {
+    show: (root, ids, markOf) => {
       const next = new Map<string, HTMLElement>();
       const fresh = { walked: false };
       for (const id of ids) {
         const element = elementOf(root, id, fresh);
         if (!element) continue;
         next.set(id, element);
-        if (element.hasAttribute("data-far")) element.removeAttribute("data-far");
-        if (!element.hasAttribute("data-near")) element.setAttribute("data-near", "");
+        setMark(element, null);
       }
       for (const [id, element] of shown) {
-        if (next.get(id) !== element) element.removeAttribute("data-near");
+        if (next.get(id) !== element && element.isConnected) setMark(element, markOf(id));
       }
       shown = next;
     },
     clear: () => {
-      for (const element of shown.values()) element.removeAttribute("data-near");
       shown = new Map();
       elements = new Map();
     },
