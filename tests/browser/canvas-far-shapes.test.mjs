@@ -54,10 +54,12 @@ test("zoomed out, cards are shapes that the pointer can still select and drag; z
   assert.ok(far.laidOut.length > 0 && far.laidOut.length <= 41, `${far.laidOut.length} cards laid out of 400`);
   assert.equal(far.wires, 0, "React Flow draws no wires; the layer does");
 
-  // Card n42 (row 2, column 2) is drawn at flow 640, 440: 40 + 128 and 40 + 88 on the pane, its band in its colour.
+  // Card n42 (row 2, column 2) is drawn at flow 640, 440: 40 + 128 and 40 + 88 on the pane, its band
+  // half its colour (#6edec4) over the card's body (#1a202c).
   const pane = await page.locator(".react-flow").boundingBox();
-  const band = { x: pane.x + 40 + (640 + 112) * 0.2, y: pane.y + 40 + (440 + 4) * 0.2 };
-  assert.deepEqual((await layerPixel(page, band)).slice(0, 3), [0x6e, 0xde, 0xc4]);
+  const band = { x: pane.x + 40 + (640 + 112) * 0.2, y: pane.y + 40 + (440 + 17) * 0.2 };
+  const pixel = await layerPixel(page, band);
+  [68, 127, 120].forEach((value, channel) => assert.ok(Math.abs(pixel[channel] - value) <= 3, `the band's pixel is ${pixel}`));
   // The pointer over it gives it its element back: a click selects it.
   await page.mouse.move(band.x, band.y + 6);
   assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, { x: band.x, y: band.y + 6 }), "n42");

@@ -77,13 +77,15 @@ describe("cards as shapes", () => {
       ["stroke", "#6edec4", 0, 2],
       ["fill", "#1a202c", 3, 0],
       ["fill", "#6edec4", 2, 0],
+      ["stroke", "#6edec4", 2, 0],
       ["fill", "#ee8ba4", 1, 0],
+      ["stroke", "#ee8ba4", 1, 0],
       ["stroke", "#83dcc8", 1, 0],
     ]);
     // The frame's fill is faint; a card's band is its heading.
     expect(drawn[0].alpha).toBeLessThan(0.2);
     expect(drawn[4].rects[0]).toEqual([0, 0, 100, 34]);
-    expect(drawn[6].rects).toEqual([[300, 0, 100, 50]]);
+    expect(drawn[8].rects).toEqual([[300, 0, 100, 50]]);
   });
 
   it("bend wires out of their sockets as React Flow does, and draw only wires between shown nodes", () => {

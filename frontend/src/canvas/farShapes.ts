@@ -184,8 +184,9 @@ function groupBy<T>(items: readonly T[], key: (item: T) => string): Map<string, 
  * Draws the scene under the transform ([x, y, zoom] of the flow, times the
  * pixel ratio) on a drawing of the given size in device pixels: the frames
  * (a faint fill and an outline in their colour), the wires (one path per
- * colour, one screen pixel wide), the cards (bodies in one path, the bands of
- * each colour in one path each), then the outlines of the selected boxes.
+ * colour, one screen pixel wide), the cards (bodies in one path, then the
+ * bands and the outlines of each colour in one path each), then the outlines
+ * of the selected boxes.
  * Boxes wholly outside the drawing are left out.
  */
 export function drawShapes(
@@ -240,12 +241,21 @@ export function drawShapes(
   for (const box of cards) context.rect(box.x, box.y, box.width, box.height);
   context.fillStyle = shapeBody;
   context.fill();
+  // Each colour's cards: the band of their heading, softened, and their outline, as a card shows its colour.
+  context.lineWidth = pixel;
   for (const [color, list] of groupBy(cards, (box) => box.color)) {
     context.beginPath();
     for (const box of list) context.rect(box.x, box.y, box.width, Math.min(shapeBand, box.height));
     context.fillStyle = color;
+    context.globalAlpha = 0.5;
     context.fill();
+    context.beginPath();
+    for (const box of list) context.rect(box.x, box.y, box.width, box.height);
+    context.strokeStyle = color;
+    context.globalAlpha = 0.55;
+    context.stroke();
   }
+  context.globalAlpha = 1;
 
   const selected = [...frames, ...cards].filter((box) => box.selected);
   if (selected.length > 0) {
