@@ -38,6 +38,8 @@ async function run() {
   const mount = performance.now();
   // The pointer comes over the node first: zoomed out, the canvas gives a card its element then.
   send("move", headingPoint("n1"), 0);
+  await frame();
+  await frame();
   const grab = document.querySelector(kind === "canvas" ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]');
   const box = grab.getBoundingClientRect();
   const start = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
