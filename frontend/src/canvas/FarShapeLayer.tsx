@@ -1,10 +1,9 @@
 // The drawing layer under the flow that shows the task cards as boxes while
 // the canvas is zoomed out below `shapeZoom` (farShapes.ts); the style sheet
 // shows it only while the flow root carries the class "far-shapes". It is
-// drawn again after each change to React Flow's store that moves the view or
-// a node (React Flow keeps one node map and puts a new node list in the
-// store when a node changes), once the change is done and before the next
-// frame.
+// drawn again at the start of the frame after a change to React Flow's store
+// that moves the view or a node (React Flow keeps one node map and puts a new
+// node list in the store when a node changes).
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
@@ -85,21 +84,19 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
       drawn = { transform, scene: scene.shapes, width, height, ratio };
       blank = false;
     };
-    let queued = false;
-    let stopped = false;
+    // Drawn at most once a frame, at its start: a drag step changes the store several times.
+    let frame = 0;
     const drawQueued = () => {
-      queued = false;
-      if (!stopped) draw();
+      frame = 0;
+      draw();
     };
     draw();
     redraw.current = draw;
     const unsubscribe = store.subscribe(() => {
-      if (queued) return;
-      queued = true;
-      queueMicrotask(drawQueued);
+      if (frame === 0) frame = requestAnimationFrame(drawQueued);
     });
     return () => {
-      stopped = true;
+      if (frame !== 0) cancelAnimationFrame(frame);
       redraw.current = () => {};
       unsubscribe();
     };
