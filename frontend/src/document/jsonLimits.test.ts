@@ -116,8 +116,15 @@ describe("readsBackUnchanged", () => {
     ["a big integer", { n: 1n }, false],
     ["a lone surrogate in a text", ["a\ud800"], false],
     ["a lone surrogate in a key", { "\udc00": 1 }, false],
+    ["a paired surrogate in a text and a key", { "😀": ["a😀"] }, true],
   ] as const)("%s: %s", (_, value, unchanged) => {
-    expect(readsBackUnchanged(value)).toBe(unchanged);
+    let text = "";
+    try {
+      text = JSON.stringify(value) ?? "";
+    } catch {
+      // A big integer has no text; the walk refuses it before the text counts.
+    }
+    expect(readsBackUnchanged(value, text)).toBe(unchanged);
     // A true answer is one the text confirms.
     if (unchanged) expect(textReadsBack(value)).toBe(true);
   });

@@ -106,14 +106,16 @@ export function unwritableValueMessage(value: unknown, strings = true): string |
 }
 
 /**
- * Whether `value` reads back from its JSON text as an equal value that
- * `readProjectJson` accepts: only null, booleans, finite numbers (not -0),
- * strings without unpaired surrogates, arrays without holes and plain
- * objects, nesting no deeper than `maxJsonDepth`. Anything else (undefined,
- * functions, other prototypes, values past the file limits) answers false,
- * and only the text itself can tell what reading it gives.
+ * Whether `text`, the text `JSON.stringify` wrote of `value`, reads back as
+ * an equal value that `readProjectJson` accepts: only null, booleans, finite
+ * numbers (not -0), strings, arrays without holes and plain objects, nesting
+ * no deeper than `maxJsonDepth`, and no escaped surrogate in the text (the
+ * writer escapes every unpaired one). Anything else (undefined, functions,
+ * other prototypes, values past the file limits) answers false, and only
+ * reading the text itself can tell what it gives.
  */
-export function readsBackUnchanged(value: unknown): boolean {
+export function readsBackUnchanged(value: unknown, text: string): boolean {
+  if (surrogateEscape.test(text)) return false;
   const pending: unknown[] = [value];
   const depths: number[] = [0];
   while (pending.length > 0) {
@@ -126,7 +128,6 @@ export function readsBackUnchanged(value: unknown): boolean {
         if (!Number.isFinite(current) || Object.is(current, -0)) return false;
         break;
       case "string":
-        if (loneSurrogate.test(current)) return false;
         break;
       case "object": {
         if (current === null) break;
@@ -142,9 +143,7 @@ export function readsBackUnchanged(value: unknown): boolean {
           if (prototype !== Object.prototype) return false;
           const keys = Object.keys(current);
           for (let i = 0; i < keys.length; i++) {
-            const key = keys[i]!;
-            if (loneSurrogate.test(key)) return false;
-            pending.push((current as Record<string, unknown>)[key]);
+            pending.push((current as Record<string, unknown>)[keys[i]!]);
             depths.push(depth + 1);
           }
         }

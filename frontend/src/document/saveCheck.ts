@@ -40,7 +40,7 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
   // value, so the reader's rules run on that value without parsing the text
   // again; anything else is read back from the text as opening it would.
   let read: unknown = written;
-  if (!readsBackUnchanged(written)) {
+  if (!readsBackUnchanged(written, text)) {
     read = readProjectJson(text);
     await pause();
   }
