@@ -8,7 +8,7 @@
 // Target: a save within 3x of JSON.stringify and the channel, and the
 // 20,000-node save taking no more than its share of bytes longer than the
 // 5,000-node one.
-import { statSync, writeFileSync } from "node:fs";
+import { rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automation-driver.mjs";
@@ -64,6 +64,7 @@ async function editorSaves(text) {
     return { times, bytes: statSync(path).size };
   } finally {
     await editor.close(60000).catch(() => editor.kill());
+    rmSync(box.dir, { recursive: true, force: true });
   }
 }
 
@@ -85,6 +86,7 @@ async function baselines(bytes) {
     return { stringify: median(stringify), channel: median(channel) };
   } finally {
     await harness.close();
+    rmSync(box.dir, { recursive: true, force: true });
   }
 }
 
