@@ -13,8 +13,10 @@ import { spawn } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 
 import { AccountMirror } from "./account-mirror.mjs";
-import { focusedDesktop, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
+import { focusedDesktop, skipWithoutCloudBuild, startCloudEditor, startCloudService, waitingForPort } from "./cloud-desktop.mjs";
 import { chooseLanguage, sandbox, sleep, storedValues, waitFor } from "./lib.mjs";
+import { grown } from "./screen-reference.mjs";
+import { unevenPixels } from "./window-image.mjs";
 
 const SIZE = { width: 1440, height: 900 };
 // Both services stand at the same moment, so that dates and sign-in times agree.
@@ -65,7 +67,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     seed(service);
     mirror = await AccountMirror.open(SIZE, { clock }, seed);
     box = sandbox("account-admin");
-  });
+  }, waitingForPort);
 
   after(async () => {
     if (editor) await editor.kill();
@@ -309,6 +311,12 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await historyStep("history 1", () => page().getByRole("button", { name: "Sign-in history" }).click());
     await desktop.shows("history 1", "after");
     await desktop.shoot("history-en");
+
+    // The empty start time shows nothing, not a time nobody chose: inside
+    // its border the field is plain.
+    const inside = grown(await page().locator(".login-history-time-input").first().boundingBox(), -5);
+    const marks = unevenPixels(await desktop.grab(), inside);
+    assert.equal(marks, 0, `the empty start time field shows ${marks} marked pixels`);
 
     // Page 2 in the service's zone: the cursor is the last id of page 1.
     await clickAsMirror(page().getByRole("button", { name: "Next" }));
