@@ -16,6 +16,12 @@ export const skipWithoutCloudBuild = existsSync(join(CLOUD_BUILD, "vellicor"))
   ? false
   : "the cloud test build is missing (scripts/build-cloud-test.sh)";
 
+/**
+ * The options of a `before` hook that starts the fake on its fixed port: it
+ * may wait while other test files hold the port, longer than a test may take.
+ */
+export const waitingForPort = { timeout: 600_000 };
+
 /** The fake account service where the cloud test build looks for it, serving the certificate that build trusts; `options` as for startAccountService. */
 export function startCloudService(options = {}) {
   return startAccountService({ ...options, hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });

@@ -12,7 +12,7 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
+import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService, waitingForPort } from "./cloud-desktop.mjs";
 import { sandbox, sleep, waitFor } from "./lib.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 
@@ -45,7 +45,7 @@ describe("cloud projects on the desktop", { skip: skipWithoutCloudBuild }, () =>
     await reference.keepNames(["", "Desk plan", "Desk plan 2"]);
     await placeAccountButton(reference);
     box = sandbox("cloud");
-  });
+  }, waitingForPort);
 
   after(async () => {
     if (editor) await editor.kill();

@@ -88,9 +88,10 @@ export function serviceBuildCertificate(buildDir) {
 /**
  * Listens on the port; a fixed port that another fake holds (the service
  * test build knows only one origin for each service) is waited for, as test
- * files run side by side.
+ * files run side by side: for up to nine minutes, as several files may hold
+ * it in turn.
  */
-export async function listenWhenFree(server, port, { patience = 150_000 } = {}) {
+export async function listenWhenFree(server, port, { patience = 540_000 } = {}) {
   const deadline = Date.now() + patience;
   for (;;) {
     try {
