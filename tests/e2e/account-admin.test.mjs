@@ -37,7 +37,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await desk.desktop.shoot("users-en");
 
     const gina = desk.account("gina");
-    await desk.clickAsMirror(desk.page().getByRole("button", { name: "Edit user gina" }));
+    await desk.openDialog(desk.page().getByRole("button", { name: "Edit user gina" }));
     // The name is focused; then the new password, the project limit, the storage limit and the expiry.
     await desk.desktop.key("Tab", "Tab", "ctrl+a");
     await desk.desktop.type("7");
@@ -98,7 +98,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     const gina = desk.account("gina");
     const button = desk.page().getByRole("button", { name: "Edit the IP allowlist for gina" });
     const reads = desk.requestsOf("GET", new RegExp(`^/api/users/${gina.id}/ip-allowlist$`)).length;
-    await desk.clickAsMirror(button);
+    await desk.openDialog(button);
     await waitFor(() => desk.requestsOf("GET", new RegExp(`^/api/users/${gina.id}/ip-allowlist$`)).length > reads, { what: "the allowlist read" });
     await button.click();
     const area = desk.dialog().locator("textarea");
@@ -129,7 +129,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
   test("an administrator imports three users from pasted rows", async () => {
     const rows = "jane\tjane-pass-0001\t5\t100\nkurt\tkurt-pass-0002\t\t\nlena\tlena-pass-0003\t2\n";
     const created = desk.requestsOf("POST", /^\/api\/admin\/users\/batch$/).length;
-    await desk.clickAsMirror(desk.page().getByRole("button", { name: "Import users" }));
+    await desk.openDialog(desk.page().getByRole("button", { name: "Import users" }));
     // The text area has the focus: the rows are pasted, as from a spreadsheet.
     await copyToClipboard(rows);
     await desk.desktop.key("ctrl+v");
@@ -229,7 +229,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await sleep(500);
 
     const remove = desk.page().getByRole("button", { name: "Delete user iris" });
-    await desk.clickAsMirror(remove);
+    await desk.openDialog(remove);
     await desk.desktop.shoot("delete-en");
     // Cancel has the focus; Delete is next.
     await desk.desktop.key("Tab", "Return");
@@ -251,7 +251,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
   test("an administrator's own new password, set in the user form, ends the session", async () => {
     const root = desk.account("root");
     const ownEdit = desk.page().getByRole("button", { name: "Edit user root" });
-    await desk.clickAsMirror(ownEdit);
+    await desk.openDialog(ownEdit);
     // The name is focused; then the new password, which Return saves.
     await desk.desktop.key("Tab");
     await desk.desktop.type(rootRenewed);
@@ -288,7 +288,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await desk.desktop.shoot("own-page-en");
 
     const oldToken = own.authorization.slice(7);
-    await desk.clickAsMirror(desk.page().getByRole("button", { name: "Change password" }));
+    await desk.openDialog(desk.page().getByRole("button", { name: "Change password" }));
     // The current password is focused; then the new one and its confirmation.
     await desk.desktop.type(ottoPassword);
     await desk.desktop.key("Tab");

@@ -173,4 +173,14 @@ export class AccountDesk {
     await this.desktop.click(await this.mirror.at(locator));
     await sleep(500);
   }
+
+  /**
+   * Clicks the control that opens a dialog and waits until the window shows
+   * it: its backdrop dims the page's header (Back to editor and the title).
+   */
+  async openDialog(locator) {
+    const place = await this.mirror.at(locator);
+    await this.desktop.changing({ x: 0, y: 0, width: 260, height: 60 }, () => this.desktop.click(place), "a dialog to open");
+    await sleep(400);
+  }
 }

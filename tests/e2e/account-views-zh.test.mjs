@@ -31,8 +31,7 @@ describe("the account page on the desktop in Chinese", { skip: skipWithoutCloudB
 
     /** Opens a dialog from a control of the page, keeps its picture and closes it with Escape. */
     const dialogShot = async (locator, name) => {
-      await desk.clickAsMirror(locator);
-      await sleep(500);
+      await desk.openDialog(locator);
       await desk.desktop.shoot(name);
       await desk.desktop.key("Escape");
       await sleep(400);
@@ -41,7 +40,7 @@ describe("the account page on the desktop in Chinese", { skip: skipWithoutCloudB
     await dialogShot(desk.page().getByRole("button", { name: "设置账号 gina 的 IP 白名单" }), "allowlist-zh");
     await dialogShot(desk.page().getByRole("button", { name: "批量添加用户" }), "import-zh");
     await copyToClipboard("mona\tmona-pass-0004\t1\t0.5\nnils\tshort\n");
-    await desk.clickAsMirror(desk.page().getByRole("button", { name: "批量添加用户" }));
+    await desk.openDialog(desk.page().getByRole("button", { name: "批量添加用户" }));
     await desk.desktop.key("ctrl+v");
     await sleep(600);
     await desk.desktop.shoot("import-errors-zh");
