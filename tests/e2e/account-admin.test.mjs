@@ -13,7 +13,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { AccountDesk, copyToClipboard, ottoPassword, rootPassword } from "./account-desk.mjs";
-import { skipWithoutCloudBuild, waitingForPort } from "./cloud-desktop.mjs";
+import { skipWithoutCloudBuild } from "./cloud-desktop.mjs";
 import { sleep, storedValues, waitFor } from "./lib.mjs";
 import { grown } from "./screen-reference.mjs";
 import { unevenPixels } from "./window-image.mjs";
@@ -25,7 +25,7 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
 
   before(async () => {
     desk = await AccountDesk.open("account-admin");
-  }, waitingForPort);
+  });
 
   after(() => desk?.close());
 

@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import { AccountDesk, copyToClipboard, ottoPassword, rootPassword } from "./account-desk.mjs";
-import { skipWithoutCloudBuild, waitingForPort } from "./cloud-desktop.mjs";
+import { skipWithoutCloudBuild } from "./cloud-desktop.mjs";
 import { chooseLanguage, sleep } from "./lib.mjs";
 
 describe("the account page on the desktop in Chinese", { skip: skipWithoutCloudBuild }, () => {
@@ -16,7 +16,7 @@ describe("the account page on the desktop in Chinese", { skip: skipWithoutCloudB
 
   before(async () => {
     desk = await AccountDesk.open("account-zh");
-  }, waitingForPort);
+  });
 
   after(() => desk?.close());
 

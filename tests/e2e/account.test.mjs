@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService, waitingForPort } from "./cloud-desktop.mjs";
+import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
 import { sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 
@@ -26,7 +26,7 @@ describe("the account page on the desktop", { skip: skipWithoutCloudBuild }, () 
     reference = await ScreenReference.open({ width: 1440, height: 900 });
     await placeAccountButton(reference);
     box = sandbox("account");
-  }, waitingForPort);
+  });
 
   after(async () => {
     if (editor) await editor.kill();

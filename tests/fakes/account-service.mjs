@@ -88,10 +88,9 @@ export function serviceBuildCertificate(buildDir) {
 /**
  * Listens on the port; a fixed port that another fake holds (the service
  * test build knows only one origin for each service) is waited for, as test
- * files run side by side: for up to nine minutes, as several files may hold
- * it in turn.
+ * files run side by side.
  */
-export async function listenWhenFree(server, port, { patience = 540_000 } = {}) {
+export async function listenWhenFree(server, port, { patience = 480_000 } = {}) {
   const deadline = Date.now() + patience;
   for (;;) {
     try {
