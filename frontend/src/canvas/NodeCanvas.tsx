@@ -79,6 +79,7 @@ import {
   showNodesSelection,
   type FlowStore,
 } from "./flowInternals";
+import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { FrameCard } from "./FrameCard";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
@@ -272,6 +273,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
+  // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
+  const flowWires = useFlowWires(culling, display.edges);
   // The PNG export copies every card: it pauses the culling through the stage.
   useLayoutEffect(() => (stage.current ? registerStageCulling(stage.current, culling.pause) : undefined), [culling]);
   useEffect(() => {
@@ -543,7 +546,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         <ReactFlow<CanvasNode, Edge>
           colorMode="dark"
           nodes={display.nodes}
-          edges={display.edges as Edge[]}
+          edges={flowWires as Edge[]}
           nodeTypes={canvasNodeTypes}
           edgeTypes={canvasEdgeTypes}
           minZoom={minZoom}
@@ -594,6 +597,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         >
           {guides && <DragGuidesOverlay guides={guides} />}
           <CanvasBackground />
+          <FarShapeLayer wires={display.edges} />
           <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
           {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
           <CanvasMinimap compact={compact} />
