@@ -103,8 +103,12 @@ export const connectionLineStyle = { stroke: "#82e6cc", strokeWidth: 2 } as cons
 const panWithPrimary = [0, 1];
 const panWithMiddle = [1];
 
-/** Graphs of more nodes than this keep only the cards in or near the view in the page. */
-export const nearCardsOnlyAbove = 2500;
+/**
+ * Graphs of more nodes than this keep only the cards in or near the view in
+ * the page. Smaller graphs keep every card (far ones culled), so every frame
+ * stays in the page and a table scrolled inside a far card keeps its place.
+ */
+export const nearCardsOnlyAbove = 5000;
 
 export function mountsNearCardsOnly(nodeCount: number): boolean {
   return nodeCount > nearCardsOnlyAbove;
