@@ -1,13 +1,18 @@
 // The editor driven from outside through its automation folder: the exact
 // replies, a session that the window shows, atomic batches, undo steps, file
-// plans, refusals while busy, and an orderly end on SIGTERM.
+// plans, presets saved to the node library folder, refusals while busy (a
+// page dialog, a node dragged with the mouse, the GTK open dialog), and an
+// orderly end on SIGTERM.
 import assert from "node:assert/strict";
 import { existsSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { AutomationDriver, waitForAutomationReady } from "../lib/automation-driver.mjs";
-import { chooseLanguage, Editor, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { Desktop, WINDOW } from "./desktop.mjs";
+import { changedPixels, unevenPixels } from "./window-image.mjs";
+import { chooseLanguage, dialogWindow, Editor, isDialogShown, readLibrary, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
+import { grown, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
 
 const startStatus =
   '{"changed":false,"ok":true,"results":[{"op":"project.status","value":{"clipboard":null,"history":{"canRedo":false,"canUndo":false},"location":null,"name":"","selection":{"edges":[],"nodes":[]},"view":{"focus":false,"help":false,"inspectorVisible":true,"library":{"folded":[],"query":""},"panel":null,"tool":"pointer","wireArrow":"forward"}}}],"version":1}';
@@ -185,12 +190,14 @@ describe("one editor driven through the folder", () => {
     assert.deepEqual(inspected.results[0].value.nodes[0].data.outputs.map((output) => output.name), ["Records", "Metadata"]);
   });
 
-  test("save-templates with a project answers the number saved, or the library's own failure", async () => {
+  test("save-templates with a project refuses a built-in id as no preset of the project", async () => {
     await driver.actions({ op: "project.new" });
-    const saved = await driver.file({ op: "save-templates", ids: ["source"] });
-    if (saved.ok) assert.deepEqual(saved.results, [{ op: "library.persist", value: { saved: saved.results[0].value.saved } }]);
-    else assert.equal(saved.code, "FILE_ERROR");
-    assert.notEqual(saved.message, "Create or open a project first.");
+    assert.deepEqual(await driver.file({ op: "save-templates", ids: ["source"] }), {
+      ok: false,
+      version: 1,
+      code: "FILE_ERROR",
+      message: "The node is no longer in this library. Refresh and try again.",
+    });
     assert.equal((await driver.actions({ op: "project.status" })).ok, true, "the busy flag was cleared");
   });
 
@@ -232,6 +239,216 @@ describe("one editor driven through the folder", () => {
   test("after the session the folder holds no request, claimed request or temporary file", () => {
     assert.deepEqual(driver.leftovers(), []);
     assert.deepEqual(readdirSync(box.automation).sort(), ["ready.json"]);
+  });
+});
+
+const busyReply = '{"code":"APP_BUSY","message":"请等待当前文件操作或拖动结束，并关闭云端面板。","ok":false,"version":1}';
+const savedReply = (saved) => `{"changed":false,"ok":true,"results":[{"op":"library.persist","value":{"saved":${saved}}}],"version":1}`;
+
+const ok = (reply) => {
+  assert.equal(reply.ok, true, JSON.stringify(reply));
+  return reply;
+};
+
+/** A preset as its node file holds it: marked as a node document, without the project's library group. */
+const asNodeFile = ({ groupId: _group, ...definition }) => ({ format: "vellicor-node", version: 1, ...definition });
+
+describe("the window of an editor driven through the folder", () => {
+  let reference;
+  let desktop;
+  let driver;
+  let box;
+  let library;
+  /** The node files the reference page wrote when its panel saved the presets "Alpha" and "Beta", by title. */
+  const written = {};
+
+  before(async () => {
+    // The reference page makes the two presets in its panel and saves both at
+    // once, keeping how the panel and the notice look before and after.
+    reference = await ScreenReference.open(WINDOW);
+    const { page } = reference;
+    await page.evaluate(memoryLibrary);
+    const panel = grown(await page.locator(".sidebar.library").boundingBox(), 0);
+    const entry = (title) => page.locator(".library").getByRole("button", { name: `Node template: ${title}`, exact: true });
+    const keepPanel = async (label) => {
+      await page.evaluate(() => document.activeElement?.blur());
+      await reference.keep("panel", label, panel);
+    };
+    await keepPanel("no presets");
+    for (const title of ["Alpha", "Beta"]) {
+      await page.getByRole("button", { name: "New node", exact: true }).click();
+      await page.keyboard.type(title);
+      await page.keyboard.press("Enter");
+      await entry(title).waitFor();
+    }
+    await keepPanel("two unsaved");
+    await entry("Alpha").click();
+    await entry("Beta").click({ modifiers: ["Control"] });
+    await entry("Beta").click({ button: "right" });
+    await page.getByRole("menuitem", { name: "Save" }).click();
+    const toast = page.locator(".toast", { hasText: "Saved 2 presets to the node library" });
+    await toast.waitFor();
+    await reference.keep("notice", "saved 2", grown(await toast.boundingBox(), 3));
+    await toast.getByRole("button").click();
+    await toast.waitFor({ state: "detached" });
+    await reference.keep("notice", "none");
+    // Control and a click take each entry out of the selection again.
+    for (const title of ["Alpha", "Beta"]) await entry(title).click({ modifiers: ["Control"] });
+    await page.locator('.library [aria-pressed="true"]').waitFor({ state: "detached" });
+    await keepPanel("two saved");
+    for (const request of await page.evaluate(() => window.__libraryWrites)) {
+      if (request.action === "write") written[JSON.parse(request.contents).title] = request;
+    }
+    assert.deepEqual(Object.keys(written).sort(), ["Alpha", "Beta"]);
+
+    box = sandbox("automation-window");
+    library = join(box.home, ".vellicor", "node-library");
+    desktop = await Desktop.start(box, { reference, prefix: "automation-window" });
+    driver = new AutomationDriver(box.automation);
+  });
+  after(async () => {
+    await desktop?.editor.kill();
+    await reference?.close();
+  });
+
+  const presetId = (title) => JSON.parse(written[title].contents).id;
+
+  test("save-templates writes the presets' node files into the library folder, and the panel shows them saved", async () => {
+    // The presets take the ids the reference page gave its own, so both panels list them alike.
+    ok(await driver.actions({ op: "project.new", name: "Presets" }));
+    await desktop.shows("panel", "no presets");
+    const created = ok(
+      await driver.actions({ op: "library.create", id: presetId("Alpha"), title: "Alpha" }, { op: "library.create", id: presetId("Beta"), title: "Beta" }),
+    );
+    await desktop.shows("panel", "two unsaved");
+    assert.deepEqual(readLibrary(library), {});
+
+    const { text } = await driver.send({ file: { op: "save-templates", ids: [presetId("Alpha"), presetId("Beta")] } });
+    assert.equal(text, savedReply(2));
+    const files = readLibrary(library);
+    assert.deepEqual(files, { [written.Alpha.path]: written.Alpha.contents, [written.Beta.path]: written.Beta.contents });
+    for (const { value: template } of created.results) assert.deepEqual(JSON.parse(files[`${template.id}.json`]), asNodeFile(template));
+    await desktop.showsAll({ panel: "two saved", notice: "saved 2" });
+    await desktop.shoot("01-presets-saved");
+
+    // Saved again as they are: nothing to write.
+    assert.equal((await driver.send({ file: { op: "save-templates", ids: [presetId("Beta"), presetId("Alpha")] } })).text, savedReply(0));
+    assert.deepEqual(readLibrary(library), files);
+  });
+
+  test("save-templates refuses ids that are no file names, an unknown preset and a taken file name, and writes nothing", async () => {
+    const before = readLibrary(library);
+    for (const ids of [[], ["../alpha"], ["a b"], "alpha"]) {
+      const reply = await driver.file({ op: "save-templates", ids });
+      assert.equal(reply.code, "INVALID_BATCH", JSON.stringify(ids));
+      assert.equal(reply.message, "参数格式无效。");
+    }
+
+    // A file the library cannot read holds the name that the preset "gamma" would take.
+    writeFileSync(join(library, "gamma.json"), "not a node\n");
+    ok(await driver.actions({ op: "library.create", id: "delta", title: "Delta" }, { op: "library.create", id: "gamma", title: "Gamma" }));
+    const gone = "The node is no longer in this library. Refresh and try again.";
+    const refusals = [
+      { ids: ["delta", "gamma"], message: "Node file already exists: gamma.json" },
+      { ids: ["delta", "source"], message: gone },
+      { ids: ["missing"], message: gone },
+    ];
+    for (const { ids, message } of refusals) {
+      assert.deepEqual(await driver.file({ op: "save-templates", ids }), { ok: false, version: 1, code: "FILE_ERROR", message }, ids.join());
+    }
+    // The refusal speaks the interface language, the file name kept as it is.
+    await chooseLanguage(desktop.window, "Down");
+    try {
+      assert.deepEqual(await driver.file({ op: "save-templates", ids: ["gamma"] }), {
+        ok: false,
+        version: 1,
+        code: "FILE_ERROR",
+        message: "节点文件已存在 gamma.json",
+      });
+      await desktop.shoot("02-refused-zh");
+    } finally {
+      await chooseLanguage(desktop.window, "Up");
+    }
+    assert.deepEqual(readLibrary(library), { ...before, "gamma.json": "not a node\n" }, "no preset was written and the unreadable file is as it was");
+    assert.equal(ok(await driver.actions({ op: "project.status" })).results[0].value.name, "Presets");
+  });
+
+  test("a preset moved into a library group is saved into that group's folder under its file name", async () => {
+    const beta = presetId("Beta");
+    ok(await driver.actions({ op: "library.group", id: "tools", title: "Tools" }, { op: "library.move", id: beta, groupId: "tools" }));
+    assert.equal((await driver.send({ file: { op: "save-templates", ids: [beta] } })).text, savedReply(1));
+    const files = readLibrary(library);
+    assert.deepEqual(Object.keys(files).sort(), [`${presetId("Alpha")}.json`, "gamma.json", `Tools/${beta}.json`].sort());
+    const listed = ok(await driver.actions({ op: "library.list" })).results[0].value.templates.find((template) => template.id === beta);
+    assert.equal(listed.groupId, "tools");
+    assert.deepEqual(JSON.parse(files[`Tools/${beta}.json`]), asNodeFile(listed));
+  });
+
+  /** Two changes in one batch, of which nothing must show while the editor refuses it. */
+  const lateEdit = { actions: [{ op: "node.create", id: "late", title: "Late" }, { op: "project.rename", name: "Late" }] };
+
+  /** The project's name and node ids. */
+  const contents = async () => {
+    const reply = ok(await driver.actions({ op: "project.status" }, { op: "graph.inspect" }));
+    return { name: reply.results[0].value.name, nodes: reply.results[1].value.nodes.map((node) => node.id).sort() };
+  };
+
+  test("a node held in a drag makes a request answer APP_BUSY; once released the same request runs", async () => {
+    ok(await driver.actions({ op: "project.load", document: sessionDocument }));
+    ok(await driver.actions({ op: "view.viewport", x: 0, y: 0, zoom: 1 }));
+    // The node "a" lies at (120, 160) on the canvas, whose pane starts where the reference page's does.
+    const pane = grown(reference.places.canvas, 40);
+    const press = { x: pane.x + 120 + 40, y: pane.y + 160 + 14 };
+    // Inside the node's left end, off its border: its glyph and title leave this strip once the node follows the pointer.
+    const strip = { x: pane.x + 128, y: pane.y + 168, width: 50, height: 45 };
+    const to = (x, y) => xdotool("mousemove", "--window", desktop.window, String(x), String(y));
+    await to(press.x, press.y);
+    const before = await waitFor(async () => {
+      const picture = await desktop.grab();
+      return unevenPixels(picture, strip) > 300 && picture;
+    }, { what: "the node on the canvas" });
+    await xdotool("mousedown", "1");
+    try {
+      for (let step = 1; step <= 8; step += 1) {
+        await to(press.x + step * 10, press.y + step * 5);
+        await sleep(40);
+      }
+      await waitFor(async () => changedPixels(before, await desktop.grab(), strip) > 300, { what: "the node to follow the pointer" });
+      assert.equal((await driver.send(lateEdit)).text, busyReply);
+      await screenshot("automation-window-03-node-held");
+    } finally {
+      await xdotool("mouseup", "1");
+    }
+    const held = ok(await driver.actions({ op: "graph.inspect", nodeId: "a" })).results[0].value.nodes[0];
+    assert.ok(held.position.x > 120 && held.position.y > 160, `the drag moved the node: ${JSON.stringify(held.position)}`);
+    assert.deepEqual(await contents(), { name: "E2E", nodes: ["a", "b"] });
+
+    ok(await driver.send(lateEdit).then(({ reply }) => reply));
+    assert.deepEqual(await contents(), { name: "Late", nodes: ["a", "b", "late"] });
+  });
+
+  test("with the GTK open dialog up a request answers APP_BUSY; once it is cancelled the same request runs", async () => {
+    // An opened file is a clean document: File, Open goes to the dialog without asking first.
+    const path = join(box.dir, "shown.vellicor");
+    writeFileSync(path, "{}");
+    ok(await driver.file({ op: "open", path, document: { ...sessionDocument, name: "Shown" } }));
+    await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
+    await desktop.openPageDialog("ctrl+o", "the storage choice");
+    await desktop.key("Return");
+    const dialog = await dialogWindow("Open project");
+    assert.equal((await driver.send(lateEdit)).text, busyReply);
+    await sleep(300);
+    await screenshot("automation-window-04-open-dialog");
+    await xdotool("windowactivate", "--sync", dialog).catch(() => {});
+    await xdotool("windowfocus", "--sync", dialog);
+    await xdotool("key", "Escape");
+    await waitFor(async () => !(await isDialogShown("Open project")), { what: "the open dialog to close" });
+    assert.deepEqual(await contents(), { name: "Shown", nodes: ["a", "b"] });
+
+    ok(await driver.send(lateEdit).then(({ reply }) => reply));
+    assert.deepEqual(await contents(), { name: "Late", nodes: ["a", "b", "late"] });
+    assert.equal(readFileSync(path, "utf8"), "{}", "the file given to the open plan was never written");
+    assert.deepEqual(driver.leftovers(), []);
   });
 });
 

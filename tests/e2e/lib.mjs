@@ -14,7 +14,7 @@
 //   never fixed ones.
 import { execFile, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -237,6 +237,20 @@ export async function storedValues(home) {
     values[key] = Buffer.from(hex, "hex").toString("utf16le");
   }
   return values;
+}
+
+/** The node files (".json") below a library folder: their texts by library path. */
+export function readLibrary(folder) {
+  const found = {};
+  const walk = (dir, prefix) => {
+    for (const name of readdirSync(dir)) {
+      const path = join(dir, name);
+      if (statSync(path).isDirectory()) walk(path, prefix + name + "/");
+      else if (name.endsWith(".json")) found[prefix + name] = readFileSync(path, "utf8");
+    }
+  };
+  walk(folder, "");
+  return found;
 }
 
 /** Picks the language in the header's select as a person does: a click, then the entry below (`key` "Down") or above ("Up"). */

@@ -7,57 +7,15 @@
 // commands from memory; the window is read by comparing its regions with the
 // drawings of that page (screen-reference.mjs), and the library by its files.
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, statSync, writeFileSync } from "node:fs";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
-import { sandbox, sleep, waitFor, xdotool } from "./lib.mjs";
+import { readLibrary, sandbox, sleep, waitFor, xdotool } from "./lib.mjs";
 import { Desktop, WINDOW } from "./desktop.mjs";
-import { centre, grown, ScreenReference } from "./screen-reference.mjs";
+import { centre, grown, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
 
 let reference;
-
-/** The reference page's host keeps a library in memory and records what it was asked to write. */
-function memoryLibrary() {
-  const files = new Map();
-  const folders = new Set();
-  window.__libraryWrites = [];
-  const addFolder = (path) => {
-    const parts = path.split("/");
-    for (let index = 1; index <= parts.length; index += 1) folders.add(parts.slice(0, index).join("/"));
-  };
-  const host = window.__VELLICOR_HOST__;
-  const invoke = host.invoke;
-  window.__libraryFiles = files;
-  host.invoke = async (command, args) => {
-    if (command === "library_list") {
-      return { errors: [], files: [...files].map(([path, contents]) => ({ contents, path })), folders: [...folders] };
-    }
-    if (command !== "library_edit") return invoke(command, args);
-    window.__libraryWrites.push(args);
-    if (args.action === "folder") addFolder(args.path);
-    else if (args.action === "write") files.set(args.path, args.contents);
-    else if (args.action === "replace") {
-      files.delete(args.path);
-      files.set(args.destination, args.contents);
-    } else throw "未知的节点库操作。";
-    return null;
-  };
-}
-
-/** The node files under a folder, by path. */
-function readLibrary(folder) {
-  const found = {};
-  const walk = (dir, prefix) => {
-    for (const name of readdirSync(dir)) {
-      const path = join(dir, name);
-      if (statSync(path).isDirectory()) walk(path, prefix + name + "/");
-      else if (name.endsWith(".json")) found[prefix + name] = readFileSync(path, "utf8");
-    }
-  };
-  walk(folder, "");
-  return found;
-}
 
 const retitled = (text, title) => JSON.stringify({ ...JSON.parse(text), title }, null, 2) + "\n";
 

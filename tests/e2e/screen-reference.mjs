@@ -26,6 +26,37 @@ function fakeHost() {
   };
 }
 
+/**
+ * Run in the reference page (`page.evaluate(memoryLibrary)`): its host keeps
+ * a library in memory and records what it was asked to write.
+ */
+export function memoryLibrary() {
+  const files = new Map();
+  const folders = new Set();
+  window.__libraryWrites = [];
+  const addFolder = (path) => {
+    const parts = path.split("/");
+    for (let index = 1; index <= parts.length; index += 1) folders.add(parts.slice(0, index).join("/"));
+  };
+  const host = window.__VELLICOR_HOST__;
+  const invoke = host.invoke;
+  window.__libraryFiles = files;
+  host.invoke = async (command, args) => {
+    if (command === "library_list") {
+      return { errors: [], files: [...files].map(([path, contents]) => ({ contents, path })), folders: [...folders] };
+    }
+    if (command !== "library_edit") return invoke(command, args);
+    window.__libraryWrites.push(args);
+    if (args.action === "folder") addFolder(args.path);
+    else if (args.action === "write") files.set(args.path, args.contents);
+    else if (args.action === "replace") {
+      files.delete(args.path);
+      files.set(args.destination, args.contents);
+    } else throw "未知的节点库操作。";
+    return null;
+  };
+}
+
 /** The middle of a box, in whole pixels. */
 export const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
 /** A box grown by `pad` pixels on every side (not past the top left), in whole pixels. */
