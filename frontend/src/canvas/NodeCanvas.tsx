@@ -108,11 +108,7 @@ const panWithMiddle = [1];
  * the page. Smaller graphs keep every card (far ones culled), so every frame
  * stays in the page and a table scrolled inside a far card keeps its place.
  */
-export const nearCardsOnlyAbove = 5000;
-
-export function mountsNearCardsOnly(nodeCount: number): boolean {
-  return nodeCount > nearCardsOnlyAbove;
-}
+const nearCardsOnlyAbove = 5000;
 
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
@@ -287,7 +283,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // React Flow knows every card's size and sockets without laying it out, so
   // wires, the minimap, fitting and snapping still see the whole graph.
   const [everyCard, setEveryCard] = useState(0);
-  const nearOnly = everyCard === 0 && mountsNearCardsOnly(display.nodes.length);
+  const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
   // The PNG export copies every card: through the stage it has every card put
   // into the page and pauses the culling.
   useLayoutEffect(() => {
