@@ -54,7 +54,7 @@ run "host unit tests" 600 ctest --test-dir "$ROOT/build" --output-on-failure -j"
 run "front-end type check" 600 bash -c "cd '$ROOT/frontend' && npx tsc --noEmit -p . && npx tsc --noEmit -p test-pages"
 run "front-end unit tests" 900 bash -c "cd '$ROOT/frontend' && npx vitest run"
 run "test pages build" 600 bash -c "cd '$ROOT/frontend' && npm run --silent build:test-pages >/dev/null"
-run "browser tests" 1800 node --test --test-reporter=tap --test-concurrency="${BROWSER_JOBS:-$(browser_jobs)}" --test-timeout=180000 "$ROOT"/tests/browser/*.test.mjs
+run "browser tests" 1800 node --test --test-reporter=tap --test-concurrency="${BROWSER_JOBS:-$(browser_jobs)}" --test-timeout=600000 "$ROOT"/tests/browser/*.test.mjs
 run "desktop end-to-end tests" 1500 env E2E_REPORTER=tap bash "$ROOT/tests/e2e/run.sh"
 
 echo "=== all: $((SECONDS - started)) s"

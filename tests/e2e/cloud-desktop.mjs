@@ -1,13 +1,14 @@
 // Set-up shared by the desktop tests that talk to the fake account service:
 // the cloud test build (build-cloud, made by scripts/build-cloud-test.sh),
 // the fake on the fixed port that build trusts, the account button's place
-// on the reference page, and an editor window brought to the front.
+// on the reference page, an editor window brought to the front, and the steps
+// of signing in and of saving and opening cloud projects.
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 
 import { serviceBuildCertificate, startAccountService } from "../fakes/account-service.mjs";
 import { Desktop } from "./desktop.mjs";
-import { Editor, ROOT, sleep, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { Editor, ROOT, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 
 export const CLOUD_BUILD = process.env.VELLICOR_CLOUD_BUILD_DIR ?? join(ROOT, "build-cloud");
 
@@ -42,4 +43,49 @@ export async function focusedDesktop(editor, box, reference, prefix) {
   await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
   await xdotool("windowfocus", "--sync", desktop.window);
   return desktop;
+}
+
+/** The service's recorded requests of one method whose path matches the pattern. */
+export function requestsOf(service, method, pattern) {
+  return service.requests.filter((request) => request.method === method && pattern.test(request.path));
+}
+
+/**
+ * Signs in through the account button as a person does, and waits until the
+ * service has answered the sign-in and the editor has read the account's
+ * cloud library.
+ */
+export async function signIn(desktop, service, { username, password }) {
+  const logins = requestsOf(service, "POST", /^\/api\/login$/).length;
+  const reads = requestsOf(service, "GET", /^\/api\/library\/saved$/).length;
+  await desktop.click(desktop.reference.places.accountButton);
+  await sleep(500);
+  await desktop.type(username);
+  await desktop.key("Tab");
+  await desktop.type(password);
+  await desktop.key("Return");
+  await waitFor(() => requestsOf(service, "POST", /^\/api\/login$/).length > logins, { what: "the sign-in request" });
+  await waitFor(() => requestsOf(service, "GET", /^\/api\/library\/saved$/).length > reads, { what: "the cloud library read" });
+  await sleep(500);
+}
+
+/** Saves the open project as a new cloud project through the storage choice of Save as; returns the service's record. */
+export async function saveAsCloudProject(desktop, service, name) {
+  await desktop.key("ctrl+shift+s");
+  await sleep(700);
+  await desktop.key("Tab", "Return");
+  await sleep(700);
+  await desktop.key("ctrl+a");
+  await desktop.type(name);
+  await desktop.key("Return");
+  return waitFor(() => [...service.projects.values()].find((project) => project.name === name), { what: "the cloud project" });
+}
+
+/** File, Recent projects, the first entry: a cloud project, opened under the current session; waits for its fetch. */
+export async function openFirstRecentCloudProject(desktop, service, id) {
+  await desktop.openFileMenu();
+  await desktop.key("Down", "Down", "Right");
+  await sleep(500);
+  await desktop.key("Return");
+  await waitFor(() => requestsOf(service, "GET", new RegExp(`^/api/projects/${id}$`)).length > 0, { what: "the project fetched" });
 }

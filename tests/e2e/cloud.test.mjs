@@ -12,7 +12,17 @@ import { readdirSync, readFileSync, statSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
-import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
+import {
+  focusedDesktop,
+  openFirstRecentCloudProject,
+  placeAccountButton,
+  requestsOf,
+  saveAsCloudProject,
+  signIn,
+  skipWithoutCloudBuild,
+  startCloudEditor,
+  startCloudService,
+} from "./cloud-desktop.mjs";
 import { sandbox, sleep, waitFor } from "./lib.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 
@@ -58,22 +68,6 @@ describe("cloud projects on the desktop", { skip: skipWithoutCloudBuild }, () =>
     return focusedDesktop(editor, box, reference, "cloud");
   }
 
-  const requestsOf = (method, pattern) => service.requests.filter((request) => request.method === method && pattern.test(request.path));
-
-  async function signIn(desktop) {
-    const logins = requestsOf("POST", /^\/api\/login$/).length;
-    const reads = requestsOf("GET", /^\/api\/library\/saved$/).length;
-    await desktop.click(reference.places.accountButton);
-    await sleep(500);
-    await desktop.type("ada");
-    await desktop.key("Tab");
-    await desktop.type(password);
-    await desktop.key("Return");
-    await waitFor(() => requestsOf("POST", /^\/api\/login$/).length > logins, { what: "the sign-in request" });
-    await waitFor(() => requestsOf("GET", /^\/api\/library\/saved$/).length > reads, { what: "the cloud library read" });
-    await sleep(500);
-  }
-
   test("sign in, save as a cloud project, reopen it after a restart, save a new revision, sign out", async () => {
     const user = service.addUser({ username: "ada", password });
     service.libraries.set(user.id, {
@@ -83,7 +77,7 @@ describe("cloud projects on the desktop", { skip: skipWithoutCloudBuild }, () =>
     });
 
     let desktop = await startEditor();
-    await signIn(desktop);
+    await signIn(desktop, service, { username: "ada", password });
 
     // The local copy of the cloud library, named after the origin and the user.
     const key = createHash("sha256").update(`${ORIGIN}\n${user.id}`).digest("hex");
@@ -98,26 +92,15 @@ describe("cloud projects on the desktop", { skip: skipWithoutCloudBuild }, () =>
     await desktop.openFileMenu();
     await desktop.key("Return");
     await sleep(700);
-    await desktop.key("ctrl+shift+s");
-    await sleep(700);
-    await desktop.key("Tab", "Return");
-    await sleep(700);
-    await desktop.key("ctrl+a");
-    await desktop.type("Desk plan");
-    await desktop.key("Return");
-    const saved = await waitFor(() => [...service.projects.values()].find((project) => project.name === "Desk plan"), { what: "the cloud project" });
+    const saved = await saveAsCloudProject(desktop, service, "Desk plan");
     assert.equal(saved.revision, 1);
     await sleep(500);
     await desktop.close();
 
     // Started again: signed out, the cloud entry shows once signed in; open it, edit, save.
     desktop = await startEditor();
-    await signIn(desktop);
-    await desktop.openFileMenu();
-    await desktop.key("Down", "Down", "Right");
-    await sleep(500);
-    await desktop.key("Return");
-    await waitFor(() => requestsOf("GET", new RegExp(`^/api/projects/${saved.id}$`)).length > 0, { what: "the project fetched" });
+    await signIn(desktop, service, { username: "ada", password });
+    await openFirstRecentCloudProject(desktop, service, saved.id);
     // The name field holds the opened project's name before it is renamed.
     await desktop.shows("name", "Desk plan");
     await desktop.rename("Desk plan 2");
@@ -134,7 +117,7 @@ describe("cloud projects on the desktop", { skip: skipWithoutCloudBuild }, () =>
     // Leaving an open cloud project is confirmed first; Cancel has the focus.
     await sleep(500);
     await desktop.key("Tab", "Return");
-    await waitFor(() => requestsOf("DELETE", /^\/api\/session$/).length > 0, { what: "the sign-out request" });
+    await waitFor(() => requestsOf(service, "DELETE", /^\/api\/session$/).length > 0, { what: "the sign-out request" });
     await sleep(500);
     await desktop.close();
     editor = undefined;

@@ -204,6 +204,16 @@ export async function confirmDialog(title, press) {
   }
 }
 
+/**
+ * The page's content security policy violations in an editor's output: the
+ * test builds (vellicor_console, the test harness) write the page's console
+ * messages there, the web view's lines for a refused script, style, picture
+ * or connection among them.
+ */
+export function policyViolations(output) {
+  return output.split("\n").filter((line) => /CONSOLE SECURITY|Content Security Policy/.test(line));
+}
+
 /** Waits until the editor has announced itself in the automation folder. */
 export async function waitForReady(automation, timeout = 30000) {
   const file = join(automation, "ready.json");

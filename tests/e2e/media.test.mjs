@@ -2,6 +2,7 @@
 // default programs (a recording program here), local pictures read by the
 // host, and the native dialogs of the image chooser and the PNG export.
 import assert from "node:assert/strict";
+import { randomBytes } from "node:crypto";
 import { chmodSync, existsSync, mkdirSync, readFileSync, readdirSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
@@ -133,12 +134,16 @@ describe("media", () => {
     writeFileSync(join(dir, "a.PNG"), PNG);
     writeFileSync(join(dir, "a b.png"), Buffer.from([1, 2, 3]));
     writeFileSync(join(dir, "empty.png"), "");
+    // Larger than one piece of the web view's reply: the pieces arrive in order and whole.
+    const large = randomBytes(300_001);
+    writeFileSync(join(dir, "large.png"), large);
     mkdirSync(join(dir, "s.png"));
     const read = (target) => ({ command: "read_image_path", args: { target } });
     const results = await steps(box.automation, [
       read(join(dir, "a.PNG")),
       read(`file://${dir}/a%20b.png`),
       read(join(dir, "empty.png")),
+      read(join(dir, "large.png")),
       read(join(dir, "a.tiff")),
       read(join(dir, "s.png")),
       read(join(dir, "gone.png")),
@@ -146,7 +151,9 @@ describe("media", () => {
     assert.deepEqual(results[0], { ok: true, bytes: [...PNG] });
     assert.deepEqual(results[1], { ok: true, bytes: [1, 2, 3] });
     assert.deepEqual(results[2], { ok: true, bytes: [] });
-    assert.deepEqual(results.slice(3), [
+    assert.ok(results[3].ok);
+    assert.ok(Buffer.from(results[3].bytes).equals(large), "the large picture arrives byte for byte");
+    assert.deepEqual(results.slice(4), [
       { ok: false, error: "本地图片格式不受支持。" },
       { ok: false, error: "图片路径必须指向图片文件。" },
       { ok: false, error: "无法读取图片：No such file or directory (os error 2)" },

@@ -2,16 +2,17 @@
 // opened through the native open dialog, the export is chosen from the file
 // menu, its dialog's button pressed, and the native save dialog answered.
 // The written file is a PNG of the canvas at the size the margins give, and
-// nothing half-written is left beside it.
+// nothing half-written is left beside it. In the test build that writes the
+// page's console to its output, the export trips no content security policy.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { test } from "node:test";
+import { describe, test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { ARTIFACTS, confirmDialog, dialogWindow, Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, confirmDialog, dialogWindow, Editor, policyViolations, sandbox, sleep, steps, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
 
@@ -75,29 +76,45 @@ const cases = [
   { language: "zh-CN", openTitle: "打开项目", saveTitle: "导出 PNG", ...showcase() },
 ];
 
+/**
+ * Opens `item`'s project in `binary` (the shipped editor, or the test build
+ * that writes the page's console to its output), exports the canvas through
+ * the file menu and the save dialog, and waits for the written file.
+ * Screenshots are named after `shots`; returns the running editor, its
+ * window and the PNG.
+ */
+async function exportThroughMenus(item, { binary = "vellicor", shots = `desktop-${item.language}` } = {}) {
+  const box = sandbox("png-export");
+  const project = join(box.dir, "plan.vellicor");
+  writeFileSync(project, projectText(item.nodes, item.edges, "Plan"));
+  const editor = Editor.start({ binary, args: ["--automation", box.automation], home: box.home });
+  try {
+    await waitForReady(box.automation);
+    const window = await editor.window();
+    await sleep(1000);
+    if (item.language === "zh-CN") await chooseChinese(window);
+    await openProject(window, project, item.openTitle);
+    await openExportDialog(window);
+    await windowShot(window, `png-export-dialog-${shots}`);
+    // The dialog's export button has the focus.
+    await keys(window, "Return");
+    const save = await dialogWindow(item.saveTitle);
+    await sleep(300);
+    await keys(save, "ctrl+a", { type: join(box.dir, "out") });
+    await confirmDialog(item.saveTitle, () => keys(save, "Return"));
+    const written = join(realpathSync(box.dir), "out.png");
+    await waitFor(() => existsSync(written) && readdirSync(box.dir).every((name) => !name.startsWith(".tmp")), { what: "out.png", timeout: 30000 });
+    return { editor, box, window, png: readFileSync(written) };
+  } catch (error) {
+    await editor.kill();
+    throw new Error(`${error.message}\n${editor.output}`);
+  }
+}
+
 for (const item of cases) {
   test(`the file menu exports the canvas to a PNG file chosen in the save dialog (${item.language})`, async () => {
-    const box = sandbox("png-export");
-    const project = join(box.dir, "plan.vellicor");
-    writeFileSync(project, projectText(item.nodes, item.edges, "Plan"));
-    const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
+    const { editor, box, window, png } = await exportThroughMenus(item);
     try {
-      await waitForReady(box.automation);
-      const window = await editor.window();
-      await sleep(1000);
-      if (item.language === "zh-CN") await chooseChinese(window);
-      await openProject(window, project, item.openTitle);
-      await openExportDialog(window);
-      await windowShot(window, `png-export-dialog-desktop-${item.language}`);
-      // The dialog's export button has the focus.
-      await keys(window, "Return");
-      const save = await dialogWindow(item.saveTitle);
-      await sleep(300);
-      await keys(save, "ctrl+a", { type: join(box.dir, "out") });
-      await confirmDialog(item.saveTitle, () => keys(save, "Return"));
-      const written = join(realpathSync(box.dir), "out.png");
-      await waitFor(() => existsSync(written) && readdirSync(box.dir).every((name) => !name.startsWith(".tmp")), { what: "out.png", timeout: 30000 });
-      const png = readFileSync(written);
       const { width, height } = pngSize(png);
       if (item.size) assert.deepEqual([width, height], item.size);
       const picture = pngPixels(png);
@@ -114,3 +131,50 @@ for (const item of cases) {
     }
   });
 }
+
+describe("the page's policy violations", () => {
+  // The export draws the canvas again off screen (a copy of the page with its
+  // styles and pictures, an embedded one among them) and hands the PNG to the
+  // host: none of that may trip the page's content security policy.
+  test("the desktop web view logs no policy violation during an export", async () => {
+    const [picture] = cases[0].nodes;
+    const { nodes, edges } = showcase();
+    const item = { ...cases[0], nodes: [...nodes, { ...picture, position: { x: 0, y: 700 } }], edges, size: undefined };
+    const { editor, window, png } = await exportThroughMenus(item, { binary: "vellicor_console", shots: "console-en" });
+    try {
+      assert.ok(pngSize(png).width > 0);
+      // The export's dialog closes once the host has the file.
+      await sleep(1500);
+      await windowShot(window, "png-export-after-console-en");
+      assert.equal((await editor.close()).code, 0);
+    } catch (error) {
+      await editor.kill();
+      throw new Error(`${error.message}\n${editor.output}`);
+    }
+    assert.deepEqual(policyViolations(editor.output), []);
+  });
+
+  // What the test above relies on: a test build's output shows the page's
+  // violations. The test page breaks the policy on purpose, with an inline
+  // script and a picture from a scheme that img-src leaves out.
+  test("a test build writes the page's policy violations to its output", async () => {
+    const box = sandbox("png-export-violations");
+    const editor = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
+    try {
+      await waitForReady(box.automation);
+      const results = await steps(box.automation, [{ probe: "inline-script" }, { probe: "image-loads", url: "ftp://localhost/a.png" }]);
+      assert.deepEqual(results, [
+        { ok: true, value: false },
+        { ok: true, value: false },
+      ]);
+      assert.equal((await editor.close()).code, 0);
+    } catch (error) {
+      await editor.kill();
+      throw new Error(`${error.message}\n${editor.output}`);
+    }
+    const seen = policyViolations(editor.output);
+    assert.equal(seen.length, 2, editor.output);
+    assert.match(seen[0], /script-src/);
+    assert.match(seen[1], /ftp:\/\/localhost\/a\.png.*img-src/);
+  });
+});

@@ -28,7 +28,8 @@ function fakeHost() {
 
 /**
  * Run in the reference page (`page.evaluate(memoryLibrary)`): its host keeps
- * a library in memory and records what it was asked to write.
+ * a library in memory (`window.__libraryFiles`, `window.__libraryFolders`)
+ * and records what it was asked to write (`window.__libraryWrites`).
  */
 export function memoryLibrary() {
   const files = new Map();
@@ -41,6 +42,7 @@ export function memoryLibrary() {
   const host = window.__VELLICOR_HOST__;
   const invoke = host.invoke;
   window.__libraryFiles = files;
+  window.__libraryFolders = folders;
   host.invoke = async (command, args) => {
     if (command === "library_list") {
       return { errors: [], files: [...files].map(([path, contents]) => ({ contents, path })), folders: [...folders] };

@@ -90,7 +90,7 @@ export function serviceBuildCertificate(buildDir) {
  * test build knows only one origin for each service) is waited for, as test
  * files run side by side.
  */
-export async function listenWhenFree(server, port, { patience = 150_000 } = {}) {
+export async function listenWhenFree(server, port, { patience = 480_000 } = {}) {
   const deadline = Date.now() + patience;
   for (;;) {
     try {

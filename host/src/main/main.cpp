@@ -59,6 +59,9 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
     };
     hooks.body_limit = [](std::string_view name) { return command_body_limit(name); };
     hooks.on_exit = [] { on_run_event(state); };
+#ifdef VELLICOR_PAGE_CONSOLE_TO_STDOUT
+    hooks.page_console_to_stdout = true;
+#endif
     platform::run_shell(*context, *dialogs, std::move(hooks));
 }
 

@@ -25,6 +25,9 @@ struct ShellHooks {
     std::function<std::optional<size_t>(std::string_view name)> body_limit;
     // The exit event, after the event loop has ended. Called on the main thread.
     std::function<void()> on_exit;
+    // Test builds only: the page's console messages, its policy violations
+    // among them, are written to standard output for the tests to read.
+    bool page_console_to_stdout = false;
 };
 
 // Native open and save dialogs, modal to the window once the shell has one.

@@ -135,6 +135,20 @@ const probes = {
     const value = await host.invoke("read_image_path", { target });
     return { milliseconds: performance.now() - started, length: value.byteLength };
   },
+  // The same reply through the channel alone: the command fetched without the
+  // bridge, its body's pieces counted as they arrive and dropped.
+  "timed-image-reply": async ({ target }) => {
+    const started = performance.now();
+    const response = await fetch("ipc://localhost/read_image_path", {
+      method: "POST",
+      body: JSON.stringify({ target }),
+      headers: { "Content-Type": "text/plain;charset=UTF-8" },
+    });
+    const reader = response.body.getReader();
+    let length = 0;
+    for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
+    return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
+  },
   // The channel alone: `bytes` bytes sent as a raw body that the host
   // refuses as soon as it has them (its header is no JSON object).
   "timed-raw-body": async ({ bytes }) => {

@@ -23,6 +23,30 @@ const char* const kBridgeScript = R"js((() => {
         throw "The host did not answer the command " + command + ": " + String(error);
       },
     );
+  // A binary reply's bytes, copied into one buffer of the announced length as
+  // they arrive: the web view hands a reply over in pieces of 8 KiB, and
+  // joining them all once the last has come (arrayBuffer()) added a sixth to
+  // a fifth to the time of a 20 MB picture.
+  const replyBytes = async (command, response) => {
+    const announced = response.headers.get("Content-Length");
+    const length = announced === null ? NaN : Number(announced);
+    if (!response.body || !Number.isSafeInteger(length) || length < 0) return response.arrayBuffer();
+    const bytes = new Uint8Array(length);
+    const reader = response.body.getReader();
+    let filled = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      if (value.byteLength > length - filled) {
+        await reader.cancel().catch(() => {});
+        throw "The host's reply to the command " + command + " was longer than announced";
+      }
+      bytes.set(value, filled);
+      filled += value.byteLength;
+    }
+    if (filled !== length) throw "The host's reply to the command " + command + " was cut short";
+    return bytes.buffer;
+  };
   const invoke = (command, args) => {
     const binary = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     let body;
@@ -42,7 +66,7 @@ const char* const kBridgeScript = R"js((() => {
       .then(() => post(command, "", body, headers))
       .then(async (response) => {
         const type = response.headers.get("Content-Type") || "";
-        if (type.startsWith("application/octet-stream")) return response.arrayBuffer();
+        if (type.startsWith("application/octet-stream")) return replyBytes(command, response);
         return JSON.parse(await response.text());
       });
   };

@@ -57,14 +57,20 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 
 void finish(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const char* content_type,
             const char* content_security_policy = nullptr) {
+    // The stream owns the body: a reply of many megabytes is not copied again.
     const gsize length = body.size();
-    GBytes* bytes = g_bytes_new_take(g_memdup2(body.data(), length), length);
+    auto* owned = new std::string(std::move(body));
+    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), length,
+                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, content_type);
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     soup_message_headers_append(headers, "Content-Type", content_type);
+    // The page's bridge reads a binary reply straight into a buffer of this size.
+    if (status != 204) soup_message_headers_set_content_length(headers, static_cast<goffset>(length));
     if (starts_with(webkit_uri_scheme_request_get_uri(request), kIpcUriPrefix)) {
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", std::string(kAppOrigin).c_str());
         soup_message_headers_append(headers, "Access-Control-Allow-Methods", "POST");
@@ -76,7 +82,6 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
-    g_bytes_unref(bytes);
 }
 
 void finish_outcome(WebKitURISchemeRequest* request, CommandOutcome outcome) {
@@ -418,6 +423,7 @@ bool create_window(const AppContext& context) {
     webkit_settings_set_enable_developer_extras(web_settings, settings.developer_tools);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_javascript(web_settings, TRUE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, g_shell.hooks.page_console_to_stdout);
 
     g_shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                                 content, "settings", web_settings, nullptr));
