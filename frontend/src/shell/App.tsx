@@ -297,7 +297,8 @@ export function App() {
             ) : (
               <EmptyStage hasProject={view.hasProject} />
             )}
-            {state.opening && <OpeningNotice />}
+            {/* The notice steps aside while the user is asked about differing presets. */}
+            {state.opening && !state.presetPrompt && <OpeningNotice />}
             {state.searchOpen && view.hasProject && (
               <SearchPanel
                 project={project}

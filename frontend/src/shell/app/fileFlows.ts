@@ -48,7 +48,6 @@ export interface ResolvedProject {
   removedEdges?: number;
 }
 
-
 export function createFileFlows(context: AppContext, documents: DocumentCommands) {
   const { store, refs } = context;
   const set = (change: (state: AppState) => AppState) => store.set(change);
