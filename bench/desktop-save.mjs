@@ -1,26 +1,58 @@
-// Times a whole save of a 20 MB project text from the page, through the
-// command channel, to the file on disk, in the desktop web view.
+// Times a whole save of a 20 MB and a 45 MB project text from the page,
+// through the command channel, to the file on disk, in the desktop web view;
+// next to the channel alone for as many bytes (a raw body that the host
+// refuses once it has read it) and to JSON.stringify of the same project in
+// the page, measured in the same run.
 // Run under a display: xvfb-run -a node bench/desktop-save.mjs (after a build).
+// Target: a 20 MB save within 1000 ms, and the 45 MB one taking no more than
+// its share of bytes longer (ratio of times near 2.25).
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { Editor, sandbox, steps, waitForReady } from "../tests/e2e/lib.mjs";
 
+const RUNS = 5;
+const median = (runs) => [...runs].sort((a, b) => a - b)[Math.floor(runs.length / 2)];
 const box = sandbox("save-bench");
 const editor = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
 try {
   await waitForReady(box.automation);
   const path = join(box.dir, "big.vellicor");
   writeFileSync(path, "{}");
-  const runs = [];
-  for (let i = 0; i < 5; i++) {
-    const [result] = await steps(box.automation, [{ probe: "timed-save", path, bytes: 20_000_000 }], { timeout: 120000 });
-    if (!result.ok || !result.value.ok) throw new Error(JSON.stringify(result).slice(0, 500));
-    runs.push(result.value.milliseconds);
-    if (i === 0) console.log(`project text: ${(result.value.length / 1e6).toFixed(1)} MB`);
+  const medians = {};
+  for (const bytes of [20_000_000, 45_000_000]) {
+    const runs = { save: [], channel: [], stringify: [] };
+    let length = 0;
+    for (let i = 0; i < RUNS + 1; i++) {
+      const [saved, raw, stringify] = await steps(
+        box.automation,
+        [
+          { probe: "timed-save", path, bytes },
+          { probe: "timed-raw-body", bytes },
+          { probe: "timed-stringify", bytes },
+        ],
+        { timeout: 300000 },
+      );
+      if (!saved.ok || !saved.value.ok) throw new Error(JSON.stringify(saved).slice(0, 500));
+      if (!raw.ok || raw.value.error !== "Invalid PNG export data.") throw new Error(JSON.stringify(raw).slice(0, 500));
+      if (!stringify.ok) throw new Error(JSON.stringify(stringify).slice(0, 500));
+      length = saved.value.length;
+      if (i === 0) continue; // warm-up
+      runs.save.push(saved.value.milliseconds);
+      runs.channel.push(raw.value.milliseconds);
+      runs.stringify.push(stringify.value.milliseconds);
+    }
+    const mb = (length / 1e6).toFixed(1);
+    const save = median(runs.save);
+    const floor = median(runs.channel) + median(runs.stringify);
+    medians[bytes] = save;
+    console.log(`project text ${mb} MB:`);
+    console.log(`  save from the page      median ${save.toFixed(0)} ms, best ${Math.min(...runs.save).toFixed(0)} ms`);
+    console.log(`  channel alone, raw body median ${median(runs.channel).toFixed(0)} ms`);
+    console.log(`  JSON.stringify          median ${median(runs.stringify).toFixed(0)} ms`);
+    console.log(`  save / (channel + stringify): ${(save / floor).toFixed(2)}`);
   }
-  runs.sort((a, b) => a - b);
-  console.log(`save from the page, 20 MB: median ${runs[2].toFixed(0)} ms, best ${runs[0].toFixed(0)} ms (target: 1000 ms)`);
+  console.log(`45 MB save / 20 MB save: ${(medians[45_000_000] / medians[20_000_000]).toFixed(2)} (2.25 is linear); target: 20 MB within 1000 ms`);
 } finally {
   await editor.close();
 }

@@ -11,7 +11,7 @@
 // and the 20,000-node times at most 25x the 1,000-node ones.
 import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
-import { median } from "./lib/timing.mjs";
+import { median, medianAsync } from "./lib/timing.mjs";
 
 const [{ parseProjectText }, { serializeProject }, { checkProjectBeforeSave }] = await loadFrontendModules(
   "/src/document/read.ts",
@@ -37,7 +37,7 @@ for (const size of sizes) {
     writePretty: median(() => serializeProject(project, true), repeat),
     jsonCompact: median(() => JSON.stringify(value), repeat),
     writeCompact: median(() => serializeProject(project), repeat),
-    saveCheck: median(() => checkProjectBeforeSave(project), Math.max(3, repeat >> 1)),
+    saveCheck: await medianAsync(() => checkProjectBeforeSave(project), Math.max(3, repeat >> 1)),
   };
   rows.push(row);
   // Nothing of this size stays reachable while the next one is measured.

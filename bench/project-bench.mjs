@@ -1,10 +1,11 @@
 // Big projects as a user meets them, in headless Chromium: the built editor
 // opens a generated project (frames, packed nodes, comments, tables) through
 // File, Open, pans and drags a node at zoom 1, fits the whole project into
-// view, pans and drags again while fitted, and saves with Ctrl+S into the file
-// it opened. Plain React Flow mounting 2,000 default nodes, panned and dragged
+// view, pans and drags again while fitted, saves with Ctrl+S into the file it
+// opened and saves as a new file. Plain React Flow mounting 2,000 default nodes, panned and dragged
 // at zoom 1 and zoomed out to 0.12, is measured in the same run, and so is
-// JSON.stringify of the same project in the page, the floor of any save.
+// JSON.stringify of the same project in the page and the write of its text
+// into a file, the floor of any save.
 //
 //   node bench/project-bench.mjs [sizes…] [--rounds=N]
 //
@@ -85,12 +86,15 @@ const rows = [
   ["oneDrag", "drag at zoom 1 (steps/s)", "oneDrag", 1, "higher"],
   ["farPan", "pan fitted (steps/s)", "farPan", 1, "higher"],
   ["farDrag", "drag fitted (steps/s)", "farDrag", 1, "higher"],
-  ["save", "Ctrl+S save (ms)", "stringify"],
+  ["save", "Ctrl+S save (ms)", "stringifyWrite"],
   ["saveLongest", "  longest task (ms)"],
+  ["saveAs", "save as (ms)", "stringifyWrite"],
+  ["saveAsLongest", "  longest task (ms)"],
+  ["stringify", "  JSON.stringify alone (ms)"],
 ];
 
 console.log(`Big projects in the editor against plain React Flow (2,000 default nodes, zoomed out to 0.12 for "fitted"), headless Chromium, 1440 × 900, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
-console.log('"baseline" for save is JSON.stringify of the same project in the page; steps/s are pointer moves each followed by an animation frame');
+console.log('"baseline" for save is JSON.stringify of the same project in the page and the write of its text to a file; steps/s are pointer moves each followed by an animation frame');
 for (const count of counts) {
   const { text, nodes } = generateProject(count);
   const results = { editor: [], plain: [] };
@@ -102,7 +106,7 @@ for (const count of counts) {
   console.log(`\n${nodes} nodes, ${(text.length / 1e6).toFixed(1)} MB          editor   baseline   ratio`);
   for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
     const value = pick(results.editor, key);
-    const peer = peerKey === undefined ? undefined : pick(peerKey === "stringify" ? results.editor : results.plain, peerKey);
+    const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
     const ratio = value === undefined || peer === undefined ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
     const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));
     console.log(`${label.padEnd(30)}${format(value).padStart(8)} ${format(peer).padStart(10)}${ratio}`);

@@ -9,7 +9,7 @@ PACKAGES=(
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev libcurl4-openssl-dev libgtest-dev libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   xvfb xauth xdotool x11-utils openbox imagemagick fonts-noto-cjk chromium
-  dosfstools fusefat sqlite3
+  dosfstools fusefat sqlite3 xclip
 )
 
 missing=()

@@ -19,10 +19,9 @@ if (vitest) {
   pass += Number(/(\d+) passed/.exec(vitest[1])?.[1] ?? 0);
   fail += Number(/(\d+) failed/.exec(vitest[1])?.[1] ?? 0);
 }
-const node = last(/^(?:# |ℹ )pass (\d+)$/gm);
-if (node) {
-  pass += Number(node[1]);
-  fail += Number(last(/^(?:# |ℹ )fail (\d+)$/gm)?.[1] ?? 0);
-  fail += Number(last(/^(?:# |ℹ )cancelled (\d+)$/gm)?.[1] ?? 0);
-}
+// A suite may run node --test more than once (the desktop tests do): each run's summary counts.
+const sum = (pattern) => [...text.matchAll(pattern)].reduce((total, match) => total + Number(match[1]), 0);
+pass += sum(/^(?:# |ℹ )pass (\d+)$/gm);
+fail += sum(/^(?:# |ℹ )fail (\d+)$/gm);
+fail += sum(/^(?:# |ℹ )cancelled (\d+)$/gm);
 console.log(`${pass} ${fail}`);

@@ -191,19 +191,91 @@ export async function projectSteps(page, { text, name, steps }) {
   figures.fitZoom = await currentZoom(page);
   Object.assign(figures, await measureSteps(page, { steps, pan: "middle", prefix: "far", nodes: ".react-flow__node-task" }));
 
-  start = await mark(page);
-  await page.keyboard.press("Control+s");
-  await page.getByText("Local project saved").waitFor({ timeout: 600000 });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-  figures.save = await since(page, start);
-  figures.saveLongest = await longestSince(page, start);
-  figures.stringify = await page.evaluate(async () => {
+  Object.assign(figures, await saveSteps(page));
+  return figures;
+}
+
+/**
+ * Waits in the page, from now on, for a notice with `text` to appear (also
+ * when the same notice already shows), then for two animation frames.
+ */
+function watchNotice(page, text) {
+  return page.evaluate(
+    (wanted) => {
+      window.__notice = new Promise((done) => {
+        const observer = new MutationObserver((records) => {
+          for (const record of records) {
+            for (const node of record.addedNodes) {
+              if (!node.textContent?.includes(wanted)) continue;
+              observer.disconnect();
+              requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
+              return;
+            }
+            if (record.type === "characterData" && record.target.textContent?.includes(wanted)) {
+              observer.disconnect();
+              requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
+              return;
+            }
+          }
+        });
+        observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      });
+    },
+    text,
+  );
+}
+
+/** The page time at which the notice that `watchNotice` waits for had shown for two frames. */
+const noticeShown = (page) => page.evaluate(() => window.__notice);
+
+/**
+ * The floor of any save in the page: JSON.stringify of the project as the
+ * file holds it (pretty, as it is written) and the write of that text into a
+ * file of the page's origin-private folder, in milliseconds.
+ */
+export function stringifyAndWrite(page, name = "big.vellicor") {
+  return page.evaluate(async (file) => {
     const root = await navigator.storage.getDirectory();
-    const project = JSON.parse(await (await (await root.getFileHandle("big.vellicor")).getFile()).text());
+    const project = JSON.parse(await (await (await root.getFileHandle(file)).getFile()).text());
     const begin = performance.now();
-    JSON.stringify(project, null, 2);
-    return performance.now() - begin;
+    const text = JSON.stringify(project, null, 2);
+    const stringify = performance.now() - begin;
+    const handle = await root.getFileHandle("baseline.vellicor", { create: true });
+    const writable = await handle.createWritable();
+    await writable.write(text);
+    await writable.close();
+    return { stringify, stringifyWrite: performance.now() - begin };
+  }, name);
+}
+
+/**
+ * Ctrl+S into the opened file, then Save As (File, Save As, the local
+ * button) into a new file of the page's origin-private folder: each until
+ * its notice shows, with the longest task while it ran, and the baseline
+ * (JSON.stringify of the same project, and with the write of its text).
+ */
+export async function saveSteps(page) {
+  const figures = {};
+  await watchNotice(page, "Local project saved");
+  let start = await mark(page);
+  await page.keyboard.press("Control+s");
+  figures.save = (await noticeShown(page)) - start;
+  figures.saveLongest = await longestSince(page, start);
+  Object.assign(figures, await stringifyAndWrite(page));
+
+  await page.evaluate(async () => {
+    const root = await navigator.storage.getDirectory();
+    const handle = await root.getFileHandle("copy.vellicor", { create: true });
+    window.showSaveFilePicker = async () => handle;
   });
+  await page.keyboard.press("Control+Shift+s");
+  const local = page.getByRole("button", { name: "Save as local project" });
+  await local.waitFor();
+  await watchNotice(page, "Saved as a new local project");
+  start = await mark(page);
+  await local.click();
+  figures.saveAs = (await noticeShown(page)) - start;
+  figures.saveAsLongest = await longestSince(page, start);
   return figures;
 }
 

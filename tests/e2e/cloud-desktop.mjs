@@ -17,9 +17,9 @@ export const skipWithoutCloudBuild = existsSync(join(CLOUD_BUILD, "vellicor"))
   ? false
   : "the cloud test build is missing (scripts/build-cloud-test.sh)";
 
-/** The fake account service where the cloud test build looks for it, serving the certificate that build trusts. */
-export function startCloudService() {
-  return startAccountService({ hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
+/** The fake account service where the cloud test build looks for it, serving the certificate that build trusts; `options` as for startAccountService. */
+export function startCloudService(options = {}) {
+  return startAccountService({ ...options, hosts: ["localhost"], port: 47613, certificate: serviceBuildCertificate(CLOUD_BUILD) });
 }
 
 /** Notes the middle of the account button on the reference page as `reference.places.accountButton`. */

@@ -46,7 +46,7 @@ class Refusal extends Error {
   }
 }
 
-const now = () => Math.floor(Date.now() / 1000);
+const systemSeconds = () => Math.floor(Date.now() / 1000);
 
 /** A self-signed certificate for the given host names (and 127.0.0.1), with the SHA-256 pin of its key. */
 export function makeCertificate(hosts) {
@@ -133,9 +133,18 @@ const isIp = (text) =>
 
 /**
  * Starts the service on 127.0.0.1 and a free port (or `port`). `hosts` are
- * the names the certificate holds. Returns the service's state and controls.
+ * the names the certificate holds. `clock` gives the service's time in epoch
+ * seconds (the system's by default; a fixed one lets two fakes answer alike).
+ * Returns the service's state and controls.
  */
-export async function startAccountService({ hosts = ["localhost"], port = 0, timeZone = "Asia/Shanghai", certificate = makeCertificate(hosts) } = {}) {
+export async function startAccountService({
+  hosts = ["localhost"],
+  port = 0,
+  timeZone = "Asia/Shanghai",
+  certificate = makeCertificate(hosts),
+  clock = systemSeconds,
+} = {}) {
+  const now = clock;
   const users = new Map();
   const tokens = new Map();
   const projects = new Map();

@@ -1,7 +1,8 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { project } from "./fixtures/build";
-import { textNestsDeeperThan, unwritableValueMessage } from "./jsonLimits";
+import { isDeepStrictEqual } from "node:util";
+import { readProjectJson, readsBackUnchanged, textNestsDeeperThan, unwritableValueMessage } from "./jsonLimits";
 import { parseProjectText } from "./read";
 
 interface LimitCase {
@@ -71,5 +72,60 @@ describe("unwritableValueMessage", () => {
     ["100,000 levels", deep(100_000), "项目文件的嵌套超过 127 层。"],
   ] as const)("%s", (_, value, message) => {
     expect(unwritableValueMessage(value)).toBe(message);
+  });
+});
+
+describe("readsBackUnchanged", () => {
+  const deep = (levels: number): unknown => {
+    let value: unknown = 1;
+    for (let i = 0; i < levels; i++) value = [value];
+    return value;
+  };
+  const withoutPrototype = Object.assign(Object.create(null) as object, { a: 1 });
+  const holed: unknown[] = [1];
+  holed[2] = 3;
+  class Point {
+    x = 1;
+  }
+
+  // Whether reading the value's text gives back an equal value without complaint.
+  const textReadsBack = (value: unknown) => {
+    try {
+      const read = readProjectJson(JSON.stringify(value));
+      return isDeepStrictEqual(read, value);
+    } catch {
+      return false;
+    }
+  };
+
+  it.each([
+    ["a project", project({ name: "名字 \u2028 😀", extra: [null, true, 0, -1.5e300, ""] }), true],
+    ["127 levels", deep(127), true],
+    ["128 levels", deep(128), false],
+    ["NaN", { a: NaN }, false],
+    ["Infinity", [Infinity], false],
+    ["-0", { x: -0 }, false],
+    ["undefined in a list", [1, undefined], false],
+    ["a hole in a list", holed, false],
+    ["an undefined member", { a: 1, b: undefined }, false],
+    ["a function", { a: () => 1 }, false],
+    ["a date", { at: new Date(0) }, false],
+    ["a map", { m: new Map() }, false],
+    ["an object without a prototype", { a: [withoutPrototype] }, false],
+    ["a class instance", { p: new Point() }, false],
+    ["a big integer", { n: 1n }, false],
+    ["a lone surrogate in a text", ["a\ud800"], false],
+    ["a lone surrogate in a key", { "\udc00": 1 }, false],
+    ["a paired surrogate in a text and a key", { "😀": ["a😀"] }, true],
+  ] as const)("%s: %s", (_, value, unchanged) => {
+    let text = "";
+    try {
+      text = JSON.stringify(value) ?? "";
+    } catch {
+      // A big integer has no text; the walk refuses it before the text counts.
+    }
+    expect(readsBackUnchanged(value, text)).toBe(unchanged);
+    // A true answer is one the text confirms.
+    if (unchanged) expect(textReadsBack(value)).toBe(true);
   });
 });

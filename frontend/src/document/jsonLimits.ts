@@ -106,6 +106,57 @@ export function unwritableValueMessage(value: unknown, strings = true): string |
 }
 
 /**
+ * Whether `text`, the text `JSON.stringify` wrote of `value`, reads back as
+ * an equal value that `readProjectJson` accepts: only null, booleans, finite
+ * numbers (not -0), strings, arrays without holes and plain objects, nesting
+ * no deeper than `maxJsonDepth`, and no escaped surrogate in the text (the
+ * writer escapes every unpaired one). Anything else (undefined, functions,
+ * other prototypes, values past the file limits) answers false, and only
+ * reading the text itself can tell what it gives.
+ */
+export function readsBackUnchanged(value: unknown, text: string): boolean {
+  if (surrogateEscape.test(text)) return false;
+  const pending: unknown[] = [value];
+  const depths: number[] = [0];
+  while (pending.length > 0) {
+    const current = pending.pop();
+    const depth = depths.pop()!;
+    switch (typeof current) {
+      case "boolean":
+        break;
+      case "number":
+        if (!Number.isFinite(current) || Object.is(current, -0)) return false;
+        break;
+      case "string":
+        break;
+      case "object": {
+        if (current === null) break;
+        if (depth + 1 > maxJsonDepth) return false;
+        const prototype = Object.getPrototypeOf(current);
+        if (Array.isArray(current)) {
+          if (prototype !== Array.prototype) return false;
+          for (let i = 0; i < current.length; i++) {
+            pending.push(current[i]);
+            depths.push(depth + 1);
+          }
+        } else {
+          if (prototype !== Object.prototype) return false;
+          const keys = Object.keys(current);
+          for (let i = 0; i < keys.length; i++) {
+            pending.push((current as Record<string, unknown>)[keys[i]!]);
+            depths.push(depth + 1);
+          }
+        }
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+/**
  * Reads a project text the way the desktop host does: any number of leading
  * byte-order marks, then exactly one JSON value with JSON white space around
  * it. Throws one message: nesting past the limit, invalid JSON, an unpaired

@@ -18,16 +18,16 @@ const base = (): Project =>
   );
 
 describe("checkProjectBeforeSave", () => {
-  it("gives exactly the project file text of a readable project", () => {
+  it("gives exactly the project file text of a readable project", async () => {
     const loaded = base();
-    const text = checkProjectBeforeSave(loaded);
+    const text = await checkProjectBeforeSave(loaded);
     expect(text).toBe(serializeProject(loaded, true));
     expect(loadProject(JSON.parse(text))).toEqual(loaded);
   });
 
-  it("accepts what saving repairs: a reference to a missing template is rebuilt", () => {
+  it("accepts what saving repairs: a reference to a missing template is rebuilt", async () => {
     const loaded = loadProject(project({ nodes: [task("n", { templateId: "lost" })] }), { requireEmbeddedTemplates: false });
-    expect(JSON.parse(checkProjectBeforeSave(loaded)).templates.map((entry: { id: string }) => entry.id)).toEqual(["lost"]);
+    expect(JSON.parse(await checkProjectBeforeSave(loaded)).templates.map((entry: { id: string }) => entry.id)).toEqual(["lost"]);
   });
 
   // The first three would be written without complaint and then refuse to open.
@@ -39,11 +39,29 @@ describe("checkProjectBeforeSave", () => {
     ["a zoom out of range", (p) => ({ ...p, viewport: { x: 0, y: 0, zoom: 9 } }), "项目内容不完整，或包含无效的节点、端口或视图。", false],
   ];
 
-  it.each(edits)("refuses %s with the message opening the file would give", (_, edit, message, writable) => {
+  it.each(edits)("refuses %s with the message opening the file would give", async (_, edit, message, writable) => {
     const broken = edit(base());
     if (writable) expect(() => loadProject(JSON.parse(serializeProject(broken, true)))).toThrow(new Error(message));
     else expect(() => serializeProject(broken, true)).toThrow(SchemaError);
-    expect(() => checkProjectBeforeSave(broken)).toThrow(new Error(message));
+    await expect(checkProjectBeforeSave(broken)).rejects.toThrow(new Error(message));
+  });
+
+  it("pauses between its steps and gives the same text", async () => {
+    const loaded = base();
+    let pauses = 0;
+    const text = await checkProjectBeforeSave(loaded, async () => {
+      pauses += 1;
+    });
+    expect(pauses).toBeGreaterThanOrEqual(2);
+    expect(text).toBe(serializeProject(loaded, true));
+  });
+
+  it("reads back from the text what its text would not keep: a position of -0 is saved as 0", async () => {
+    const loaded = base();
+    const negativeZero = { ...loaded, nodes: loaded.nodes.map((node) => (node.id === "b" ? { ...node, position: { x: -0, y: 4 } } : node)) as Project["nodes"] };
+    const text = await checkProjectBeforeSave(negativeZero);
+    expect(text).toBe(serializeProject(negativeZero, true));
+    expect(text).toContain('"x": 0,');
   });
 });
 
@@ -67,19 +85,19 @@ describe("the nesting of packed nodes in a project file", () => {
   }
   const fileDepth = (value: Project) => valueDepth(JSON.parse(serializeProject(value)), 1000);
 
-  it("allows a project whose file nests 127 levels at most", () => {
+  it("allows a project whose file nests 127 levels at most", async () => {
     const deepest = packed(30);
     expect(fileDepth(deepest)).toBeLessThanOrEqual(maxJsonDepth);
     expect(fitsProjectFile(deepest)).toBe(true);
-    const text = checkProjectBeforeSave(deepest);
+    const text = await checkProjectBeforeSave(deepest);
     expect(parseProjectText(text).nodes).toHaveLength(1);
   });
 
-  it("finds a project too deep for its file, and saving it names the depth", () => {
+  it("finds a project too deep for its file, and saving it names the depth", async () => {
     const tooDeep = packed(31);
     expect(fileDepth(tooDeep)).toBeGreaterThan(maxJsonDepth);
     expect(fitsProjectFile(tooDeep)).toBe(false);
-    expect(() => checkProjectBeforeSave(tooDeep)).toThrow(new Error("项目文件的嵌套超过 127 层。"));
+    await expect(checkProjectBeforeSave(tooDeep)).rejects.toThrow(new Error("项目文件的嵌套超过 127 层。"));
   });
 
   it("measures an edit on a nested canvas: a plain node fits in the deepest canvas, a packed one does not", () => {
@@ -91,16 +109,16 @@ describe("the nesting of packed nodes in a project file", () => {
     expect(fitsProjectFile(addInside({ ...packedNode, id: "nested" }))).toBe(false);
   });
 
-  it("refuses a project far deeper than any writer could follow with the same message", () => {
+  it("refuses a project far deeper than any writer could follow with the same message", async () => {
     const farTooDeep = packed(400);
     expect(fitsProjectFile(farTooDeep)).toBe(false);
-    expect(() => checkProjectBeforeSave(farTooDeep)).toThrow(new Error("项目文件的嵌套超过 127 层。"));
+    await expect(checkProjectBeforeSave(farTooDeep)).rejects.toThrow(new Error("项目文件的嵌套超过 127 层。"));
   });
 
   it.each([
     ["an unpaired surrogate in the name", (value: Project) => ({ ...value, name: "plan \ud800" }), "项目中有文本含不成对的 Unicode 代理字符。"],
     ["an unpaired surrogate in a node title", (value: Project) => ({ ...value, nodes: value.nodes.map((node) => (node.id === "b" ? { ...node, data: { ...(node as TaskNode).data, title: "\udfff" } } : node)) as Project["nodes"] }), "项目中有文本含不成对的 Unicode 代理字符。"],
-  ])("refuses %s", (_, edit, message) => {
-    expect(() => checkProjectBeforeSave(edit(base()))).toThrow(new Error(message));
+  ])("refuses %s", async (_, edit, message) => {
+    await expect(checkProjectBeforeSave(edit(base()))).rejects.toThrow(new Error(message));
   });
 });

@@ -2,32 +2,50 @@
 // project that an edit left in a state the reader refuses would otherwise be
 // saved "successfully" and then fail to open, losing the user's work.
 import { isRecord, schemaIssueMessage } from "./issues";
-import { maxJsonDepth, readProjectJson, textNestsDeeperThan, valueDepth } from "./jsonLimits";
+import { maxJsonDepth, readProjectJson, readsBackUnchanged, textNestsDeeperThan, valueDepth } from "./jsonLimits";
 import { invalidProjectMessage, jsonTooDeepMessage } from "./messages";
 import { loadProject } from "./read";
 import type { Project } from "./types";
-import { ProjectSchemaError, serializeProject } from "./write";
+import { ProjectSchemaError, projectForWriting, serializeProject } from "./write";
+
+/** Lets the page draw and take input between the long steps of a save. */
+export type SavePause = () => Promise<void>;
+
+const goOn: SavePause = () => Promise.resolve();
 
 /**
  * The exact text to write for a project file (`serializeProject(project, true)`),
  * after the reading rules have passed on it; otherwise throws the one message
- * that opening the file would give, and nothing should be written.
+ * that opening the file would give, and nothing should be written. `pause`
+ * runs between the steps, each of which walks the whole project once.
  */
-export function checkProjectBeforeSave(project: Project): string {
+export async function checkProjectBeforeSave(project: Project, pause: SavePause = goOn): Promise<string> {
+  // What the page does to show that it is saving comes first.
+  await pause();
   // Far too deep to write at all: the writer would run out of stack.
   if (valueDepth(project, surelyTooDeep) > surelyTooDeep) throw new Error(jsonTooDeepMessage);
-  let text: string;
+  let written: Project;
   try {
-    text = serializeProject(project, true);
+    written = projectForWriting(project);
   } catch (error) {
     if (error instanceof ProjectSchemaError) {
       throw new Error(schemaIssueMessage(error.issues, error.document) ?? invalidProjectMessage, { cause: error });
     }
     throw error;
   }
-  const written = readProjectJson(text);
-  if (!isRecord(written)) throw new Error(invalidProjectMessage);
-  loadProject(written);
+  await pause();
+  const text = JSON.stringify(written, null, 2);
+  await pause();
+  // The text of a value made of plain JSON alone reads back as an equal
+  // value, so the reader's rules run on that value without parsing the text
+  // again; anything else is read back from the text as opening it would.
+  let read: unknown = written;
+  if (!readsBackUnchanged(written, text)) {
+    read = readProjectJson(text);
+    await pause();
+  }
+  if (!isRecord(read)) throw new Error(invalidProjectMessage);
+  loadProject(read);
   return text;
 }
 

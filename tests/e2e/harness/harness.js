@@ -120,6 +120,13 @@ const probes = {
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),
+  // The floor of a save in the page: the pretty text of the same project written again.
+  "timed-stringify": ({ bytes }) => {
+    const project = JSON.parse(projectText(bytes));
+    const started = performance.now();
+    const text = JSON.stringify(project, null, 2);
+    return { milliseconds: performance.now() - started, length: text.length };
+  },
   // A command sent straight to the host, past the bridge and its size check.
   "direct-post": async ({ name, query = "", zeros }) => {
     const response = await fetch("ipc://localhost/" + encodeURIComponent(name) + query, {

@@ -74,6 +74,9 @@ function resolveField(field: TimeField, zone: string, kind: "from" | "to"): numb
   return field.timestamp ?? zonedToEpoch(field.value, zone, kind);
 }
 
+/** An empty time field is marked, so that the style sheet shows it empty (WebKit draws today's date in it). */
+const timeInputClass = (value: string) => (value === "" ? "login-history-time-input empty-time" : "login-history-time-input");
+
 export function LoginHistoryView({ session }: { session: CloudSession }) {
   useLanguage();
   const client = useAccountClient();
@@ -226,7 +229,7 @@ export function LoginHistoryView({ session }: { session: CloudSession }) {
           <input
             type="datetime-local"
             step={1}
-            className="login-history-time-input"
+            className={timeInputClass(form.from.value)}
             disabled={!zoneKnown}
             value={form.from.value}
             onChange={(event) => setForm({ ...form, from: { value: event.currentTarget.value } })}
@@ -237,7 +240,7 @@ export function LoginHistoryView({ session }: { session: CloudSession }) {
           <input
             type="datetime-local"
             step={1}
-            className="login-history-time-input"
+            className={timeInputClass(form.to.value)}
             disabled={!zoneKnown}
             value={form.to.value}
             onChange={(event) => setForm({ ...form, to: { value: event.currentTarget.value } })}

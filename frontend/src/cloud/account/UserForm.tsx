@@ -57,7 +57,7 @@ export function UserForm({ user, ownId, zone, dirtyCloudProject, busy, onSubmit 
       </label>
       <label>
         <span>{translate("账号过期时间")}</span>
-        <input name="expiresAt" type="datetime-local" step={1} max="9999-12-31T23:59:59" value={values.expiresAt} onChange={set("expiresAt")} />
+        <input name="expiresAt" type="datetime-local" className={values.expiresAt === "" ? "empty-time" : undefined} step={1} max="9999-12-31T23:59:59" value={values.expiresAt} onChange={set("expiresAt")} />
       </label>
       <p className="admin-hint">
         {translate("服务端时间（{0}）", zone)} {translate(user ? "留空保持原过期时间。" : "留空时默认一年后过期。")}

@@ -8,6 +8,7 @@ import { checkProjectBeforeSave } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
+import { nextPageTurn } from "./pageTurn";
 
 /** Where a local project is saved. */
 export type ProjectTarget =
@@ -73,7 +74,7 @@ export async function pickProjectFile(): Promise<PickedProjectFile> {
  * opening it would give is thrown instead.
  */
 export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
-  const contents = checkProjectBeforeSave(project);
+  const contents = await checkProjectBeforeSave(project, nextPageTurn);
   if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
     await invokeCommand("save_project", { path: target.path, contents });
@@ -88,7 +89,7 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
-  const contents = checkProjectBeforeSave(project);
+  const contents = await checkProjectBeforeSave(project, nextPageTurn);
   const filename = projectFileName(project);
   if (isDesktop) {
     const path = await invokeCommand<string | null>("save_project_as", { contents, filename, language: getLanguage() });

@@ -1,0 +1,103 @@
+// Ctrl+S in the real desktop editor on generated projects of 1,000, 5,000
+// and 20,000 nodes: the project is opened through the automation folder into
+// a file, the keys are pressed in the window and the time runs until the
+// file on disk is replaced. Next to it, measured in the same run in the test
+// harness's web view for as many bytes: JSON.stringify of a project text and
+// the command channel alone (a raw body that the host refuses once read).
+// Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/desktop-project-save.mjs [sizes…]
+// Target: a save within 3x of JSON.stringify and the channel, and the
+// 20,000-node save taking no more than its share of bytes longer than the
+// 5,000-node one.
+import { rmSync, statSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automation-driver.mjs";
+import { Editor, sandbox, sleep, steps, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
+import { generateProject } from "./lib/generated-project.mjs";
+
+const RUNS = 3;
+const args = process.argv.slice(2).map(Number).filter((value) => value > 0);
+const counts = args.length > 0 ? args : [1000, 5000, 20000];
+const median = (runs) => [...runs].sort((a, b) => a - b)[Math.floor(runs.length / 2)];
+
+/** Waits until the page answers a status request within `quick` ms: it has nothing long left to do. */
+async function waitForIdle(driver, quick = 400) {
+  for (let tries = 0; tries < 200; tries += 1) {
+    const start = performance.now();
+    await driver.send({ actions: [{ op: "project.status" }] }, { timeout: 300000 });
+    if (performance.now() - start < quick) return;
+  }
+}
+
+/** The editor's Ctrl+S times (ms until the file is replaced) on the project `text`. */
+async function editorSaves(text) {
+  const box = sandbox("project-save-bench");
+  const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
+  try {
+    await waitForAutomationReady(box.automation, { timeout: 60000 });
+    const driver = new AutomationDriver(box.automation, { timeout: 600000, interval: 20 });
+    const path = join(box.dir, "big.vellicor");
+    writeFileSync(path, text);
+    const opened = await driver.file({ op: "open", path, document: JSON.parse(text) });
+    if (!opened.ok) throw new Error(JSON.stringify(opened).slice(0, 500));
+    await waitForIdle(driver);
+    const window = await editor.window();
+    await xdotool("windowactivate", "--sync", window).catch(() => {});
+    await xdotool("windowfocus", "--sync", window);
+    const times = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      const before = statSync(path).ino;
+      const start = performance.now();
+      await xdotool("key", "--window", window, "ctrl+s");
+      for (;;) {
+        try {
+          if (statSync(path).ino !== before) break;
+        } catch {
+          // Between the rename's two names.
+        }
+        if (performance.now() - start > 600000) throw new Error("the save did not replace the file");
+        await sleep(5);
+      }
+      times.push(performance.now() - start);
+      await waitForIdle(driver);
+    }
+    return { times, bytes: statSync(path).size };
+  } finally {
+    await editor.close(60000).catch(() => editor.kill());
+    rmSync(box.dir, { recursive: true, force: true });
+  }
+}
+
+/** JSON.stringify of a project text and the bare channel for `bytes` bytes, in the harness's web view. */
+async function baselines(bytes) {
+  const box = sandbox("project-save-baseline");
+  const harness = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
+  try {
+    await waitForReady(box.automation);
+    const stringify = [];
+    const channel = [];
+    for (let run = 0; run < RUNS + 1; run += 1) {
+      const [text, raw] = await steps(box.automation, [{ probe: "timed-stringify", bytes }, { probe: "timed-raw-body", bytes }], { timeout: 300000 });
+      if (!text.ok || !raw.ok) throw new Error(JSON.stringify([text, raw]).slice(0, 500));
+      if (run === 0) continue; // warm-up
+      stringify.push(text.value.milliseconds);
+      channel.push(raw.value.milliseconds);
+    }
+    return { stringify: median(stringify), channel: median(channel) };
+  } finally {
+    await harness.close();
+    rmSync(box.dir, { recursive: true, force: true });
+  }
+}
+
+console.log(`Ctrl+S in the desktop editor until the file is replaced, median of ${RUNS}; baseline: JSON.stringify and the bare channel for as many bytes`);
+console.log("nodes     MB      save  stringify  channel  ratio");
+for (const count of counts) {
+  const { text, nodes } = generateProject(count);
+  const { times, bytes } = await editorSaves(text);
+  const floor = await baselines(bytes);
+  const save = median(times);
+  console.log(
+    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)}`,
+  );
+}
