@@ -13,6 +13,7 @@ import {
   type Project,
 } from "../../document";
 import {
+  afterNextFrame,
   openLocalProject,
   openRecentLocalProject,
   readWorkspaceDraft,
@@ -31,7 +32,6 @@ import { reportProjectScale } from "../../cloud";
 import { createCloudFlows } from "./cloudFlows";
 import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "../../library";
 import { startPngExport } from "./pngExportCommand";
-import { afterNextFrame } from "./pageTurn";
 import { utf8Length } from "../../telemetry/client";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
