@@ -4,7 +4,7 @@
 // and a drag of one node over 60 pointer steps (time per step, steps per
 // second, the longest step, and card renders per step on the canvas).
 //
-//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…] [--rounds=N]
+//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…] [--rounds=N] [--zoom=0.5,0.12]
 //
 // Each drag step is one pointer move followed by the next animation frame, so
 // a step's time is what the user waits for the node to follow the pointer.
@@ -24,14 +24,14 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
-const { benchArguments, compareRounds, dragFigures, generatedNodeSelector, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
+const { benchArguments, compareRounds, dragFigures, generatedNodeSelector, headingPoint, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
   process.exit(1);
 }
 
-const { counts, rounds } = benchArguments(process.argv.slice(2));
+const { counts, rounds, zooms } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
 const steps = 60;
@@ -53,16 +53,18 @@ const allMeasured = ({ selector, expected, canvas }) => {
 };
 const nextFrame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
-async function measure(kind, count) {
+async function measure(kind, count, zoom) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const page = await context.newPage();
   const nodes = { selector: generatedNodeSelector(kind), expected: count, canvas: kind === "canvas" };
-  await page.goto(server.url + pageAddress(kind, { count, wires, frames }));
+  await page.goto(server.url + pageAddress(kind, { count, wires, frames, zoom }));
   await page.waitForFunction(allMeasured, nodes, { timeout: 300000, polling: 50 });
   await page.evaluate(nextFrame);
   const mount = await page.evaluate(() => performance.now());
 
-  // Grab node n1 (a frame member on the canvas) by its title, or by its label.
+  // Grab node n1 (a frame member on the canvas) by its title, or by its label, once the pointer is over it.
+  const over = await page.evaluate(headingPoint, "n1");
+  await page.mouse.move(over.x, over.y);
   const selector = kind === "canvas" ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]';
   const found = await page.locator(selector).first().boundingBox();
   const start = { x: found.x + found.width / 2, y: found.y + found.height / 2 };
@@ -92,6 +94,7 @@ async function measure(kind, count) {
 await compareRounds({
   title: `Canvas against plain React Flow, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames on the canvas)`,
   counts,
+  zooms,
   rounds,
   measure,
 });

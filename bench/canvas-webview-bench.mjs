@@ -6,7 +6,7 @@
 // (bench/lib/canvas-drag-drive.js, added to the page by this script's server)
 // and posts its figures back.
 //
-//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-webview-bench.mjs [sizes…] [--rounds=N]
+//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-webview-bench.mjs [sizes…] [--rounds=N] [--zoom=0.5,0.12]
 //
 // Needs Xvfb, xdotool and libwebkit2gtk-4.1 (MiniBrowser); MINIBROWSER names
 // another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures are
@@ -35,7 +35,7 @@ if (!existsSync(browserPath)) {
   process.exit(1);
 }
 
-const { counts, rounds } = benchArguments(process.argv.slice(2));
+const { counts, rounds, zooms } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
 // The page's drive script, added to every page; the page posts its figures back.
@@ -64,8 +64,8 @@ const softwareGl = /^(1|true|yes|y)$/i.test(process.env.LIBGL_ALWAYS_SOFTWARE ??
 if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && softwareGl) env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
 const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL";
 
-async function measure(kind, count) {
-  const url = `${origin}${pageAddress(kind, { count, wires, frames })}&drive=${kind}`;
+async function measure(kind, count, zoom) {
+  const url = `${origin}${pageAddress(kind, { count, wires, frames, zoom })}&drive=${kind}`;
   const result = server.figures(`the ${kind} page`, 600000);
   const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
   // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
@@ -85,6 +85,7 @@ try {
   await compareRounds({
     title: `Canvas against plain React Flow, WebKitGTK MiniBrowser ${painting}, 60 drag steps (${wires} wires, ${frames} frames on the canvas)`,
     counts,
+    zooms,
     rounds,
     measure,
   });

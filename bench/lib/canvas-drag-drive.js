@@ -6,7 +6,7 @@
 // serves beside this script), `nodes` the number of generated nodes. The
 // drag is the Chromium benchmark's: node n1, 60 steps of 3 by 2 pixels, each
 // a pointer move followed by the next frame.
-import { generatedNodeSelector } from "/__bench/report.mjs";
+import { generatedNodeSelector, headingPoint } from "/__bench/report.mjs";
 
 const params = new URLSearchParams(location.search);
 const kind = params.get("drive");
@@ -43,6 +43,10 @@ async function run() {
   await frame();
   await frame();
   const mount = performance.now();
+  // The pointer comes over the node first: zoomed out, the canvas gives a card its element then.
+  send("move", headingPoint("n1"), 0);
+  await frame();
+  await frame();
   const grab = document.querySelector(kind === "canvas" ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]');
   const box = grab.getBoundingClientRect();
   const start = { x: box.left + box.width / 2, y: box.top + box.height / 2 };

@@ -2,12 +2,17 @@
 // --rounds=N), the rounds of both pages measured in turn, and the table of
 // medians with the canvas's figures as ratios to plain React Flow's.
 
-/** Node counts (2,000 and 5,000 unless given) and rounds (3 unless given) from the arguments. */
+/**
+ * Node counts (2,000 and 5,000 unless given), rounds (3 unless given) and
+ * the zooms the drag runs at (0.5 unless given, e.g. --zoom=0.5,0.12) from
+ * the arguments.
+ */
 export function benchArguments(args) {
-  const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
-  const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 3;
-  const sizes = args.map(Number).filter((value) => value > 0);
-  return { counts: sizes.length > 0 ? sizes : [2000, 5000], rounds };
+  const option = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3);
+  const rounds = option("rounds") ? Math.max(1, Number(option("rounds")) || 1) : 3;
+  const zooms = (option("zoom") ?? "0.5").split(",").map(Number).filter((value) => value > 0);
+  const sizes = args.filter((arg) => !arg.startsWith("--")).map(Number).filter((value) => value > 0);
+  return { counts: sizes.length > 0 ? sizes : [2000, 5000], rounds, zooms: zooms.length > 0 ? zooms : [0.5] };
 }
 
 const figures = ["mount", "step", "fps", "longest", "renders"];
@@ -22,14 +27,27 @@ const figures = ["mount", "step", "fps", "longest", "renders"];
 export const pageKinds = ["canvas", "bare", "layers", "features"];
 
 /** The address (path and query) of a kind's page on the generated graph. */
-export function pageAddress(kind, { count, wires, frames }) {
-  const query = `nodes=${count}&wires=${wires}&frames=${frames}`;
+export function pageAddress(kind, { count, wires, frames, zoom = 0.5 }) {
+  const query = `nodes=${count}&wires=${wires}&frames=${frames}&zoom=${zoom}`;
   if (kind === "canvas") return `/canvas.html?fixture=generated&${query}`;
   return `/bare-flow.html?${query}${kind === "bare" ? "" : `&${kind}`}`;
 }
 
 /** The generated nodes of a kind's page (frames are nodes too on the canvas and with features). */
 export const generatedNodeSelector = (kind) => (kind === "canvas" ? ".react-flow__node-task" : kind === "features" ? ".react-flow__node-io" : ".react-flow__node");
+
+/**
+ * Runs in the page: the client point a little inside the top left corner of
+ * the node's heading, from its place and the view's transform (zoomed out,
+ * the canvas gives a card its element once the pointer comes near it).
+ */
+export function headingPoint(id) {
+  const place = (element) => (/translate\(([-\d.e]+)px, ?([-\d.e]+)px\)(?: scale\(([-\d.e]+)\))?/.exec(element.style.transform) ?? []).slice(1).map(Number);
+  const [x, y] = place(document.querySelector(`.react-flow__node[data-id="${id}"]`));
+  const [tx, ty, zoom] = place(document.querySelector(".react-flow__viewport"));
+  const pane = document.querySelector(".react-flow").getBoundingClientRect();
+  return { x: pane.left + tx + (x + 24) * zoom, y: pane.top + ty + (y + 12) * zoom };
+}
 
 /**
  * The figures of one drag: the time of each step, the card renders counted
@@ -57,21 +75,21 @@ const medians = (results) => Object.fromEntries(figures.map((key) => [key, media
 const format = (value, digits = 0) => (value === undefined ? "-" : value.toFixed(digits));
 
 /**
- * Measures the pages of `pageKinds` in turn, `rounds` times for each count,
- * with `measure(kind, count)`, and prints the medians.
+ * Measures the pages of `pageKinds` in turn, `rounds` times for each count
+ * and zoom, with `measure(kind, count, zoom)`, and prints the medians.
  */
-export async function compareRounds({ title, counts, rounds, measure }) {
+export async function compareRounds({ title, counts, zooms = [0.5], rounds, measure }) {
   console.log(`${title}, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
   console.log("plain: React Flow with default nodes; +layers: the same with React Flow's background and minimap;");
   console.log("+features: +layers with frames as parent nodes, named sockets and the canvas's levels in manual z-order");
   const kinds = pageKinds;
-  for (const count of counts) {
+  for (const count of counts) for (const zoom of zooms) {
     const results = Object.fromEntries(kinds.map((kind) => [kind, []]));
     for (let round = 0; round < rounds; round += 1) {
-      for (const kind of kinds) results[kind].push(await measure(kind, count));
+      for (const kind of kinds) results[kind].push(await measure(kind, count, zoom));
     }
     const { canvas, bare, layers, features } = Object.fromEntries(kinds.map((kind) => [kind, medians(results[kind])]));
-    console.log(`\n${count} nodes            canvas      plain   ratio    +layers   ratio  +features   ratio`);
+    console.log(`\n${`${count} nodes, zoom ${zoom}`.padEnd(20)}  canvas      plain   ratio    +layers   ratio  +features   ratio`);
     const row = (key, label, digits = 0, better = "lower") => {
       const ratio = (peer) => (better === "lower" ? canvas[key] / peer[key] : peer[key] / canvas[key]).toFixed(2).padStart(7);
       console.log(`${label.padEnd(20)}${format(canvas[key], digits).padStart(8)} ${format(bare[key], digits).padStart(10)} ${ratio(bare)} ${format(layers[key], digits).padStart(10)} ${ratio(layers)} ${format(features[key], digits).padStart(10)} ${ratio(features)}`);

@@ -79,6 +79,7 @@ import {
   showNodesSelection,
   type FlowStore,
 } from "./flowInternals";
+import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { FrameCard } from "./FrameCard";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
@@ -284,6 +285,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // wires, the minimap, fitting and snapping still see the whole graph.
   const [everyCard, setEveryCard] = useState(0);
   const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
+  // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
+  const flowWires = useFlowWires(culling, display.edges);
   // The PNG export copies every card: through the stage it has every card put
   // into the page and pauses the culling.
   useLayoutEffect(() => {
@@ -567,7 +570,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
           colorMode="dark"
           onlyRenderVisibleElements={nearOnly}
           nodes={display.nodes}
-          edges={display.edges as Edge[]}
+          edges={flowWires as Edge[]}
           nodeTypes={canvasNodeTypes}
           edgeTypes={canvasEdgeTypes}
           minZoom={minZoom}
@@ -618,6 +621,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         >
           {guides && <DragGuidesOverlay guides={guides} />}
           <CanvasBackground />
+          <FarShapeLayer wires={display.edges} />
           <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
           {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
           <CanvasMinimap compact={compact} />

@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { createCardCulling, farMark, farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
+import { pointerCards } from "./farShapes";
 import type { FlowStore } from "./flowInternals";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -158,6 +159,45 @@ describe("a pause of the culling", () => {
     resume();
     // Cards once built stay built.
     expect(sketches()).toEqual([]);
+    stop();
+    vi.unstubAllGlobals();
+  });
+});
+
+describe("the culling while the cards are shapes", () => {
+  it("builds only the cards nearest the middle of the view however much of the graph it shows, and the view's cards once it zooms in again", () => {
+    vi.stubGlobal("document", { activeElement: null });
+    vi.stubGlobal("requestAnimationFrame", () => 1);
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    // A grid of 20 × 20 cards, 300 units apart: 6,000 units square.
+    const grid = Array.from({ length: 400 }, (_, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300));
+    const lookup = new Map(grid.map((item) => [item.id, item]));
+    const { store, view } = fakeStore(lookup, 1000, 800);
+    const culling = createCardCulling();
+    const built = new Set<string>();
+    for (const id of lookup.keys()) culling.subscribe(id, () => built.add(id));
+    const stop = culling.follow(store);
+    const atOne = built.size;
+    expect(atOne).toBeGreaterThan(0);
+
+    // Zoomed out to 0.15 the whole grid is in view: only the cards nearest its middle are built besides.
+    built.clear();
+    view({ transform: [50, 0, 0.15] });
+    expect(built.size).toBeLessThanOrEqual(pointerCards);
+    const middle = { x: (500 - 50) / 0.15, y: 400 / 0.15 };
+    for (const id of built) {
+      const at = lookup.get(id)!.internals.positionAbsolute;
+      expect(Math.hypot(at.x + 112 - middle.x, at.y + 58 - middle.y)).toBeLessThan(1200);
+    }
+    // Panning while zoomed out builds nothing.
+    built.clear();
+    view({ transform: [-400, -200, 0.15] });
+    expect(built.size).toBe(0);
+
+    // Zoomed in to 0.4 the cards in the view are built again.
+    view({ transform: [0, 0, 0.4] });
+    expect(built.size).toBeGreaterThan(0);
+    expect([...lookup.keys()].filter((id) => culling.isSketch(id)).length).toBeGreaterThan(200);
     stop();
     vi.unstubAllGlobals();
   });

@@ -22,7 +22,16 @@
 // nodes changed; a drag step or a plain store update costs nothing here. The
 // node elements are marked once React Flow has measured every node, in the
 // same frame that shows them, so the page is styled once.
-import { flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
+//
+// Zoomed out below `shapeZoom` the cards are shapes (farShapes.ts): the flow
+// root carries the class "far-shapes", and every task card is far and marked
+// so but the few nearest the pointer (nearCards.ts), which are built in full;
+// nothing else is built however much of the graph the view shows. Those few are worked out again when the pointer has moved a little
+// over the flow with no button held (a pan moves the flow with the pointer,
+// a drag holds a button), and after the set of nodes changed.
+import { isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
+import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
+import { createNearCards, setMark } from "./nearCards";
 import { rectAt, type SnapLookupNode } from "./snapRecord";
 
 export interface ViewRect {
@@ -114,9 +123,7 @@ function applyMarks(root: HTMLElement, far: ReadonlySet<string>, lookup: Readonl
     const node = id === undefined ? undefined : lookup.get(id);
     const mark = farMark(node, far);
     if (mark === null && node && far.has(node.id)) waiting = true;
-    if (element.getAttribute("data-far") === mark) continue;
-    if (mark === null) element.removeAttribute("data-far");
-    else element.setAttribute("data-far", mark);
+    setMark(element, mark);
   }
   return waiting;
 }
@@ -140,7 +147,16 @@ export interface CardCulling {
    * view again.
    */
   pause: () => () => void;
+  /**
+   * How the cards are drawn now: "shapes" (zoomed out far enough), "cards",
+   * or "whole" while paused (every card built in full at once).
+   */
+  cardMode: () => CardMode;
+  /** Calls the listener when the cards' mode changes. */
+  subscribeMode: (listener: () => void) => () => void;
 }
+
+export type CardMode = "shapes" | "cards" | "whole";
 
 /** A culling that draws every card: for views shown outside a canvas. */
 export const noCulling: CardCulling = {
@@ -149,6 +165,8 @@ export const noCulling: CardCulling = {
   follow: () => () => {},
   refresh: () => {},
   pause: () => () => {},
+  cardMode: () => "cards",
+  subscribeMode: () => () => {},
 };
 
 export function createCardCulling(): CardCulling {
@@ -167,12 +185,27 @@ export function createCardCulling(): CardCulling {
   let paused = 0;
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
+  /** Builds the node's card in full, once. */
+  const build = (id: string) => {
+    if (!isSketch(id)) return;
+    built.add(id);
+    const set = listeners.get(id);
+    if (set) for (const listener of [...set]) listener();
+  };
   /** Builds in full every sketched card that the far set no longer holds; a card built in full stays so. */
-  const setFar = (next: ReadonlySet<string>) => {
+  const setFar = (next: ReadonlySet<string>, hold = false) => {
     const coming: string[] = [];
     for (const id of listeners.keys()) {
       if (!isSketch(id)) built.add(id);
       else if (!next.has(id)) coming.push(id);
+    }
+    if (hold && coming.length > 0) {
+      // The view is zooming out: the sketches it reaches are built once it rests.
+      const held = new Set(next);
+      for (const id of coming) held.add(id);
+      far = held;
+      settle();
+      return;
     }
     far = next;
     for (const id of coming) {
@@ -182,8 +215,79 @@ export function createCardCulling(): CardCulling {
     }
   };
 
+  // While the cards are shapes: the flow root (false while they are not), the flow point the near cards
+  // were worked out for, and the pointer's last client point over the flow.
+  let shapes: HTMLElement | undefined | false = false;
+  let nearAt: { x: number; y: number } | undefined;
+  let pointer: { x: number; y: number } | undefined;
+  const near = createNearCards();
+  const modeListeners = new Set<() => void>();
+  const tellMode = () => {
+    for (const listener of [...modeListeners]) listener();
+  };
+
+  /** Builds in full the cards nearest the pointer (or the middle of the view) and gives them their elements back. */
+  const placeNear = (flow: FlowStore) => {
+    const root = flowRoot(flow);
+    const { transform, width, height } = flowView(flow);
+    const [x, y, zoom] = transform;
+    const point = (pointer && clientToFlow(flow, pointer)) ?? { x: (width / 2 - x) / zoom, y: (height / 2 - y) / zoom };
+    nearAt = point;
+    const lookup = nodeLookup(flow);
+    const ids = nearestCards(lookup, point, pointerCards);
+    const focused = focusedNodeId();
+    if (focused !== undefined && lookup.has(focused)) ids.push(focused);
+    for (const id of ids) build(id);
+    if (root) near.show(root, ids, (id) => farMark(lookup.get(id), far ?? new Set()));
+    return ids;
+  };
+
+  const enterShapes = (flow: FlowStore) => {
+    if (shapes === false) {
+      shapes = flowRoot(flow);
+      kept = undefined;
+      waiting = false;
+      shapes?.classList.add("far-shapes");
+      shapes?.addEventListener("pointermove", onPointerMove, { capture: true, passive: true });
+      tellMode();
+    }
+    // Every task card is far but those placed near below; a card built in full stays so.
+    const every = new Set<string>();
+    nodeLookup(flow).forEach((node) => {
+      if (node.type === "task") every.add(node.id);
+    });
+    setFar(every);
+    const ids = placeNear(flow);
+    // Every other card gets its far mark (most have it already).
+    const root = flowRoot(flow);
+    if (root) {
+      for (const id of ids) every.delete(id);
+      applyMarks(root, every, nodeLookup(flow));
+    }
+  };
+
+  const leaveShapes = () => {
+    if (shapes === false) return;
+    shapes?.classList.remove("far-shapes");
+    shapes?.removeEventListener("pointermove", onPointerMove, { capture: true });
+    shapes = false;
+    nearAt = undefined;
+    pointer = undefined;
+    near.clear();
+    tellMode();
+  };
+
+  const onPointerMove = (event: PointerEvent) => {
+    pointer = { x: event.clientX, y: event.clientY };
+    if (!shapes || !store || event.buttons !== 0 || paused > 0) return;
+    const point = clientToFlow(store, pointer);
+    const zoom = flowView(store).transform[2];
+    if (point && nearAt && Math.hypot(point.x - nearAt.x, point.y - nearAt.y) * zoom < pointerSlack) return;
+    placeNear(store);
+  };
+
   const mark = (flow: FlowStore) => {
-    if (paused > 0) return;
+    if (paused > 0 || shapes !== false) return;
     const root = flowRoot(flow);
     if (!root || !far) return;
     if (!marked && !everyMeasured(nodeLookup(flow))) return;
@@ -199,13 +303,32 @@ export function createCardCulling(): CardCulling {
     });
   };
 
-  const update = (flow: FlowStore) => {
+  // Waits for a frame in which the view did not move, then builds what the view reached.
+  let settleFrame = 0;
+  const settle = () => {
+    if (settleFrame !== 0 || !store) return;
+    const from = flowView(store).transform;
+    settleFrame = requestAnimationFrame(() => {
+      settleFrame = 0;
+      if (!store) return;
+      if (flowView(store).transform === from) update(store);
+      else settle();
+    });
+  };
+
+  /** Works the far set out for the view; while the view zooms out (`moving`) no sketch is built yet. */
+  const update = (flow: FlowStore, moving = false) => {
     if (paused > 0) return;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
+    if (isShapeZoom(transform[2])) {
+      enterShapes(flow);
+      return;
+    }
+    leaveShapes();
     const rect = grow(viewRect(transform, width, height), keptMargin);
     kept = { rect, zoom: transform[2] };
-    setFar(farNodeIds(nodeLookup(flow), rect, focusedNodeId()));
+    setFar(farNodeIds(nodeLookup(flow), rect, focusedNodeId()), moving);
     mark(flow);
   };
 
@@ -226,9 +349,12 @@ export function createCardCulling(): CardCulling {
       const unsubscribe = flow.subscribe(() => {
         const { transform, width, height } = flowView(flow);
         if (transform !== seen[0] || width !== seen[1] || height !== seen[2]) {
+          const before = seen[0] as typeof transform | undefined;
           seen = [transform, width, height];
-          if (width > 0 && height > 0 && !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), transform[2]))) {
-            update(flow);
+          const zoom = transform[2];
+          const stale = shapes !== false ? !isShapeZoom(zoom) : isShapeZoom(zoom) || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
+          if (width > 0 && height > 0 && stale) {
+            update(flow, before !== undefined && zoom < before[2]);
             return;
           }
         }
@@ -238,8 +364,11 @@ export function createCardCulling(): CardCulling {
       update(flow);
       return () => {
         unsubscribe();
+        leaveShapes();
         if (frame !== 0) cancelAnimationFrame(frame);
+        if (settleFrame !== 0) cancelAnimationFrame(settleFrame);
         frame = 0;
+        settleFrame = 0;
         store = undefined;
         kept = undefined;
         marked = false;
@@ -249,22 +378,32 @@ export function createCardCulling(): CardCulling {
       };
     },
     refresh,
+    cardMode: () => (paused > 0 ? "whole" : shapes !== false ? "shapes" : "cards"),
+    subscribeMode: (listener) => {
+      modeListeners.add(listener);
+      return () => modeListeners.delete(listener);
+    },
     pause: () => {
       paused += 1;
       if (paused === 1) {
         if (frame !== 0) cancelAnimationFrame(frame);
         frame = 0;
         kept = undefined;
+        leaveShapes();
         const root = store && flowRoot(store);
         if (store && root) waiting = applyMarks(root, new Set(), nodeLookup(store));
         setFar(new Set());
+        tellMode();
       }
       let resumed = false;
       return () => {
         if (resumed) return;
         resumed = true;
         paused -= 1;
-        if (paused === 0 && store) update(store);
+        if (paused === 0) {
+          if (store) update(store);
+          tellMode();
+        }
       };
     },
   };

@@ -71,3 +71,12 @@ export function hasClickConnection(store: FlowStore): boolean {
 export function clearClickConnection(store: FlowStore): void {
   store.setState({ connectionClickStartHandle: null });
 }
+
+/** A client point converted to flow coordinates through the current transform. */
+export function clientToFlow(store: FlowStore, point: { x: number; y: number }): { x: number; y: number } | undefined {
+  const root = flowRoot(store);
+  if (!root) return undefined;
+  const box = root.getBoundingClientRect();
+  const { x, y, zoom } = flowTransform(store);
+  return { x: (point.x - box.left - x) / zoom, y: (point.y - box.top - y) / zoom };
+}

@@ -31,6 +31,8 @@ const params = new URLSearchParams(location.search);
 const count = Number(params.get("nodes") ?? 2000);
 const wireCount = Number(params.get("wires") ?? 1500);
 const features = params.has("features");
+// The view's zoom (0.5 unless given): the benchmarks also drag zoomed out to the smallest zoom.
+const zoom = Number(params.get("zoom") ?? 0.5);
 const layers = features || params.has("layers");
 const layout = generateLayout(count, wireCount, features ? Number(params.get("frames") ?? 40) : 0);
 
@@ -87,7 +89,7 @@ function BareFlow() {
         edges={edges}
         onNodesChange={onNodesChange}
         onEdgesChange={onEdgesChange}
-        defaultViewport={{ x: 40, y: 80, zoom: 0.5 }}
+        defaultViewport={{ x: 40, y: 80, zoom }}
         minZoom={0.12}
         {...(features ? { nodeTypes, zIndexMode: "manual" as const, elevateNodesOnSelect: false } : {})}
       >

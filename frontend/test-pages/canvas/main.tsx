@@ -82,7 +82,9 @@ function initialGraph(): Graph {
   if (name === "empty") return { nodes: [], edges: [] };
   if (name === "generated") {
     const number = (key: string, fallback: number) => Number(params.get(key) ?? fallback);
-    return buildGraph(generatedSpec(number("nodes", 2000), number("wires", 1500), number("frames", 40)));
+    const graph = buildGraph(generatedSpec(number("nodes", 2000), number("wires", 1500), number("frames", 40)));
+    // The view's zoom (0.5 unless given): the benchmarks also drag zoomed out to the smallest zoom.
+    return { ...graph, viewport: { x: 40, y: 80, zoom: number("zoom", 0.5) } };
   }
   return buildGraph(showcase);
 }

@@ -1,0 +1,112 @@
+import { describe, expect, it } from "vitest";
+import { controlPoint, drawShapes, isShapeZoom, nearestCards, shapeBoxes, shapeWires, type ShapeContext } from "./farShapes";
+import type { SnapLookupNode } from "./snapRecord";
+
+const node = (id: string, x: number, y: number, extra: Partial<SnapLookupNode> = {}): SnapLookupNode => ({
+  id,
+  type: "task",
+  data: { kind: "io", color: "#6edec4" },
+  measured: { width: 100, height: 50 },
+  internals: { positionAbsolute: { x, y } },
+  ...extra,
+});
+const lookupOf = (...nodes: SnapLookupNode[]) => new Map(nodes.map((item) => [item.id, item]));
+
+/** A drawing context that records each filled or stroked path as its style and rectangles. */
+function recorder() {
+  const drawn: { op: "fill" | "stroke"; style: string; alpha: number; rects: number[][]; curves: number }[] = [];
+  let rects: number[][] = [];
+  let curves = 0;
+  const context = {
+    fillStyle: "",
+    strokeStyle: "",
+    lineWidth: 1,
+    globalAlpha: 1,
+    setTransform: () => {},
+    clearRect: () => {},
+    beginPath: () => {
+      rects = [];
+      curves = 0;
+    },
+    rect: (x: number, y: number, width: number, height: number) => rects.push([x, y, width, height]),
+    moveTo: () => {},
+    bezierCurveTo: () => {
+      curves += 1;
+    },
+    fill: () => drawn.push({ op: "fill", style: String(context.fillStyle), alpha: context.globalAlpha, rects, curves }),
+    stroke: () => drawn.push({ op: "stroke", style: String(context.strokeStyle), alpha: context.globalAlpha, rects, curves }),
+  };
+  return { context: context as unknown as ShapeContext, drawn };
+}
+
+describe("cards as shapes", () => {
+  it("are drawn below 30 % zoom", () => {
+    expect([0.12, 0.29, 0.3, 1].map(isShapeZoom)).toEqual([true, true, false, false]);
+  });
+
+  it("keep elements for the shown task cards nearest a point, those under it first", () => {
+    const lookup = lookupOf(
+      node("far", 2000, 0),
+      node("under", 0, 0),
+      node("near", 150, 0),
+      node("frame", 0, 0, { type: "frame", measured: { width: 800, height: 800 } }),
+      node("hidden", 10, 10, { hidden: true }),
+      node("on top", 20, 10),
+    );
+    expect(nearestCards(lookup, { x: 30, y: 20 }, 3)).toEqual(["on top", "under", "near"]);
+    expect(nearestCards(lookup, { x: 30, y: 20 }, 10)).toEqual(["on top", "under", "near", "far"]);
+    expect(nearestCards(lookup, { x: 30, y: 20 }, 0)).toEqual([]);
+  });
+
+  it("draw frames, then wires, then cards, one path per colour, leaving out boxes outside the view", () => {
+    const lookup = lookupOf(
+      node("frame", -50, -50, { type: "frame", data: { color: "#7faaf5" }, measured: { width: 600, height: 400 } }),
+      node("a", 0, 0),
+      node("b", 300, 0, { data: { kind: "io", color: "#ee8ba4" }, selected: true }),
+      node("c", 0, 200),
+      node("outside", 5000, 0),
+    );
+    const { frames, cards } = shapeBoxes(lookup);
+    const wire = { source: { x: 100, y: 25, position: "right" }, target: { x: 300, y: 25, position: "left" }, color: "#6edec4" };
+    const { context, drawn } = recorder();
+    // The view: 0.25 zoom on a 400 × 300 drawing shows flow units -100…1500 across and -100…1100 down.
+    drawShapes(context, { frames, cards, wires: [wire, wire] }, [25, 25, 0.25], { width: 400, height: 300 }, 1);
+    expect(drawn.map(({ op, style, rects, curves }) => [op, style, rects.length, curves])).toEqual([
+      ["fill", "#7faaf5", 1, 0],
+      ["stroke", "#7faaf5", 1, 0],
+      ["stroke", "#6edec4", 0, 2],
+      ["fill", "#1a202c", 3, 0],
+      ["fill", "#6edec4", 2, 0],
+      ["stroke", "#6edec4", 2, 0],
+      ["fill", "#ee8ba4", 1, 0],
+      ["stroke", "#ee8ba4", 1, 0],
+      ["stroke", "#83dcc8", 1, 0],
+    ]);
+    // The frame's fill is faint; a card's band is its heading.
+    expect(drawn[0].alpha).toBeLessThan(0.2);
+    expect(drawn[4].rects[0]).toEqual([0, 0, 100, 34]);
+    expect(drawn[8].rects).toEqual([[300, 0, 100, 50]]);
+  });
+
+  it("bend wires out of their sockets as React Flow does, and draw only wires between shown nodes", () => {
+    expect(controlPoint({ x: 0, y: 0, position: "right" }, { x: 200, y: 50 })).toEqual({ x: 100, y: 0 });
+    expect(controlPoint({ x: 200, y: 50, position: "left" }, { x: 0, y: 0 })).toEqual({ x: 100, y: 50 });
+    // Backwards: the curve still leaves to its side.
+    expect(controlPoint({ x: 0, y: 0, position: "right" }, { x: -100, y: 0 }).x).toBeCloseTo(62.5);
+    const sockets = {
+      source: [{ id: "out", type: "source", position: "right", x: 96, y: 20, width: 8, height: 10 }],
+      target: [{ id: "in", type: "target", position: "left", x: -4, y: 20, width: 8, height: 10 }],
+    };
+    const withSockets = (item: SnapLookupNode) => ({ ...item, internals: { ...item.internals, handleBounds: sockets } }) as SnapLookupNode;
+    const lookup = lookupOf(withSockets(node("a", 0, 0)), withSockets(node("b", 300, 0)), withSockets(node("gone", 0, 300, { hidden: true })));
+    const wires = shapeWires(
+      [
+        { id: "w1", source: "a", target: "b", sourceHandle: "out", targetHandle: "in", style: { stroke: "#eeb76b" } },
+        { id: "w2", source: "a", target: "gone", sourceHandle: "out", targetHandle: "in" },
+        { id: "w3", source: "a", target: "b", sourceHandle: "out", targetHandle: "in", hidden: true },
+      ],
+      lookup,
+    );
+    expect(wires).toEqual([{ source: { x: 104, y: 25, position: "right" }, target: { x: 296, y: 25, position: "left" }, color: "#eeb76b" }]);
+  });
+});

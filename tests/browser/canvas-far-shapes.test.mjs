@@ -1,0 +1,132 @@
+// Zoomed out far enough, the canvas draws its cards, frames and wires as
+// shapes on one drawing layer and keeps elements only for the cards nearest
+// the pointer: a card drawn as a shape is still pressed, selected and dragged
+// where it is drawn, zooming in builds the cards in the view again, and the
+// PNG export draws every card and wire in full as at any other zoom.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { browserSuite } from "./lib.mjs";
+import { APP_PAGE, frames } from "./app-lib.mjs";
+import { pngPixels } from "./media-fixtures.mjs";
+import { hostCalls, openDesktopProject, openMediaApp, port, setReply, task } from "./media-lib.mjs";
+
+const suite = browserSuite(APP_PAGE);
+
+/** A grid of cards, every second one wired to the next, `across` cards a row. */
+function gridProject(count, across) {
+  const nodes = [];
+  const edges = [];
+  for (let index = 0; index < count; index += 1) {
+    const color = ["#6edec4", "#ee8ba4", "#7faaf5"][index % 3];
+    nodes.push(task(`n${index}`, { title: `Card ${index}`, color, inputs: [port("in")], outputs: [port("out")] }, { x: (index % across) * 320, y: Math.floor(index / across) * 220 }));
+    if (index % 2 === 1) edges.push({ id: `w${index}`, source: `n${index - 1}`, sourceHandle: "out", target: `n${index}`, targetHandle: "in", arrow: "forward" });
+  }
+  return { nodes, edges };
+}
+
+const shown = (page) =>
+  page.evaluate(() => {
+    const cards = [...document.querySelectorAll(".react-flow__node-task")];
+    return {
+      shapes: document.querySelector(".react-flow").classList.contains("far-shapes"),
+      laidOut: cards.filter((card) => card.getBoundingClientRect().width > 0).map((card) => card.dataset.id),
+      wires: document.querySelectorAll(".react-flow__edge").length,
+    };
+  });
+
+/** The colour of the drawing layer's pixel under a client point. */
+const layerPixel = (page, point) =>
+  page.evaluate(({ x, y }) => {
+    const layer = document.querySelector(".far-shapes-layer");
+    const box = layer.getBoundingClientRect();
+    const ratio = layer.width / box.width;
+    return [...layer.getContext("2d").getImageData(Math.round((x - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1).data];
+  }, point);
+
+test("zoomed out, cards are shapes that the pointer can still select and drag; zoomed in, they are cards again", async () => {
+  const { nodes, edges } = gridProject(400, 20);
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
+  await page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
+  await frames(page);
+  const far = await shown(page);
+  assert.ok(far.laidOut.length > 0 && far.laidOut.length <= 41, `${far.laidOut.length} cards laid out of 400`);
+  assert.equal(far.wires, 0, "React Flow draws no wires; the layer does");
+
+  // Card n42 (row 2, column 2) is drawn at flow 640, 440: 40 + 128 and 40 + 88 on the pane, its band
+  // half its colour (#6edec4) over the card's body (#1a202c).
+  const pane = await page.locator(".react-flow").boundingBox();
+  const band = { x: pane.x + 40 + (640 + 112) * 0.2, y: pane.y + 40 + (440 + 17) * 0.2 };
+  const pixel = await layerPixel(page, band);
+  [68, 127, 120].forEach((value, channel) => assert.ok(Math.abs(pixel[channel] - value) <= 3, `the band's pixel is ${pixel}`));
+  // The pointer over it gives it its element back: a click selects it.
+  await page.mouse.move(band.x, band.y + 6);
+  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, { x: band.x, y: band.y + 6 }), "n42");
+  await page.mouse.click(band.x, band.y + 6);
+  await page.locator('.react-flow__node[data-id="n42"].selected').waitFor();
+  // A drag moves it by the pointer's way over the zoom.
+  await page.mouse.move(band.x, band.y + 6);
+  await page.mouse.down();
+  for (let step = 1; step <= 10; step += 1) {
+    await page.mouse.move(band.x + step * 4, band.y + 6 + step * 2);
+    await frames(page);
+  }
+  await page.mouse.up();
+  await frames(page);
+  const moved = await page.locator('.react-flow__node[data-id="n42"]').evaluate((element) => element.style.transform);
+  const [, x, y] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\)/.exec(moved).map(Number);
+  assert.ok(Math.abs(x - 840) < 30 && Math.abs(y - 540) < 30, `moved to ${x}, ${y}`);
+
+  // Zoomed in past 30 %, the cards in the view are cards again, with React Flow's wires.
+  await page.evaluate(() => document.querySelector(".react-flow__pane").dispatchEvent(new WheelEvent("wheel", { bubbles: true, cancelable: true, clientX: 300, clientY: 300, deltaY: -400 })));
+  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"));
+  await frames(page);
+  const near = await shown(page);
+  assert.ok(near.wires > 0, "React Flow draws the wires again");
+  assert.ok(near.laidOut.length > 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+/** Exports the canvas as a PNG through the file menu (the host refuses the save, so the dialog stays) and gives its pixels. */
+async function exportPixels(page) {
+  await page.locator(".file-actions > .icon-button").click();
+  await page.getByRole("menuitem", { name: "Export high-resolution PNG" }).click();
+  await page.locator(".png-export-form").waitFor();
+  const before = (await hostCalls(page, "save_canvas_png")).length;
+  await page.getByRole("button", { name: "Export PNG" }).click();
+  await page.waitForFunction((count) => window.__host.calls.filter((call) => call.command === "save_canvas_png").length > count, before);
+  const body = (await hostCalls(page, "save_canvas_png"))[before];
+  const bytes = Buffer.from(Object.values(body));
+  await page.keyboard.press("Escape");
+  await page.locator(".png-export-form").waitFor({ state: "detached" });
+  return pngPixels(bytes.subarray(bytes.indexOf(0x0a) + 1));
+}
+
+test("the PNG export of a canvas zoomed out to shapes is the picture of the same canvas at 100 %", async () => {
+  const { nodes, edges } = gridProject(90, 10);
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await setReply(page, "save_canvas_png", { value: false });
+  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
+  await page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
+  await frames(page);
+  const far = await exportPixels(page);
+  // The cards are shapes again once the copy is taken.
+  assert.equal(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), true);
+
+  await page.getByRole("button", { name: "Reset zoom to 100%" }).click();
+  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"));
+  await frames(page);
+  const near = await exportPixels(page);
+  assert.deepEqual([far.width, far.height], [near.width, near.height]);
+  let differing = 0;
+  for (let y = 0; y < near.height; y += 7) {
+    for (let x = 0; x < near.width; x += 7) {
+      if (far.at(x, y).some((value, channel) => Math.abs(value - near.at(x, y)[channel]) > 8)) differing += 1;
+    }
+  }
+  assert.equal(differing, 0, "pixels differ between the exports");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
