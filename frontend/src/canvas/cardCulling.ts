@@ -321,7 +321,7 @@ export function createCardCulling(): CardCulling {
     if (paused > 0) return;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
-    if (isShapeZoom(transform[2])) {
+    if (isShapeZoom(transform[2], nodeLookup(flow).size)) {
       enterShapes(flow);
       return;
     }
@@ -352,7 +352,8 @@ export function createCardCulling(): CardCulling {
           const before = seen[0] as typeof transform | undefined;
           seen = [transform, width, height];
           const zoom = transform[2];
-          const stale = shapes !== false ? !isShapeZoom(zoom) : isShapeZoom(zoom) || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
+          const shapeZoomNow = isShapeZoom(zoom, nodeLookup(flow).size);
+          const stale = shapes !== false ? !shapeZoomNow : shapeZoomNow || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
           if (width > 0 && height > 0 && stale) {
             update(flow, before !== undefined && zoom < before[2]);
             return;
