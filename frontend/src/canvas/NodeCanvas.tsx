@@ -109,7 +109,7 @@ const panWithMiddle = [1];
  * the page. Smaller graphs keep every card (far ones culled), so every frame
  * stays in the page and a table scrolled inside a far card keeps its place.
  */
-const nearCardsOnlyAbove = 5000;
+const nearCardsOnlyAbove = 2500;
 
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
