@@ -39,17 +39,24 @@ const steps = 60;
 const server = await serve(pages);
 const browser = await launch();
 
-/** Every node of the page is rendered and measured (React Flow shows a node once it has measured it). */
-const allMeasured = ({ selector, expected }) => {
+/**
+ * Every node of the page is in React Flow and the cards in the page are
+ * measured (React Flow shows a node once it has measured it). The canvas
+ * keeps only the cards near the view in the page on a large graph, so there
+ * React Flow's own count of the nodes tells, not the page's.
+ */
+const allMeasured = ({ selector, expected, canvas }) => {
   const nodes = document.querySelectorAll(".react-flow__node");
-  return document.querySelectorAll(selector).length === expected && [...nodes].every((node) => node.style.visibility !== "hidden");
+  const shown = document.querySelectorAll(selector).length;
+  const held = canvas ? window.harness?.instance()?.getNodes().filter((node) => node.type === "task").length : shown;
+  return shown > 0 && held === expected && [...nodes].every((node) => node.style.visibility !== "hidden");
 };
 const nextFrame = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
 async function measure(kind, count, zoom) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const page = await context.newPage();
-  const nodes = { selector: generatedNodeSelector(kind), expected: count };
+  const nodes = { selector: generatedNodeSelector(kind), expected: count, canvas: kind === "canvas" };
   await page.goto(server.url + pageAddress(kind, { count, wires, frames, zoom }));
   await page.waitForFunction(allMeasured, nodes, { timeout: 300000, polling: 50 });
   await page.evaluate(nextFrame);

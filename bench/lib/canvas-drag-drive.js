@@ -15,9 +15,16 @@ const steps = 60;
 
 const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
 
+/**
+ * Whether the page has mounted the graph: every generated node is in React
+ * Flow and the cards in the page are measured. The canvas keeps only the
+ * cards near the view in the page on a large graph, so there React Flow's
+ * own count of the nodes tells, not the page's.
+ */
 function measured() {
   const shown = document.querySelectorAll(generatedNodeSelector(kind)).length;
-  return shown === count && [...document.querySelectorAll(".react-flow__node")].every((node) => node.style.visibility !== "hidden");
+  const held = kind === "canvas" ? window.harness?.instance()?.getNodes().filter((node) => node.type === "task").length : shown;
+  return shown > 0 && held === count && [...document.querySelectorAll(".react-flow__node")].every((node) => node.style.visibility !== "hidden");
 }
 
 /** A pointer and a mouse event at a client point, sent to the element under it as the browser would. */

@@ -104,8 +104,21 @@ async function exportPixels(page) {
   return pngPixels(bytes.subarray(bytes.indexOf(0x0a) + 1));
 }
 
-test("the PNG export of a canvas zoomed out to shapes is the picture of the same canvas at 100 %", async () => {
+test("a small canvas keeps its cards and wires when zoomed out", async () => {
   const { nodes, edges } = gridProject(90, 10);
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
+  // React Flow keeps every wire of the small canvas, none of them drawn on the layer.
+  await page.waitForFunction((count) => document.querySelectorAll(".react-flow__edge").length === count, edges.length);
+  await frames(page);
+  assert.equal(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), false);
+  assert.equal(await page.locator(".react-flow__node").filter({ hasText: "Card 89" }).count(), 1);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("the PNG export of a canvas zoomed out to shapes is the picture of the same canvas at 100 %", async () => {
+  const { nodes, edges } = gridProject(300, 20);
   const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
   await setReply(page, "save_canvas_png", { value: false });
   await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });

@@ -62,7 +62,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
     const draw = () => {
       const { transform, nodes, nodeLookup, width, height } = store.getState();
       const ratio = window.devicePixelRatio || 1;
-      if (!isShapeZoom(transform[2])) {
+      if (!isShapeZoom(transform[2], nodeLookup.size)) {
         if (!blank) {
           context.setTransform(1, 0, 0, 1, 0, 0);
           context.clearRect(0, 0, element.width, element.height);

@@ -104,6 +104,13 @@ export const connectionLineStyle = { stroke: "#82e6cc", strokeWidth: 2 } as cons
 const panWithPrimary = [0, 1];
 const panWithMiddle = [1];
 
+/**
+ * Graphs of more nodes than this keep only the cards in or near the view in
+ * the page. Smaller graphs keep every card (far ones culled), so every frame
+ * stays in the page and a table scrolled inside a far card keeps its place.
+ */
+const nearCardsOnlyAbove = 2500;
+
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
 export interface DotDrop {
@@ -273,10 +280,26 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
+  // A large graph puts only the cards in or near the view into the page;
+  // React Flow knows every card's size and sockets without laying it out, so
+  // wires, the minimap, fitting and snapping still see the whole graph.
+  const [everyCard, setEveryCard] = useState(0);
+  const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
   const flowWires = useFlowWires(culling, display.edges);
-  // The PNG export copies every card: it pauses the culling through the stage.
-  useLayoutEffect(() => (stage.current ? registerStageCulling(stage.current, culling.pause) : undefined), [culling]);
+  // The PNG export copies every card: through the stage it has every card put
+  // into the page and pauses the culling.
+  useLayoutEffect(() => {
+    if (!stage.current) return undefined;
+    return registerStageCulling(stage.current, () => {
+      setEveryCard((count) => count + 1);
+      const resume = culling.pause();
+      return () => {
+        resume();
+        setEveryCard((count) => count - 1);
+      };
+    });
+  }, [culling]);
   useEffect(() => {
     if (!dragging.current) culling.refresh();
   }, [culling, display.nodes]);
@@ -545,6 +568,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
       <CardCullingContext.Provider value={culling}>
         <ReactFlow<CanvasNode, Edge>
           colorMode="dark"
+          onlyRenderVisibleElements={nearOnly}
           nodes={display.nodes}
           edges={flowWires as Edge[]}
           nodeTypes={canvasNodeTypes}

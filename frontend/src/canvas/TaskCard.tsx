@@ -66,11 +66,12 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
 }
 
 /**
- * An expanded io card the view has not come near yet: an empty element that
- * keeps the node out of the layout (the style sheet hides the node holding
- * it). React Flow knows the card's size and sockets from its ports, so its
- * wires are drawn all the same, and the card is built in full when the view
- * first comes near without anything moving.
+ * A card the view has not come near yet: an empty element that keeps the
+ * node out of the layout (the style sheet hides the node holding it). React
+ * Flow knows the card's size and sockets from its data, so its wires are
+ * drawn all the same, and the card is built in full when the view first
+ * comes near without anything moving. (A table without its heading has no
+ * sockets the canvas can work out: it is always built.)
  */
 function CardSketch() {
   return <article className="card-sketch" />;
@@ -83,7 +84,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   const showTitle = kind === "table" ? (table?.showTitle ?? true) : true;
   useRemeasure(id, [inputs, outputs, collapsed, kind, data.commentSize, data.imageSize, data.tableSize, showTitle]);
   const sketch = useSketchCard(id);
-  if (sketch && kind === "io" && !collapsed && editor === undefined) return <CardSketch />;
+  if (sketch && showTitle && editor === undefined) return <CardSketch />;
   const title = nodeTitle(data);
 
   if (kind === "dot") {

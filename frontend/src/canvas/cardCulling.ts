@@ -1,8 +1,8 @@
 // Cards far outside the view cost as little as the canvas can make them
-// while every node stays in the page. An expanded io card far away is built
-// as a sketch: an empty element whose node the style sheet keeps out of the
-// layout, while React Flow draws its wires from the size and sockets the
-// canvas works out from its ports, so React, the style sheet, the layout and
+// while every node stays in the page. A far card the view has not come near
+// yet is built as a sketch: an empty element whose node the style sheet keeps
+// out of the layout, while React Flow draws its wires from the size and
+// sockets the canvas works out from its data, so React, the style sheet, the layout and
 // React Flow's measuring spend nothing on it beyond its node. Every far
 // node's element also carries the attribute "data-far", once React Flow has
 // measured the node. A far io card or Dot is marked "gone": the style sheet
@@ -13,7 +13,7 @@
 // Any other far card is only hidden and its contents skipped, so it keeps its
 // box and a table or text scrolled inside keeps its place.
 //
-// Until the view is known every io card starts as a sketch, so a large graph
+// Until the view is known every card starts as a sketch, so a large graph
 // builds only the cards near the view in full; a card, once built, stays
 // built (it is only hidden while far), so zooming out over the whole graph
 // builds the rest once, not every time. The far set is worked out again
@@ -321,7 +321,7 @@ export function createCardCulling(): CardCulling {
     if (paused > 0) return;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
-    if (isShapeZoom(transform[2])) {
+    if (isShapeZoom(transform[2], nodeLookup(flow).size)) {
       enterShapes(flow);
       return;
     }
@@ -352,7 +352,8 @@ export function createCardCulling(): CardCulling {
           const before = seen[0] as typeof transform | undefined;
           seen = [transform, width, height];
           const zoom = transform[2];
-          const stale = shapes !== false ? !isShapeZoom(zoom) : isShapeZoom(zoom) || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
+          const shapeZoomNow = isShapeZoom(zoom, nodeLookup(flow).size);
+          const stale = shapes !== false ? !shapeZoomNow : shapeZoomNow || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
           if (width > 0 && height > 0 && stale) {
             update(flow, before !== undefined && zoom < before[2]);
             return;

@@ -7,7 +7,6 @@ import type { Edge } from "@xyflow/react";
 import {
   frameTitle,
   inheritedFrameState,
-  ioNodeHeight,
   isDot,
   nodeSize,
   nodeTitle,
@@ -27,7 +26,7 @@ import {
 import { translate } from "../shell/i18n";
 import type { CanvasNode, FrameCardData, FrameCardNode, TaskCardData, TaskCardNode } from "./cardData";
 import type { WireEdgeData } from "./WireEdge";
-import { ioSocketPlaces } from "./ioSockets";
+import { cardFootprint, frameSocketPlaces } from "./cardSockets";
 import { describeWire, wireMarkerId } from "./wireStyles";
 
 export const frameMinWidth = 200;
@@ -600,11 +599,13 @@ function displayTask(
     const size = nodeSize(node);
     shown.width = size.width;
     shown.height = size.height;
-  } else if (!node.data.collapsed) {
-    // An expanded io card's size and sockets follow from its ports, so React
-    // Flow knows them before (and without) laying the card out.
-    shown.measured = { width: nodeWidth, height: ioNodeHeight(node.data) };
-    shown.handles = ioSocketPlaces(node.data.inputs, node.data.outputs);
+  }
+  // Where the card's size and sockets follow from its data, React Flow knows
+  // them before (and without) laying the card out.
+  const footprint = cardFootprint(node);
+  if (footprint) {
+    shown.measured = { ...footprint.size };
+    shown.handles = footprint.handles;
   }
   return shown;
 }
@@ -626,6 +627,8 @@ function displayFrame(
     ...node,
     width: size.width,
     height: size.height,
+    measured: { ...size },
+    handles: frameSocketPlaces(node.data.collapsed === true, size, proxyInputs, proxyOutputs),
     style: { ...style, opacity },
     hidden,
     zIndex: -1,

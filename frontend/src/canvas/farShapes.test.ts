@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { controlPoint, drawShapes, isShapeZoom, nearestCards, shapeBoxes, shapeWires, type ShapeContext } from "./farShapes";
+import { controlPoint, drawShapes, isShapeZoom, shapeNodes, nearestCards, shapeBoxes, shapeWires, type ShapeContext } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
 const node = (id: string, x: number, y: number, extra: Partial<SnapLookupNode> = {}): SnapLookupNode => ({
@@ -41,7 +41,8 @@ function recorder() {
 
 describe("cards as shapes", () => {
   it("are drawn below 30 % zoom", () => {
-    expect([0.12, 0.29, 0.3, 1].map(isShapeZoom)).toEqual([true, true, false, false]);
+    expect([0.12, 0.29, 0.3, 1].map((zoom) => isShapeZoom(zoom, shapeNodes))).toEqual([true, true, false, false]);
+    expect(isShapeZoom(0.12, shapeNodes - 1)).toBe(false);
   });
 
   it("keep elements for the shown task cards nearest a point, those under it first", () => {

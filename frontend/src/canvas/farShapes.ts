@@ -10,15 +10,22 @@ import { rectAt, type SnapLookupNode } from "./snapRecord";
 /** Below this zoom the cards are drawn as shapes. */
 export const shapeZoom = 0.3;
 
+/**
+ * How many nodes a canvas has at least before its cards become shapes: a
+ * smaller canvas draws its cards cheaply enough at any zoom, and keeps its
+ * cards and wires as they are everywhere.
+ */
+export const shapeNodes = 300;
+
 /** How many cards nearest the pointer keep their element while the cards are shapes. */
 export const pointerCards = 40;
 
 /** How far (in screen pixels) the pointer moves before the cards nearest it are worked out again. */
 export const pointerSlack = 16;
 
-/** Whether the cards are drawn as shapes at this zoom. */
-export function isShapeZoom(zoom: number): boolean {
-  return zoom < shapeZoom;
+/** Whether the cards of a canvas of this many nodes are drawn as shapes at this zoom. */
+export function isShapeZoom(zoom: number, nodes: number): boolean {
+  return zoom < shapeZoom && nodes >= shapeNodes;
 }
 
 /** The distance from a point to a rectangle (0 inside it). */

@@ -30,6 +30,7 @@ export {
   type GraphCheck,
 } from "./graphRules";
 export { loadProject, parseNodeDefinition, parseProjectText, type ProjectLoadOptions } from "./read";
+export { readProjectJson } from "./jsonLimits";
 export { newProject, projectForWriting, ProjectSchemaError, serializeNodeFile, serializeProject } from "./write";
 export { checkProjectBeforeSave, fitsProjectFile } from "./saveCheck";
 export { addTooDeepMessage, packTooDeepMessage, pasteTooDeepMessage } from "./messages";

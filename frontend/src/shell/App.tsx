@@ -8,7 +8,7 @@ import { initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
 import { SearchPanel } from "../canvas/search";
-import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, PasswordAdvice, ProjectField, ToastNotice } from "./chrome";
+import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, OpeningNotice, PasswordAdvice, ProjectField, ToastNotice } from "./chrome";
 import { DiscardChangesDialog, PresetConflictDialog, StorageChoiceDialog } from "./dialogs";
 import { HelpDialog } from "./HelpDialog";
 import { TelemetrySettingsDialog } from "../telemetry/TelemetrySettingsDialog";
@@ -297,6 +297,8 @@ export function App() {
             ) : (
               <EmptyStage hasProject={view.hasProject} />
             )}
+            {/* The notice steps aside while the user is asked about differing presets. */}
+            {state.opening && !state.presetPrompt && <OpeningNotice />}
             {state.searchOpen && view.hasProject && (
               <SearchPanel
                 project={project}

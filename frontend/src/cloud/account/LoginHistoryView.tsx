@@ -1,6 +1,6 @@
 // The sign-in history: filtered, paged by cursor, shown in the service's time
 // zone or one the user picks (remembered in browser storage).
-import { useEffect, useMemo, useState, type FormEvent } from "react";
+import { useLayoutEffect, useMemo, useState, type FormEvent } from "react";
 import { RefreshCw } from "lucide-react";
 import { IconButton } from "../../canvas/widgets";
 import { createDateTimeFormat, translate, translateMessage, useLanguage } from "../../shell/i18n";
@@ -95,7 +95,8 @@ export function LoginHistoryView({ session }: { session: CloudSession }) {
   const zone = formatter.resolvedOptions().timeZone;
   const zoneKnown = serviceZone !== undefined || displayZone !== "";
 
-  useEffect(() => {
+  // Before the browser paints a new query's page number, the old page's rows give way to the loading text.
+  useLayoutEffect(() => {
     let current = true;
     setLoading(true);
     setLoadError("");

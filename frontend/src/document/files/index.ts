@@ -39,3 +39,4 @@ export {
   type ProjectTarget,
 } from "./projectFiles";
 export { timedFileOperation, type FileOperationName, type FileOperationOutcome } from "./timedFileOperation";
+export { afterNextFrame } from "./pageTurn";

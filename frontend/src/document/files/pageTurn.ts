@@ -5,3 +5,26 @@
 export function nextPageTurn(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
+
+/** How long `afterNextFrame` waits for a frame that never comes (a hidden page draws none). */
+const frameWait = 100;
+
+/**
+ * Resolves in a task after the page has drawn its next frame (or after a
+ * short wait when it draws none), so what the page was just given is shown
+ * before the work goes on.
+ */
+export function afterNextFrame(): Promise<void> {
+  return new Promise((resolve) => {
+    let settled = false;
+    const finish = () => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(timer);
+      // The frame is drawn after the animation-frame callbacks: go on in the task after it.
+      void nextPageTurn().then(resolve);
+    };
+    const timer = setTimeout(finish, frameWait);
+    requestAnimationFrame(finish);
+  });
+}

@@ -87,6 +87,8 @@ export interface AppState {
 
   // Dialogs and the cloud.
   busy: boolean;
+  /** A project file is being read and its canvas built. */
+  opening: boolean;
   pendingFileAction: FileAction | null;
   fileDialog: FileDialog;
   presetPrompt: PresetConflictPrompt | null;
@@ -128,6 +130,7 @@ export function initialAppState(start: InitialDocument, compact: boolean, wireAr
     contextMenu: null,
 
     busy: false,
+    opening: false,
     pendingFileAction: null,
     fileDialog: null,
     presetPrompt: null,

@@ -5,13 +5,15 @@
 import type { ChangeEvent } from "react";
 import {
   findPresetConflicts,
+  loadProject,
   newProject,
-  parseProjectText,
+  readProjectJson,
   replaceConflictingPresets,
   type PresetConflict,
   type Project,
 } from "../../document";
 import {
+  afterNextFrame,
   openLocalProject,
   openRecentLocalProject,
   readWorkspaceDraft,
@@ -30,6 +32,7 @@ import { reportProjectScale } from "../../cloud";
 import { createCloudFlows } from "./cloudFlows";
 import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "../../library";
 import { startPngExport } from "./pngExportCommand";
+import { utf8Length } from "../../telemetry/client";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -44,8 +47,6 @@ export interface ResolvedProject {
   project: Project;
   removedEdges?: number;
 }
-
-const utf8Length = (text: string) => new TextEncoder().encode(text).length;
 
 export function createFileFlows(context: AppContext, documents: DocumentCommands) {
   const { store, refs } = context;
@@ -101,17 +102,39 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     showOpenedNotice("项目已打开", removedEdges, removedInputEdges);
   };
 
+  /**
+   * Opens a project from its text in steps, each in a task of its own with a
+   * frame drawn between them: the notice that the page is working is drawn
+   * first, then the text is parsed, the project read, and the canvas built.
+   */
   const openProjectText = async (text: string, target: ProjectTarget) => {
-    let removedInputEdges = 0;
-    const project = parseProjectText(text, {
-      onRemovedInputEdges: (count) => {
-        removedInputEdges = count;
-      },
-    });
-    reportProjectScale(project, utf8Length(text));
-    const resolved = await resolvePresetConflicts(project, refs.localLibrary.current);
-    if (!resolved) return;
-    completeProjectOpen(resolved.project, target, resolved.removedEdges, removedInputEdges);
+    set((state) => ({ ...state, opening: true }));
+    try {
+      await afterNextFrame();
+      let parsed: unknown = readProjectJson(text);
+      await afterNextFrame();
+      // The parsed value is handed over, so that nothing here keeps it alive
+      // once the project has been read from it.
+      const takeParsed = () => {
+        const value = parsed;
+        parsed = undefined;
+        return value;
+      };
+      let removedInputEdges = 0;
+      const project = loadProject(takeParsed(), {
+        onRemovedInputEdges: (count) => {
+          removedInputEdges = count;
+        },
+      });
+      reportProjectScale(project, utf8Length(text));
+      await afterNextFrame();
+      const resolved = await resolvePresetConflicts(project, refs.localLibrary.current);
+      if (!resolved) return;
+      completeProjectOpen(resolved.project, target, resolved.removedEdges, removedInputEdges);
+      await afterNextFrame();
+    } finally {
+      set((state) => (state.opening ? { ...state, opening: false } : state));
+    }
   };
 
   const openLocal = async (path?: string) => {

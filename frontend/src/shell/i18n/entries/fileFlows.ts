@@ -10,6 +10,7 @@ export const fileFlowEntries: ReadonlyArray<readonly [string, string]> = [
   ["确认", "Confirm"],
 
   // Opening.
+  ["正在打开项目…", "Opening project…"],
   ["项目已打开", "Project opened"],
   ["已替换预定义节点，移除了 {0} 条无法保留的连线。", "Replaced presets and removed {0} incompatible connections."],
   ["已用节点库定义替换预定义节点", "Replaced presets with library definitions"],
