@@ -50,7 +50,8 @@ async function openProject(window, automation, path, title) {
   await dialogKeys(title, "ctrl+l", { type: path });
   await confirmDialog(title);
   const driver = new AutomationDriver(automation);
-  await waitFor(async () => (await driver.actions({ op: "project.status" })).results[0].value.name === "Plan", {
+  // A busy page answers without results; it is asked again.
+  await waitFor(async () => (await driver.actions({ op: "project.status" })).results?.[0]?.value?.name === "Plan", {
     what: "the opened project",
   });
 }
