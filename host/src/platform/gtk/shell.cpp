@@ -488,8 +488,10 @@ void run_shell(const AppContext& context, NativeDialogs& dialogs, ShellHooks hoo
     }
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) g_unix_signal_add(signal, on_stop_signal, nullptr);
     gtk_main();
-    // A moment for the web view's processes to store what the page wrote last.
-    const gint64 until = g_get_monotonic_time() + 200000;
+    // A moment for the web view's processes to store what the page wrote last:
+    // WebKit gathers local storage writes and commits them about half a second
+    // after the first one, so the page's last write on closing needs that long.
+    const gint64 until = g_get_monotonic_time() + 750000;
     while (g_get_monotonic_time() < until) {
         while (g_main_context_iteration(nullptr, FALSE)) {
         }
