@@ -104,7 +104,7 @@ export class Desktop {
   }
 
   /** Waits until the window shows each of the expected drawings at once: { look: label }. */
-  async showsAll(expected) {
+  async showsAll(expected, { timeout = 20000 } = {}) {
     await this.pointerAway();
     const [first, ...rest] = Object.entries(expected);
     await waitFor(
@@ -112,13 +112,30 @@ export class Desktop {
         const picture = await waitForLook(this.reference, () => this.grab(), ...first);
         return rest.every(([name, label]) => this.reference.closest(picture, name).label === label);
       },
-      { what: `the window to show ${JSON.stringify(expected)}` },
+      { timeout, what: `the window to show ${JSON.stringify(expected)}` },
     ).catch(async (error) => {
       const picture = await this.grab();
       const seen = Object.keys(expected).map((name) => `${name}: ${this.reference.closest(picture, name).label}`);
       error.message += ` (seen ${seen.join(", ")})`;
       throw error;
     });
+  }
+
+  /**
+   * Presses a key whose second press changes nothing once the first has
+   * worked (undo back to the start, redo to the end), again while the window
+   * does not show its result: a key pressed while a busy window still moves
+   * its focus can go nowhere.
+   */
+  async keyUntilShown(key, expected) {
+    for (let attempt = 1; ; attempt += 1) {
+      await this.key(key);
+      try {
+        return await this.showsAll(expected, { timeout: attempt < 3 ? 6000 : 20000 });
+      } catch (error) {
+        if (attempt >= 3) throw error;
+      }
+    }
   }
 
   /** Checks a picture taken once (the look must already be there). */

@@ -83,12 +83,10 @@ test("a node from the library is undone with Ctrl+Z back to the clean new projec
 
     // The library keeps its own keys: a click on the empty canvas first, as a person would.
     await desktop.click({ x: canvas.x + 10, y: canvas.y + 10 });
-    await desktop.key("ctrl+z");
-    await desktop.showsAll({ label: "New project", status: "0 nodes", tabs: "one canvas" });
+    await desktop.keyUntilShown("ctrl+z", { label: "New project", status: "0 nodes", tabs: "one canvas" });
     await desktop.shoot("03-undone");
 
-    await desktop.key("ctrl+y");
-    await desktop.showsAll({ label: "Unsaved", status: "1 nodes", tabs: "one canvas" });
+    await desktop.keyUntilShown("ctrl+y", { label: "Unsaved", status: "1 nodes", tabs: "one canvas" });
     await desktop.shoot("04-redone");
 
     await desktop.click(newCanvasButton);
