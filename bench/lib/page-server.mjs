@@ -12,10 +12,12 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/cs
 
 /**
  * Serves `pages` on a free local port. `scripts` maps extra paths to the
- * JavaScript served there, and `htmlTail` is put before every page's </body>.
- * `figures(what, ms)` waits for the next figures a page posts (one page at a time).
+ * JavaScript served there, `files` (read at each request, so it may change)
+ * extra paths to other texts, and `htmlTail` is put before every page's
+ * </body>. `figures(what, ms)` waits for the next figures a page posts (one
+ * page at a time); what a page posts to /__bench/progress goes to `onProgress`.
  */
-export async function startPageServer(pages, { scripts = {}, htmlTail = "" } = {}) {
+export async function startPageServer(pages, { scripts = {}, files = {}, htmlTail = "", onProgress = () => {} } = {}) {
   let pending;
   const server = createServer((request, response) => {
     const path = decodeURIComponent(new URL(request.url, "http://x").pathname);
@@ -26,6 +28,19 @@ export async function startPageServer(pages, { scripts = {}, htmlTail = "" } = {
         response.end("ok");
         pending?.(JSON.parse(body));
       });
+      return;
+    }
+    if (request.method === "POST" && path === "/__bench/progress") {
+      let body = "";
+      request.on("data", (chunk) => (body += chunk));
+      request.on("end", () => {
+        response.end("ok");
+        onProgress(body);
+      });
+      return;
+    }
+    if (Object.hasOwn(files, path)) {
+      response.writeHead(200, { "Content-Type": "application/octet-stream", "Cache-Control": "no-store" }).end(files[path]);
       return;
     }
     if (Object.hasOwn(scripts, path)) {

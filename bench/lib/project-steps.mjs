@@ -1,6 +1,7 @@
 // The steps of the big-project benchmark on a page: the long tasks the page
 // ran, waiting for the view to come to rest, zooming with the wheel, and
 // pans and drags of one node timed a pointer move and a frame at a time.
+import { nodeSpot as nodeSpotInPage, paneSpot as paneSpotInPage, viewTransform, viewZoom } from "./view-probes.mjs";
 
 /** Added before the page's scripts: keeps every long task the page runs. */
 export function startLongTasks() {
@@ -14,8 +15,6 @@ export function startLongTasks() {
 export function longestSince(page, since) {
   return page.evaluate((from) => Math.max(0, ...window.__longTasks.filter((task) => task.start + task.duration > from).map((task) => task.duration)), since);
 }
-
-const viewTransform = () => document.querySelector(".react-flow__viewport")?.style.transform ?? "";
 
 /** Waits until the view has stayed where it is for three frames in a row. */
 export async function settle(page) {
@@ -33,11 +32,7 @@ export async function settle(page) {
 }
 
 /** The view's zoom, from the viewport's transform. */
-export const currentZoom = (page) =>
-  page.evaluate(() => {
-    const match = /scale\(([-\d.e]+)\)/.exec(document.querySelector(".react-flow__viewport").style.transform);
-    return match ? Number(match[1]) : 1;
-  });
+export const currentZoom = (page) => page.evaluate(viewZoom);
 
 async function paneBox(page) {
   return page.locator(".react-flow").first().boundingBox();
@@ -60,39 +55,12 @@ export async function zoomTo(page, target) {
  * move right and down, the nearest such point to the middle of the pane.
  */
 export function paneSpot(page, room) {
-  return page.evaluate((space) => {
-    const flow = document.querySelector(".react-flow").getBoundingClientRect();
-    const middle = { x: flow.left + flow.width / 2, y: flow.top + flow.height / 2 };
-    let best;
-    for (let x = flow.left + 8; x < flow.right - space.x - 8; x += 16) {
-      for (let y = flow.top + 8; y < flow.bottom - space.y - 8; y += 16) {
-        const element = document.elementFromPoint(x, y);
-        if (!element?.classList.contains("react-flow__pane")) continue;
-        const distance = Math.hypot(x - middle.x, y - middle.y);
-        if (!best || distance < best.distance) best = { x, y, distance };
-      }
-    }
-    return best && { x: best.x, y: best.y };
-  }, room);
+  return page.evaluate(paneSpotInPage, room);
 }
 
 /** The middle of the node (of `selector`) that is drawn nearest to the middle of the pane and is on top there. */
 export function nodeSpot(page, selector) {
-  return page.evaluate((nodes) => {
-    const flow = document.querySelector(".react-flow").getBoundingClientRect();
-    const middle = { x: flow.left + flow.width / 2, y: flow.top + flow.height / 2 };
-    let best;
-    for (const node of document.querySelectorAll(nodes)) {
-      const box = node.getBoundingClientRect();
-      const x = box.left + box.width / 2;
-      const y = box.top + box.height / 2;
-      if (x < flow.left + 40 || x > flow.right - 200 || y < flow.top + 40 || y > flow.bottom - 200) continue;
-      if (document.elementFromPoint(x, y)?.closest(".react-flow__node") !== node) continue;
-      const distance = Math.hypot(x - middle.x, y - middle.y);
-      if (!best || distance < best.distance) best = { x, y, distance, id: node.dataset.id };
-    }
-    return best && { x: best.x, y: best.y, id: best.id };
-  }, selector);
+  return page.evaluate(nodeSpotInPage, selector);
 }
 
 const nextFrame = () => new Promise((done) => requestAnimationFrame(() => done()));

@@ -1,0 +1,301 @@
+// Drives the big-project steps inside a page on its own and posts the figures
+// to the page's server: the web-view benchmark (bench/project-webview-bench.mjs)
+// adds this script to the page, since the desktop web view cannot be driven
+// from outside. Every input is a pointer and mouse, wheel or key event sent to
+// the element under the point, as the browser would send it.
+//
+// `drive=editor` in the address: the built editor opens the project that the
+// server offers at /__bench/project.vellicor through File, Open and the
+// browser's file input (the page's own open where the browser has no open
+// picker, as in WebKit: the script picks the file where the user would pick it
+// in the file dialog), then pans and drags at zoom 1, fits the project into
+// view with the fit button, pans and drags again, presses Ctrl+S and saves as.
+// `drive=plain` (plain React Flow): mounts, then pans and drags at zoom 1 and
+// zoomed out to 0.12.
+//
+// WebKit reports no long tasks, so "gap" figures are the longest time between
+// two animation frames while a step ran: the longest the page could not draw.
+import { nodeSpot, paneSpot, viewTransform, viewZoom } from "/__bench/view-probes.mjs";
+
+const params = new URLSearchParams(location.search);
+const kind = params.get("drive");
+const projectName = params.get("name");
+const steps = Number(params.get("steps") ?? 30);
+const width = Number(params.get("width") ?? 1440);
+const height = Number(params.get("height") ?? 900);
+
+const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
+const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
+const progress = (text) => fetch("/__bench/progress", { method: "POST", body: text }).catch(() => {});
+
+// Every animation frame's time, from the script's start on.
+const frames = [];
+(function count(time) {
+  frames.push(time ?? performance.now());
+  requestAnimationFrame(count);
+})();
+
+/** The longest time the page went without a frame since `from` (page time, ms), up to now. */
+function longestGapSince(from) {
+  let longest = 0;
+  let last = from;
+  for (const time of frames) {
+    if (time < from) continue;
+    longest = Math.max(longest, time - last);
+    last = time;
+  }
+  return Math.max(longest, performance.now() - last);
+}
+
+/** Waits, a frame at a time, until `ready()` holds; fails after `ms`. */
+async function until(ready, what, ms = 600000) {
+  const end = performance.now() + ms;
+  while (!ready()) {
+    if (performance.now() > end) throw new Error(`gave up waiting for ${what}`);
+    await frame();
+  }
+}
+
+/** Waits until the view has stayed where it is for three frames in a row. */
+async function settle() {
+  let last = viewTransform();
+  for (let still = 0; still < 3; ) {
+    await frame();
+    const now = viewTransform();
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
+/** A pointer and a mouse event at a client point, sent to the element under it. */
+function send(type, point, button, buttons) {
+  const target = document.elementFromPoint(point.x, point.y) ?? document.body;
+  const init = { bubbles: true, cancelable: true, composed: true, view: window, clientX: point.x, clientY: point.y, button, buttons };
+  target.dispatchEvent(new PointerEvent(`pointer${type}`, { ...init, pointerId: 1, pointerType: "mouse", isPrimary: true }));
+  target.dispatchEvent(new MouseEvent(`mouse${type}`, init));
+}
+
+/** A click on an element, at its middle. */
+function click(element) {
+  const box = element.getBoundingClientRect();
+  const point = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
+  const init = { bubbles: true, cancelable: true, composed: true, view: window, clientX: point.x, clientY: point.y, button: 0 };
+  element.dispatchEvent(new PointerEvent("pointerdown", { ...init, buttons: 1, pointerId: 1, pointerType: "mouse", isPrimary: true }));
+  element.dispatchEvent(new MouseEvent("mousedown", { ...init, buttons: 1 }));
+  element.dispatchEvent(new PointerEvent("pointerup", { ...init, buttons: 0, pointerId: 1, pointerType: "mouse", isPrimary: true }));
+  element.dispatchEvent(new MouseEvent("mouseup", { ...init, buttons: 0 }));
+  element.click();
+}
+
+/** A key press with Ctrl (and Shift), sent to the focused element. */
+function press(key, { shift = false } = {}) {
+  const target = document.activeElement ?? document.body;
+  const init = { key: shift ? key.toUpperCase() : key, code: `Key${key.toUpperCase()}`, ctrlKey: true, shiftKey: shift, bubbles: true, cancelable: true, composed: true };
+  target.dispatchEvent(new KeyboardEvent("keydown", init));
+  target.dispatchEvent(new KeyboardEvent("keyup", init));
+}
+
+/** The button whose text or label is `name`. */
+const button = (name) => [...document.querySelectorAll("button")].find((element) => element.textContent.trim() === name || element.getAttribute("aria-label") === name);
+
+/** Zooms with the mouse wheel over the middle of the pane until the zoom is `target`. */
+async function zoomTo(target) {
+  const flow = document.querySelector(".react-flow").getBoundingClientRect();
+  const point = { x: flow.left + flow.width / 2, y: flow.top + flow.height / 2 };
+  send("move", point, 0, 0);
+  for (let tries = 0; tries < 8; tries += 1) {
+    const zoom = viewZoom();
+    if (Math.abs(Math.log2(target / zoom)) < 0.02) break;
+    const under = document.elementFromPoint(point.x, point.y) ?? document.body;
+    under.dispatchEvent(new WheelEvent("wheel", { bubbles: true, cancelable: true, composed: true, view: window, clientX: point.x, clientY: point.y, deltaY: -Math.log2(target / zoom) / 0.002, deltaMode: 0 }));
+    await settle();
+  }
+}
+
+/**
+ * Steps per second of a drag from `start` with `button` (0 left, 1 middle),
+ * each move followed by a frame; fails when `look()` reads the same after the
+ * drag as before it (the drag moved nothing).
+ */
+async function stepsPerSecond(start, button, look, what) {
+  const buttons = button === 1 ? 4 : 1;
+  const before = look();
+  send("move", start, 0, 0);
+  await frame();
+  await frame();
+  send("down", start, button, buttons);
+  send("move", { x: start.x + 4, y: start.y }, button, buttons);
+  await frame();
+  let total = 0;
+  for (let i = 1; i <= steps; i += 1) {
+    const begin = performance.now();
+    send("move", { x: start.x + 4 + i * 3, y: start.y + i * 2 }, button, buttons);
+    await frame();
+    total += performance.now() - begin;
+  }
+  const moved = look() !== before;
+  send("up", { x: start.x + 4 + steps * 3, y: start.y + steps * 2 }, button, 0);
+  await settle();
+  if (!moved) throw new Error(`the ${what} moved nothing`);
+  return (steps * 1000) / total;
+}
+
+/** A pan from a bare spot of the pane with `pan` (the button that pans) and a drag of the node nearest the middle, as `${prefix}Pan` and `${prefix}Drag`. */
+async function measureSteps({ pan, prefix, nodes = ".react-flow__node" }) {
+  const figures = {};
+  const spot = paneSpot({ x: steps * 3 + 8, y: steps * 2 });
+  if (spot) figures[`${prefix}Pan`] = await stepsPerSecond(spot, pan, viewTransform, `pan (${prefix})`);
+  figures[`${prefix}Shown`] = shownNodes();
+  const grip = nodeSpot(nodes);
+  const place = () => document.querySelector(`.react-flow__node[data-id="${grip.id}"]`)?.style.transform;
+  if (grip) figures[`${prefix}Drag`] = await stepsPerSecond(grip, 0, place, `drag of ${grip.id} (${prefix})`);
+  return figures;
+}
+
+/** How many node elements the page has inside the pane's box. */
+function shownNodes() {
+  const flow = document.querySelector(".react-flow").getBoundingClientRect();
+  return [...document.querySelectorAll(".react-flow__node")].filter((node) => {
+    const box = node.getBoundingClientRect();
+    return box.right > flow.left && box.left < flow.right && box.bottom > flow.top && box.top < flow.bottom;
+  }).length;
+}
+
+/** Resolves, two frames after a notice with `text` shows, with the page time it showed. */
+function noticeShown(text) {
+  return new Promise((done) => {
+    const observer = new MutationObserver(() => {
+      const shown = [...document.querySelectorAll('[role="status"], [role="alert"], .toast')].some((element) => element.textContent.includes(text));
+      if (!shown) return;
+      observer.disconnect();
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now())));
+    });
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
+}
+
+const allShown = () => {
+  const nodes = [...document.querySelectorAll(".react-flow__node")];
+  return nodes.length > 0 && nodes.every((node) => node.style.visibility !== "hidden");
+};
+
+async function plain() {
+  const count = Number(params.get("nodes") ?? 2000);
+  await until(() => innerWidth === width && innerHeight === height, "the page at its size", 60000);
+  await until(() => document.querySelectorAll(".react-flow__node").length === count && allShown(), "the plain nodes");
+  await settle();
+  const figures = { open: performance.now(), openGap: longestGapSince(0), viewport: [innerWidth, innerHeight] };
+  await zoomTo(1);
+  Object.assign(figures, await measureSteps({ pan: 0, prefix: "one" }));
+  await zoomTo(0.12);
+  Object.assign(figures, await measureSteps({ pan: 0, prefix: "far" }));
+  return figures;
+}
+
+/** Ctrl+S and save as, each until its notice shows, with the longest gap while it ran. */
+async function saves(text) {
+  const figures = {};
+  // A file from the file input cannot be written back: Ctrl+S checks the
+  // project and then asks for Save as, unless the browser could open the file
+  // with its picker.
+  const refused = `Use Save as to save a copy of “${text.name}” in this browser.`;
+  let start = performance.now();
+  let shown = Promise.race([noticeShown("Local project saved"), noticeShown(refused)]);
+  press("s");
+  figures.save = (await shown) - start;
+  figures.saveGap = longestGapSince(start);
+  figures.saveRefused = [...document.querySelectorAll('[role="status"], [role="alert"], .toast')].some((element) => element.textContent.includes(refused));
+  await sleep(500);
+
+  // The floor of a save in this browser: JSON.stringify of the project as
+  // the file holds it and a download of its text. It runs before the save as,
+  // so that the browser's download bar is already open for both.
+  const project = JSON.parse(text.contents);
+  start = performance.now();
+  const written = JSON.stringify(project, null, 2);
+  figures.stringify = performance.now() - start;
+  const url = URL.createObjectURL(new Blob([written], { type: "application/json;charset=utf-8" }));
+  const link = Object.assign(document.createElement("a"), { href: url, download: "baseline.vellicor" });
+  document.body.append(link);
+  link.click();
+  link.remove();
+  figures.stringifyWrite = performance.now() - start;
+  setTimeout(() => URL.revokeObjectURL(url), 15000);
+  await sleep(500);
+
+  press("s", { shift: true });
+  await until(() => button("Save as local project"), "the save-as choice", 20000);
+  shown = Promise.race([noticeShown("Saved as a new local project"), noticeShown("Project copy downloaded")]);
+  start = performance.now();
+  click(button("Save as local project"));
+  figures.saveAs = (await shown) - start;
+  figures.saveAsGap = longestGapSince(start);
+  await sleep(500);
+  return figures;
+}
+
+async function editor() {
+  await until(() => document.querySelector(".editor") && innerWidth === width && innerHeight === height, "the editor at its size", 60000);
+  await settle();
+  const contents = await (await fetch("/__bench/project.vellicor")).text();
+  const file = new File([contents], "big.vellicor", { type: "application/json" });
+  const figures = {};
+
+  // The file input's dialog: the script picks the file as the user would.
+  const input = document.querySelector('input[type="file"].hidden-file');
+  let picked = false;
+  input.addEventListener(
+    "click",
+    (event) => {
+      event.preventDefault();
+      picked = true;
+      setTimeout(() => {
+        const transfer = new DataTransfer();
+        transfer.items.add(file);
+        input.files = transfer.files;
+        input.dispatchEvent(new Event("input", { bubbles: true }));
+        input.dispatchEvent(new Event("change", { bubbles: true }));
+      }, 0);
+    },
+    { capture: true },
+  );
+
+  press("o");
+  await until(() => button("Open local project"), "the open choice", 20000);
+  progress("opening");
+  let start = performance.now();
+  click(button("Open local project"));
+  await until(() => document.querySelector('[aria-label="Project name"]')?.value === projectName && allShown(), "the opened project");
+  await frame();
+  await frame();
+  figures.open = performance.now() - start;
+  figures.openedThrough = picked ? "file input" : "picker";
+  // The page's size while it is measured (a download later takes room for the browser's download bar).
+  figures.viewport = [innerWidth, innerHeight];
+  await settle();
+  figures.openGap = longestGapSince(start);
+  progress("opened");
+
+  await zoomTo(1);
+  Object.assign(figures, await measureSteps({ pan: 1, prefix: "one", nodes: ".react-flow__node-task" }));
+  progress("zoom 1 measured");
+
+  const before = viewZoom();
+  start = performance.now();
+  click(document.querySelector(".fit-view"));
+  await until(() => Math.abs(viewZoom() - before) > 1e-3, "the fit");
+  await settle();
+  figures.fit = performance.now() - start - (3 * 1000) / 60;
+  figures.fitGap = longestGapSince(start);
+  figures.fitZoom = viewZoom();
+  Object.assign(figures, await measureSteps({ pan: 1, prefix: "far", nodes: ".react-flow__node-task" }));
+  progress("fitted measured");
+
+  Object.assign(figures, await saves({ contents, name: file.name }));
+  return figures;
+}
+
+(kind === "editor" ? editor() : plain()).then(
+  (figures) => fetch("/__bench/result", { method: "POST", body: JSON.stringify(figures) }),
+  (error) => fetch("/__bench/result", { method: "POST", body: JSON.stringify({ error: String(error?.stack ?? error) }) }),
+);
