@@ -89,10 +89,10 @@ const rows = [
   ["fitZoom", "  zoom after fit", undefined, 2],
   ["onePan", "pan at zoom 1 (steps/s)", "onePan", 1, "higher"],
   ["oneDrag", "drag at zoom 1 (steps/s)", "oneDrag", 1, "higher"],
-  ["oneShown", "  node elements in view", "oneShown"],
+  ["oneShown", "  node elements in view", "oneShown", 0, "none"],
   ["farPan", "pan fitted (steps/s)", "farPan", 1, "higher"],
   ["farDrag", "drag fitted (steps/s)", "farDrag", 1, "higher"],
-  ["farShown", "  node elements in view", "farShown"],
+  ["farShown", "  node elements in view", "farShown", 0, "none"],
   ["save", "Ctrl+S (ms)", "stringifyWrite"],
   ["saveGap", "  longest gap (ms)"],
   ["saveAs", "save as, download (ms)", "stringifyWrite"],
@@ -119,7 +119,7 @@ try {
     for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
       const value = pick(results.editor, key);
       const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
-      const ratio = value === undefined || peer === undefined ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
+      const ratio = value === undefined || peer === undefined || better === "none" ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
       const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));
       const shown = key === "save" && refused ? `${label.replace("(ms)", "refused (ms)")}` : label;
       console.log(`${shown.padEnd(30)}${format(value).padStart(8)} ${format(peer).padStart(10)}${ratio}`);

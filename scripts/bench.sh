@@ -15,6 +15,8 @@ for script in "$ROOT"/bench/*.mjs; do
   [ -f "$script" ] || continue
   echo "=== $(basename "$script")"
   case "$script" in
+    # The web view benchmarks start a virtual display of their own.
+    *-webview-bench.mjs) node "$script" || status=1 ;;
     *desktop*) xvfb-run -a -s "-screen 0 1920x1080x24" node "$script" || status=1 ;;
     *) node --expose-gc "$script" || status=1 ;;
   esac
