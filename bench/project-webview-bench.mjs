@@ -84,6 +84,7 @@ const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURI
 const rows = [
   ["open", "open to first paint (ms)", "open"],
   ["openGap", "  longest gap (ms)", "openGap"],
+  ["parse", "  JSON.parse of its text (ms)"],
   ["fit", "zoom to fit (ms)"],
   ["fitGap", "  longest gap (ms)"],
   ["fitZoom", "  zoom after fit", undefined, 2],

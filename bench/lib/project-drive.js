@@ -47,6 +47,18 @@ function longestGapSince(from) {
   return Math.max(longest, performance.now() - last);
 }
 
+/** The gaps between frames longer than 50 ms since `from`, in order (ms, rounded). */
+function longGapsSince(from) {
+  const gaps = [];
+  let last = from;
+  for (const time of frames) {
+    if (time < from) continue;
+    if (time - last > 50) gaps.push(Math.round(time - last));
+    last = time;
+  }
+  return gaps;
+}
+
 /** Waits, a frame at a time, until `ready()` holds; fails after `ms`. */
 async function until(ready, what, ms = 600000) {
   const end = performance.now() + ms;
@@ -210,7 +222,9 @@ async function saves(text) {
   // The floor of a save in this browser: JSON.stringify of the project as
   // the file holds it and a download of its text. It runs before the save as,
   // so that the browser's download bar is already open for both.
+  start = performance.now();
   const project = JSON.parse(text.contents);
+  figures.parse = performance.now() - start;
   start = performance.now();
   const written = JSON.stringify(project, null, 2);
   figures.stringify = performance.now() - start;
@@ -274,6 +288,7 @@ async function editor() {
   figures.viewport = [innerWidth, innerHeight];
   await settle();
   figures.openGap = longestGapSince(start);
+  figures.openGaps = longGapsSince(start);
   progress("opened");
 
   await zoomTo(1);
@@ -287,6 +302,7 @@ async function editor() {
   await settle();
   figures.fit = performance.now() - start - (3 * 1000) / 60;
   figures.fitGap = longestGapSince(start);
+  figures.fitGaps = longGapsSince(start);
   figures.fitZoom = viewZoom();
   Object.assign(figures, await measureSteps({ pan: 1, prefix: "far", nodes: ".react-flow__node-task" }));
   progress("fitted measured");
