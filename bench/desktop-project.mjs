@@ -94,6 +94,7 @@ async function editorRound(reference, { text, name }) {
     const middle = canvasMiddle(reference.places.canvas);
     await desktop.pointerAway();
     const stage = await desktop.grab();
+    const below = { x: 0, y: 60, width: WINDOW.width, height: WINDOW.height - 60 };
     await desktop.openPageDialog("ctrl+o", "the storage choice");
     await desktop.key("Return");
     const dialog = await drawnDialog(OPEN_DIALOG);
@@ -103,7 +104,7 @@ async function editorRound(reference, { text, name }) {
     figures.openDialogGone = performance.now() - start;
     const seen = await watch(start, {
       // The opening notice or the project itself in place of the empty stage.
-      openSign: (picture) => changedPixels(stage, picture, middle) > 20,
+      openSign: (picture) => changedPixels(stage, picture, below) > 20,
       openShown: (picture) => reference.closest(picture, "name").label === name,
     });
     Object.assign(figures, seen);
