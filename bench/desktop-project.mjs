@@ -16,10 +16,14 @@
 // in the desktop web view's engine (MiniBrowser, bench/lib/webview-pages.mjs),
 // and the File menu clicked in the same editor before the open.
 //
-//   xvfb-run -a node bench/desktop-project.mjs [sizes…] [--rounds=N]
+//   node bench/desktop-project.mjs [sizes…] [--rounds=N]
 //
-// (the editor gets a display of its own whatever xvfb-run gives; the
-// baseline needs the test pages: cd frontend && npm run build:test-pages)
+// The editor and MiniBrowser each get a virtual display of their own (Xvfb,
+// openbox, xdotool and ImageMagick's import as for the desktop tests); the
+// baseline needs the test pages (cd frontend && npm run build:test-pages),
+// the window's reference the built page (frontend/dist) and Chromium.
+// "sign" can be early by a grab when the window is grabbed just as the
+// dialog leaves it; "idle" is a status request answered within 0.4 s.
 // Targets: the 20,000-node open no longer than the plain mount of 2,000
 // nodes; a fit under 0.5 s; the File menu after the fit as quick as before it.
 import { rmSync, writeFileSync } from "node:fs";
