@@ -43,6 +43,7 @@ export async function startWebView({ width = 1440, height = 900 } = {}) {
   const { xvfb, display } = await startDisplay(width, height);
   const home = mkdtempSync(join(tmpdir(), "vellicor-webview-"));
   const env = { ...process.env, DISPLAY: display };
+  delete env.WAYLAND_DISPLAY;
   // The page is painted as the desktop editor has it painted: on the processor
   // where OpenGL draws in software (no render node, or LIBGL_ALWAYS_SOFTWARE),
   // unless WEBKIT_SKIA_ENABLE_CPU_RENDERING is given.

@@ -295,7 +295,7 @@ export function App() {
                 onReady={commands.onReady}
               />
             ) : (
-              <EmptyStage hasProject={view.hasProject} />
+              <EmptyStage hasProject={view.hasProject} opening={state.opening && !state.presetPrompt} />
             )}
             {/* The notice steps aside while the user is asked about differing presets. */}
             {state.opening && !state.presetPrompt && <OpeningNotice />}
@@ -371,6 +371,7 @@ export function App() {
             current={state.cloudProject}
             projectName={project.name}
             dirty={dirty}
+            opening={state.opening && !state.presetPrompt}
             onLogin={commands.completeSignIn}
             onSaveAs={commands.saveCloudProjectAs}
             onOpen={commands.openCloudProject}
