@@ -3,7 +3,8 @@
 namespace vellicor::platform {
 
 // Commands travel as POSTs to ipc://localhost/<name>: a JSON text or raw
-// bytes in, a JSON text or raw bytes out; a failure is a non-2xx answer whose
+// bytes in, a JSON text or raw bytes out (a project file's reply is bytes:
+// kProjectFileReplyType); a failure is a non-2xx answer whose
 // body is the failure text, with which the promise rejects unchanged. A body
 // of a mebibyte or more is announced first by a POST to <name>?body-length=N
 // without a body: the web view hands the host a body only once all of it has
@@ -66,7 +67,9 @@ const char* const kBridgeScript = R"js((() => {
       .then(() => post(command, "", body, headers))
       .then(async (response) => {
         const type = response.headers.get("Content-Type") || "";
-        if (type.startsWith("application/octet-stream")) return replyBytes(command, response);
+        // A project file's reply is bytes too: one line of JSON, then the file.
+        if (type.startsWith("application/octet-stream") || type.startsWith("application/vnd.vellicor.project-file"))
+          return replyBytes(command, response);
         return JSON.parse(await response.text());
       });
   };
