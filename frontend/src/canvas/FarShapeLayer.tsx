@@ -7,7 +7,7 @@
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type ShapeScene, type WireEnds } from "./farShapes";
+import { createShapeCache, drawShapes, isShapeZoom, shapeBoxes, shapeWires, type ShapeScene, type WireEnds } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** How many wires React Flow mounts or lets go of in one frame while the canvas switches between shapes and cards. */
@@ -18,18 +18,28 @@ export const wireBatch = 2500;
  * as shapes (the layer draws the wires then), every one otherwise. A switch
  * mounts or lets go of them a batch a frame, so no frame waits on thousands
  * of wires; while every card is to be built whole (the PNG export) they are
- * all there at once.
+ * all there at once. When React Flow only mounts the wires near the view
+ * (`nearOnly`) the switch is made at once: the few it holds at the zoom of
+ * the switch cost less than the wires a batch would mount over the view
+ * zoomed out.
  */
-export function useFlowWires<T>(culling: CardCulling, wires: T[]): T[] {
+export function useFlowWires<T>(culling: CardCulling, wires: T[], nearOnly = false): T[] {
   const mode = useSyncExternalStore(culling.subscribeMode, culling.cardMode, culling.cardMode);
   // How many of the wires are drawn; "all" follows the wires as they come.
   const [shown, setShown] = useState<number | "all">(mode === "shapes" ? 0 : "all");
   let count = shown === "all" ? wires.length : Math.min(shown, wires.length);
+  if (nearOnly) count = mode === "shapes" ? 0 : wires.length;
   if (mode === "whole") count = wires.length;
   const target = mode === "shapes" ? 0 : wires.length;
   useEffect(() => {
     if (mode === "whole" || (mode === "cards" && shown === "all")) {
       if (shown !== "all") setShown("all");
+      return;
+    }
+    if (nearOnly) {
+      // Kept in step, so a batch starts from here when every wire is mounted again.
+      const now = mode === "shapes" ? 0 : "all";
+      if (shown !== now) setShown(now);
       return;
     }
     if (shown === target) return;
@@ -41,7 +51,7 @@ export function useFlowWires<T>(culling: CardCulling, wires: T[]): T[] {
       }),
     );
     return () => cancelAnimationFrame(frame);
-  }, [mode, shown, target, wires.length]);
+  }, [mode, shown, target, wires.length, nearOnly]);
   return useMemo(() => (count >= wires.length ? wires : wires.slice(0, count)), [wires, count]);
 }
 
@@ -57,6 +67,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
     if (!element || !context) return;
     // The boxes and curves are worked out again only when the nodes or wires change; a pan only draws them again.
     let scene: { nodes: unknown; wires: unknown; shapes: ShapeScene } | undefined;
+    const cache = createShapeCache();
     let drawn: { transform: ReactFlowState["transform"]; scene: ShapeScene; width: number; height: number; ratio: number } | undefined;
     let blank = true;
     const draw = () => {
@@ -74,7 +85,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
       const wires = latestWires.current;
       if (scene?.nodes !== nodes || scene.wires !== wires) {
         const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
-        scene = { nodes, wires, shapes: { ...shapeBoxes(lookup), wires: shapeWires(wires, lookup) } };
+        scene = { nodes, wires, shapes: { ...shapeBoxes(lookup, cache), wires: shapeWires(wires, lookup, cache) } };
       }
       if (drawn && drawn.transform === transform && drawn.scene === scene.shapes && drawn.width === width && drawn.height === height && drawn.ratio === ratio) return;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };

@@ -286,7 +286,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const [everyCard, setEveryCard] = useState(0);
   const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
-  const flowWires = useFlowWires(culling, display.edges);
+  const flowWires = useFlowWires(culling, display.edges, nearOnly);
   // The PNG export copies every card: through the stage it has every card put
   // into the page and pauses the culling.
   useLayoutEffect(() => {

@@ -40,7 +40,7 @@ function ViewControlsView({ canFocusSelection, onFocusSelection }: { canFocusSel
         className="fit-view"
         label={translate("查看全部节点")}
         onClick={() => {
-          if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200 });
+          if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200, interpolate: "linear" });
           else void flow.setViewport({ x: 0, y: 0, zoom: 1 }, { duration: 200 });
         }}
       />

@@ -91,14 +91,32 @@ function boxOf(node: SnapLookupNode): ShapeBox {
   return { ...rect, color: typeof color === "string" ? color : "#9ba9bf", selected: node.selected === true };
 }
 
+/**
+ * The boxes and wire ends worked out before, kept by React Flow's node and
+ * wire objects: React Flow keeps a node's object while the node stays as it
+ * is, so a drag step works out again only the moved nodes and their wires.
+ */
+export interface ShapeCache {
+  boxes: WeakMap<object, ShapeBox>;
+  wires: WeakMap<object, { source: object; target: object; shape: ShapeWire | undefined }>;
+}
+
+export function createShapeCache(): ShapeCache {
+  return { boxes: new WeakMap(), wires: new WeakMap() };
+}
+
 /** The frames and task cards to draw as boxes (the shown ones, in the flow's order). */
-export function shapeBoxes(lookup: ReadonlyMap<string, SnapLookupNode>): Pick<ShapeScene, "frames" | "cards"> {
+export function shapeBoxes(lookup: ReadonlyMap<string, SnapLookupNode>, cache?: ShapeCache): Pick<ShapeScene, "frames" | "cards"> {
   const frames: ShapeBox[] = [];
   const cards: ShapeBox[] = [];
   lookup.forEach((node) => {
-    if (node.hidden) return;
-    if (node.type === "task") cards.push(boxOf(node));
-    else if (node.type === "frame") frames.push(boxOf(node));
+    if (node.hidden || (node.type !== "task" && node.type !== "frame")) return;
+    let box = cache?.boxes.get(node);
+    if (!box) {
+      box = boxOf(node);
+      cache?.boxes.set(node, box);
+    }
+    (node.type === "task" ? cards : frames).push(box);
   });
   return { frames, cards };
 }
@@ -114,28 +132,39 @@ export interface WireEnds {
   style?: { stroke?: string };
 }
 
+function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode: SnapLookupNode): ShapeWire | undefined {
+  const ends = getEdgePosition({
+    id: wire.id,
+    sourceNode: sourceNode as unknown as InternalNodeBase,
+    targetNode: targetNode as unknown as InternalNodeBase,
+    sourceHandle: wire.sourceHandle ?? null,
+    targetHandle: wire.targetHandle ?? null,
+    connectionMode: ConnectionMode.Strict,
+  });
+  if (!ends) return undefined;
+  return {
+    source: { x: ends.sourceX, y: ends.sourceY, position: ends.sourcePosition },
+    target: { x: ends.targetX, y: ends.targetY, position: ends.targetPosition },
+    color: wire.style?.stroke ?? "#9ba9bf",
+  };
+}
+
 /** The shown wires between shown nodes, with their ends where React Flow puts them. */
-export function shapeWires(wires: readonly WireEnds[], lookup: ReadonlyMap<string, SnapLookupNode>): ShapeWire[] {
+export function shapeWires(wires: readonly WireEnds[], lookup: ReadonlyMap<string, SnapLookupNode>, cache?: ShapeCache): ShapeWire[] {
   const result: ShapeWire[] = [];
   for (const wire of wires) {
     if (wire.hidden) continue;
     const sourceNode = lookup.get(wire.source);
     const targetNode = lookup.get(wire.target);
     if (!sourceNode || !targetNode || sourceNode.hidden || targetNode.hidden) continue;
-    const ends = getEdgePosition({
-      id: wire.id,
-      sourceNode: sourceNode as unknown as InternalNodeBase,
-      targetNode: targetNode as unknown as InternalNodeBase,
-      sourceHandle: wire.sourceHandle ?? null,
-      targetHandle: wire.targetHandle ?? null,
-      connectionMode: ConnectionMode.Strict,
-    });
-    if (!ends) continue;
-    result.push({
-      source: { x: ends.sourceX, y: ends.sourceY, position: ends.sourcePosition },
-      target: { x: ends.targetX, y: ends.targetY, position: ends.targetPosition },
-      color: wire.style?.stroke ?? "#9ba9bf",
-    });
+    const kept = cache?.wires.get(wire);
+    let shape: ShapeWire | undefined;
+    if (kept && kept.source === sourceNode && kept.target === targetNode) shape = kept.shape;
+    else {
+      shape = wireShape(wire, sourceNode, targetNode);
+      cache?.wires.set(wire, { source: sourceNode, target: targetNode, shape });
+    }
+    if (shape) result.push(shape);
   }
   return result;
 }
@@ -194,7 +223,7 @@ function groupBy<T>(items: readonly T[], key: (item: T) => string): Map<string, 
  * colour, one screen pixel wide), the cards (bodies in one path, then the
  * bands and the outlines of each colour in one path each), then the outlines
  * of the selected boxes.
- * Boxes wholly outside the drawing are left out.
+ * Boxes and wires wholly outside the drawing are left out.
  */
 export function drawShapes(
   context: ShapeContext,
@@ -236,6 +265,9 @@ export function drawShapes(
     for (const { source, target } of list) {
       const a = controlPoint(source, target);
       const b = controlPoint(target, source);
+      // The curve lies within the box of its ends and control points.
+      if (Math.max(source.x, target.x, a.x, b.x) < left || Math.min(source.x, target.x, a.x, b.x) > right) continue;
+      if (Math.max(source.y, target.y, a.y, b.y) < top || Math.min(source.y, target.y, a.y, b.y) > bottom) continue;
       context.moveTo(source.x, source.y);
       context.bezierCurveTo(a.x, a.y, b.x, b.y, target.x, target.y);
     }
