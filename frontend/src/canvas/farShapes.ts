@@ -1,6 +1,6 @@
 // Cards drawn as shapes: zoomed out below `shapeZoom` a card is a few pixels
 // across, so the canvas draws every frame, wire and task card as plain boxes
-// and curves on one drawing layer under the flow. Only the few cards nearest
+// and curves on a drawing layer under the flow. Only the few cards nearest
 // the pointer (the ones it can press, hover or drag) are shown as cards;
 // frames keep their elements unseen, with a heading that can be pressed;
 // React Flow draws no wires meanwhile.
@@ -63,6 +63,8 @@ export function nearestCards(lookup: ReadonlyMap<string, SnapLookupNode>, point:
 }
 
 export interface ShapeBox {
+  /** The node's id. */
+  id: string;
   x: number;
   y: number;
   width: number;
@@ -84,39 +86,27 @@ export interface ShapeScene {
   wires: ShapeWire[];
 }
 
-function boxOf(node: SnapLookupNode): ShapeBox {
+/** The box of a frame or task node. */
+export function shapeBox(node: SnapLookupNode): ShapeBox {
   const at = node.internals.positionAbsolute;
   const rect = rectAt(node, at.x, at.y);
   const color = (node.data as { color?: unknown } | undefined)?.color;
-  return { ...rect, color: typeof color === "string" ? color : "#9ba9bf", selected: node.selected === true };
+  return { id: node.id, ...rect, color: typeof color === "string" ? color : "#9ba9bf", selected: node.selected === true };
 }
 
-/**
- * The boxes and wire ends worked out before, kept by React Flow's node and
- * wire objects: React Flow keeps a node's object while the node stays as it
- * is, so a drag step works out again only the moved nodes and their wires.
- */
-export interface ShapeCache {
-  boxes: WeakMap<object, ShapeBox>;
-  wires: WeakMap<object, { source: object; target: object; shape: ShapeWire | undefined }>;
-}
-
-export function createShapeCache(): ShapeCache {
-  return { boxes: new WeakMap(), wires: new WeakMap() };
+/** Whether two boxes are drawn alike. */
+export function sameBox(a: ShapeBox, b: ShapeBox): boolean {
+  return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height && a.color === b.color && a.selected === b.selected;
 }
 
 /** The frames and task cards to draw as boxes (the shown ones, in the flow's order). */
-export function shapeBoxes(lookup: ReadonlyMap<string, SnapLookupNode>, cache?: ShapeCache): Pick<ShapeScene, "frames" | "cards"> {
+export function shapeBoxes(lookup: ReadonlyMap<string, SnapLookupNode>): Pick<ShapeScene, "frames" | "cards"> {
   const frames: ShapeBox[] = [];
   const cards: ShapeBox[] = [];
   lookup.forEach((node) => {
-    if (node.hidden || (node.type !== "task" && node.type !== "frame")) return;
-    let box = cache?.boxes.get(node);
-    if (!box) {
-      box = boxOf(node);
-      cache?.boxes.set(node, box);
-    }
-    (node.type === "task" ? cards : frames).push(box);
+    if (node.hidden) return;
+    if (node.type === "task") cards.push(shapeBox(node));
+    else if (node.type === "frame") frames.push(shapeBox(node));
   });
   return { frames, cards };
 }
@@ -132,7 +122,8 @@ export interface WireEnds {
   style?: { stroke?: string };
 }
 
-function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode: SnapLookupNode): ShapeWire | undefined {
+/** The wire's curve between its nodes; none when React Flow cannot place its ends. */
+export function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode: SnapLookupNode): ShapeWire | undefined {
   const ends = getEdgePosition({
     id: wire.id,
     sourceNode: sourceNode as unknown as InternalNodeBase,
@@ -150,23 +141,23 @@ function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode: SnapL
 }
 
 /** The shown wires between shown nodes, with their ends where React Flow puts them. */
-export function shapeWires(wires: readonly WireEnds[], lookup: ReadonlyMap<string, SnapLookupNode>, cache?: ShapeCache): ShapeWire[] {
+export function shapeWires(wires: readonly WireEnds[], lookup: ReadonlyMap<string, SnapLookupNode>): ShapeWire[] {
   const result: ShapeWire[] = [];
   for (const wire of wires) {
-    if (wire.hidden) continue;
-    const sourceNode = lookup.get(wire.source);
-    const targetNode = lookup.get(wire.target);
-    if (!sourceNode || !targetNode || sourceNode.hidden || targetNode.hidden) continue;
-    const kept = cache?.wires.get(wire);
-    let shape: ShapeWire | undefined;
-    if (kept && kept.source === sourceNode && kept.target === targetNode) shape = kept.shape;
-    else {
-      shape = wireShape(wire, sourceNode, targetNode);
-      cache?.wires.set(wire, { source: sourceNode, target: targetNode, shape });
-    }
+    const ends = shownEnds(wire, lookup);
+    const shape = ends && wireShape(wire, ends[0], ends[1]);
     if (shape) result.push(shape);
   }
   return result;
+}
+
+/** The nodes at the ends of a shown wire between shown nodes. */
+export function shownEnds(wire: WireEnds, lookup: ReadonlyMap<string, SnapLookupNode>): [SnapLookupNode, SnapLookupNode] | undefined {
+  if (wire.hidden) return undefined;
+  const sourceNode = lookup.get(wire.source);
+  const targetNode = lookup.get(wire.target);
+  if (!sourceNode || !targetNode || sourceNode.hidden || targetNode.hidden) return undefined;
+  return [sourceNode, targetNode];
 }
 
 /** How far a wire's curve reaches out of its end, as React Flow bends its wires. */
