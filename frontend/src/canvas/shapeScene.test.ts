@@ -56,6 +56,15 @@ describe("the shape scenes", () => {
     expect(ids(done.moving)).toEqual([]);
   });
 
+  it("keep a node changed while nothing is held (a click selecting it) on the still scene", () => {
+    const scenes = createShapeScenes();
+    const before = scenes.update(lookupOf(frame, a, b, c), wires);
+    const after = scenes.update(lookupOf(frame, a, node("b", 300, 0, { selected: true }), c), wires);
+    expect(after.still).not.toBe(before.still);
+    expect(after.still.cards.find((box) => box.id === "b")).toMatchObject({ selected: true });
+    expect(ids(after.moving)).toEqual([]);
+  });
+
   it("put every node back on the still scene when a node goes, the wires change or more nodes change than are drawn apart", () => {
     const cases: [string, (scenes: ReturnType<typeof createShapeScenes>) => ReturnType<ReturnType<typeof createShapeScenes>["update"]>][] = [
       ["a node goes", (scenes) => scenes.update(lookupOf(frame, a, node("b", 330, 0)), wires, true)],

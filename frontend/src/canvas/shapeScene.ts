@@ -1,7 +1,8 @@
 // What the shape layer draws, split over two drawings: the nodes that keep
-// still and the few that move (the ones a drag carries). While only those few
-// change, only their drawing is made again; the still one, holding every
-// other node and wire, is left as it is. The boxes and wire curves are kept
+// still and, while a drag is under way, the few it changes. While only those
+// few change, only their drawing is made again; the still one, holding every
+// other node and wire, is left as it is. Once the drag ends every node is on
+// the still drawing again. The boxes and wire curves are kept
 // by React Flow's node and wire objects (React Flow keeps a node's object
 // while the node stays as it is), so a change works out again only the boxes
 // and curves of the nodes it touched.
@@ -19,9 +20,8 @@ export interface SceneUpdate {
 
 export interface ShapeScenes {
   /**
-   * The scenes after the nodes or wires changed; `held` tells that the
-   * moving nodes are still held (a drag is under way), so they stay apart
-   * while a change leaves their boxes as they are.
+   * The scenes after the nodes or wires changed; `held` tells that a drag is
+   * under way, so the nodes it changes are drawn apart until it ends.
    */
   update: (lookup: ReadonlyMap<string, SnapLookupNode>, wires: readonly WireEnds[], held?: boolean) => SceneUpdate;
 }
@@ -140,15 +140,13 @@ export function createShapeScenes(limit = movingLimit): ShapeScenes {
       if (wiresChanged) wiresAt = undefined;
       lastWires = wires;
       let redraw: "none" | "moving" | "both";
-      if (first || gone || wiresChanged || changed.length > limit) {
-        redraw = "both";
+      const rebuilt = first || gone || wiresChanged;
+      if (!held || rebuilt || changed.length > limit) {
+        // Nothing is held: every node is on the still scene.
+        redraw = rebuilt || changed.length > 0 || moving.size > 0 ? "both" : "none";
         moving = new Set();
-      } else if (changed.length === 0) {
-        // Once let go, the moving nodes go back on the still scene.
-        redraw = moving.size > 0 && !held ? "both" : "none";
-        if (!held) moving = new Set();
       } else if (changed.every((id) => moving.has(id))) {
-        redraw = "moving";
+        redraw = changed.length > 0 ? "moving" : "none";
       } else {
         redraw = "both";
         for (const id of changed) moving.add(id);
