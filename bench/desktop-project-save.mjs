@@ -4,6 +4,10 @@
 // file on disk is replaced. Next to it, measured in the same run in the test
 // harness's web view for as many bytes: JSON.stringify of a project text and
 // the command channel alone (a raw body that the host refuses once read).
+// Neither of those touches the disk, which every save must: the disk's part
+// (as many bytes written beside the file, synced, renamed over it, the folder
+// synced) is timed between the saves in the same folder and printed as its
+// own figure, with the ratio to all three beside the first ratio.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/desktop-project-save.mjs [sizes…]
 // Target: a save within 3x of JSON.stringify and the channel, and the
 // 20,000-node save taking no more than its share of bytes longer than the
@@ -13,6 +17,7 @@ import { join } from "node:path";
 
 import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automation-driver.mjs";
 import { Editor, sandbox, sleep, steps, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
+import { removeDiskWrite, timedDiskWrite } from "./lib/disk-write.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
 
 const RUNS = 3;
@@ -29,7 +34,10 @@ async function waitForIdle(driver, quick = 400) {
   }
 }
 
-/** The editor's Ctrl+S times (ms until the file is replaced) on the project `text`. */
+/**
+ * The editor's Ctrl+S times (ms until the file is replaced) on the project
+ * `text`, and after each save the disk's part of a save of as many bytes.
+ */
 async function editorSaves(text) {
   const box = sandbox("project-save-bench");
   const editor = Editor.start({ args: ["--automation", box.automation], home: box.home });
@@ -45,6 +53,7 @@ async function editorSaves(text) {
     await xdotool("windowactivate", "--sync", window).catch(() => {});
     await xdotool("windowfocus", "--sync", window);
     const times = [];
+    const disk = [];
     for (let run = 0; run < RUNS; run += 1) {
       const before = statSync(path).ino;
       const start = performance.now();
@@ -60,8 +69,10 @@ async function editorSaves(text) {
       }
       times.push(performance.now() - start);
       await waitForIdle(driver);
+      disk.push(timedDiskWrite(box.dir, statSync(path).size));
+      removeDiskWrite(box.dir);
     }
-    return { times, bytes: statSync(path).size };
+    return { times, disk, bytes: statSync(path).size };
   } finally {
     await editor.close(60000).catch(() => editor.kill());
     rmSync(box.dir, { recursive: true, force: true });
@@ -91,13 +102,15 @@ async function baselines(bytes) {
 }
 
 console.log(`Ctrl+S in the desktop editor until the file is replaced, median of ${RUNS}; baseline: JSON.stringify and the bare channel for as many bytes`);
-console.log("nodes     MB      save  stringify  channel  ratio");
+console.log('"disk" is writing as many bytes beside the file, syncing and renaming them over it, which the baseline leaves out; "+disk" the ratio with it');
+console.log("nodes     MB      save  stringify  channel   disk  ratio  +disk");
 for (const count of counts) {
   const { text, nodes } = generateProject(count);
-  const { times, bytes } = await editorSaves(text);
+  const { times, disk: diskTimes, bytes } = await editorSaves(text);
   const floor = await baselines(bytes);
   const save = median(times);
+  const disk = median(diskTimes);
   console.log(
-    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)}`,
+    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)}`,
   );
 }

@@ -2,7 +2,11 @@
 // through the command channel, to the file on disk, in the desktop web view;
 // next to the channel alone for as many bytes (a raw body that the host
 // refuses once it has read it) and to JSON.stringify of the same project in
-// the page, measured in the same run.
+// the page, measured in the same run. The save travels as the editor sends
+// it (the text's bytes after a line of the other arguments). The channel and
+// JSON.stringify leave out the disk, which every save needs: its part (as many
+// bytes written, synced and renamed over a file in the same folder, the
+// folder synced) is timed between the saves and printed as its own figure.
 // Run under a display: xvfb-run -a node bench/desktop-save.mjs (after a build).
 // Target: a 20 MB save within 1000 ms, and the 45 MB one taking no more than
 // its share of bytes longer (ratio of times near 2.25).
@@ -10,6 +14,7 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { Editor, sandbox, steps, waitForReady } from "../tests/e2e/lib.mjs";
+import { removeDiskWrite, timedDiskWrite } from "./lib/disk-write.mjs";
 
 const RUNS = 5;
 const median = (runs) => [...runs].sort((a, b) => a - b)[Math.floor(runs.length / 2)];
@@ -21,7 +26,7 @@ try {
   writeFileSync(path, "{}");
   const medians = {};
   for (const bytes of [20_000_000, 45_000_000]) {
-    const runs = { save: [], channel: [], stringify: [] };
+    const runs = { save: [], channel: [], stringify: [], disk: [] };
     let length = 0;
     for (let i = 0; i < RUNS + 1; i++) {
       const [saved, raw, stringify] = await steps(
@@ -37,10 +42,13 @@ try {
       if (!raw.ok || raw.value.error !== "Invalid PNG export data.") throw new Error(JSON.stringify(raw).slice(0, 500));
       if (!stringify.ok) throw new Error(JSON.stringify(stringify).slice(0, 500));
       length = saved.value.length;
+      const disk = timedDiskWrite(box.dir, length);
+      removeDiskWrite(box.dir);
       if (i === 0) continue; // warm-up
       runs.save.push(saved.value.milliseconds);
       runs.channel.push(raw.value.milliseconds);
       runs.stringify.push(stringify.value.milliseconds);
+      runs.disk.push(disk);
     }
     const mb = (length / 1e6).toFixed(1);
     const save = median(runs.save);
@@ -50,7 +58,8 @@ try {
     console.log(`  save from the page      median ${save.toFixed(0)} ms, best ${Math.min(...runs.save).toFixed(0)} ms`);
     console.log(`  channel alone, raw body median ${median(runs.channel).toFixed(0)} ms`);
     console.log(`  JSON.stringify          median ${median(runs.stringify).toFixed(0)} ms`);
-    console.log(`  save / (channel + stringify): ${(save / floor).toFixed(2)}`);
+    console.log(`  disk: write, sync, rename median ${median(runs.disk).toFixed(0)} ms`);
+    console.log(`  save / (channel + stringify): ${(save / floor).toFixed(2)}, with the disk: ${(save / (floor + median(runs.disk))).toFixed(2)}`);
   }
   console.log(`45 MB save / 20 MB save: ${(medians[45_000_000] / medians[20_000_000]).toFixed(2)} (2.25 is linear); target: 20 MB within 1000 ms`);
 } finally {

@@ -272,8 +272,13 @@ export async function saveSteps(page) {
   const local = page.getByRole("button", { name: "Save as local project" });
   await local.waitFor();
   await watchNotice(page, "Saved as a new local project");
-  start = await mark(page);
+  // From the click as the page gets it: Playwright's click first waits for
+  // the button to stay still for two frames, which no person waits for.
+  await page.evaluate(() => {
+    window.__clicked = new Promise((done) => addEventListener("click", (event) => done(event.timeStamp), { capture: true, once: true }));
+  });
   await local.click();
+  start = await page.evaluate(() => window.__clicked);
   figures.saveAs = (await noticeShown(page)) - start;
   figures.saveAsLongest = await longestSince(page, start);
   return figures;

@@ -25,10 +25,10 @@ struct Outcome {
 };
 
 // Runs a command as its task would: decode, then the blocking job.
-Outcome run(CommandPrepare prepare, const std::string& body, DialogProvider* dialogs = nullptr) {
+Outcome run(CommandPrepare prepare, const std::string& body, DialogProvider* dialogs = nullptr, bool raw = false) {
     CommandServices services;
     services.dialogs = dialogs;
-    Invocation invocation{"", body, false};
+    Invocation invocation{"", body, raw};
     auto plan = prepare(invocation, services);
     if (!plan) return {false, plan.error()};
     EXPECT_EQ(plan->where, CommandPlan::Where::BlockingPool);
@@ -173,6 +173,63 @@ TEST(ProjectCommands, SaveProject) {
     Outcome gone = run(prepare_save_project, args({{"path", folder / "gone.vellicor"}, {"contents", kProject}}));
     EXPECT_EQ(gone.text, "无法写入原项目文件：No such file or directory (os error 2)");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"plan.vellicor"});
+}
+
+// The page sends the text as raw bytes after one line of the other arguments.
+TEST(ProjectCommands, SaveProjectFromARawBody) {
+    TempFolder folder;
+    const std::string path = folder / "plan.vellicor";
+    const std::string header = args({{"path", path}});
+    const std::string unicode = R"({"format":"vellicor","version":1,"name":"计划 😀 \"a\"\n"})";
+    struct Case {
+        std::string body;
+        bool ok;
+        std::string text;     // the reply, or the failure text
+        std::string written;  // the file afterwards
+    };
+    const std::vector<Case> cases = {
+        {header + "\n" + kOther, true, "null", kOther},
+        {header + "\n" + unicode, true, "null", unicode},
+        // A second line feed belongs to the text.
+        {header + "\n\n" + kOther + "\n", true, "null", "\n" + kOther + "\n"},
+        {header + "\n" + kBom + kOther, true, "null", kBom + kOther},
+        {header + "\n" + kNodeFile, false, "文件不是 Vellicor 项目。", kProject},
+        // Bytes that are no UTF-8.
+        {header + "\n" + "{\"format\":\"vellicor\",\"version\":1,\"name\":\"\xFF\"}", false, "项目文件不是有效的 JSON。", kProject},
+        {header + "\n" + kOther.substr(0, 20), false, "项目文件不是有效的 JSON。", kProject},
+        {header + "\n", false, "项目文件不是有效的 JSON。", kProject},
+        {header, false, "invalid args for command `save_project`: the arguments are not valid JSON", kProject},
+        {"{\"path\":\"/x\"" + std::string("\n") + kOther, false,
+         "invalid args for command `save_project`: the arguments are not valid JSON", kProject},
+        {args({{"contents", kOther}}) + "\n" + kOther, false,
+         "invalid args `path` for command `save_project`: command save_project missing required key path", kProject},
+    };
+    for (const auto& c : cases) {
+        write_file(path, kProject);
+        Outcome outcome = run(prepare_save_project, c.body, nullptr, true);
+        EXPECT_EQ(outcome.ok, c.ok) << c.body;
+        EXPECT_EQ(outcome.text, c.text) << c.body;
+        EXPECT_EQ(read_file(path), c.written) << c.body;
+        EXPECT_EQ(folder.names(), std::vector<std::string>{"plan.vellicor"});
+    }
+}
+
+TEST(ProjectCommands, SaveAsFromARawBody) {
+    TempFolder folder;
+    ScriptedDialogs dialogs;
+    dialogs.answer(folder / "plan");
+    const std::string header = args({{"filename", "计划"}, {"language", "zh-CN"}});
+    Outcome saved = run(prepare_save_project_as, header + "\n" + kOther, &dialogs, true);
+    EXPECT_TRUE(saved.ok) << saved.text;
+    EXPECT_EQ(saved.text, json(canonical(folder.path()) + "/plan.vellicor").dump());
+    EXPECT_EQ(read_file(folder / "plan.vellicor"), kOther);
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].proposed_name, "计划");
+    EXPECT_EQ(dialogs.requests[0].title, "另存为本地项目");
+
+    Outcome invalid = run(prepare_save_project_as, header + "\n" + kNodeFile, &dialogs, true);
+    EXPECT_EQ(invalid.text, "文件不是 Vellicor 项目。");
+    EXPECT_EQ(dialogs.requests.size(), 1u);  // checked before any dialog
 }
 
 TEST(ProjectCommands, SaveProjectRefusesANodeFileAndTouchesNothing) {

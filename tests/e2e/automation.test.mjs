@@ -168,6 +168,26 @@ describe("one editor driven through the folder", () => {
     assert.equal(JSON.parse(readFileSync(path, "utf8")).name, "Planned", "the file was not touched");
   });
 
+  test("a save of more than a mebibyte of Chinese and emoji text writes the page's text byte for byte", async () => {
+    const path = join(box.dir, "big.vellicor");
+    writeFileSync(path, "{}");
+    const name = '计划 😀 "引号" \\ end';
+    const nodes = Array.from({ length: 3000 }, (_, i) => task(`n${i}`, `节点 ${i} 😀 ü`, (i % 60) * 240, Math.floor(i / 60) * 160));
+    assert.equal((await driver.file({ op: "open", path, document: { ...sessionDocument, name, nodes, edges: [] } })).ok, true);
+    assert.equal((await driver.file({ op: "save" })).ok, true);
+    const bytes = readFileSync(path);
+    assert.ok(bytes.length > 1 << 20, `${bytes.length} bytes: the body is announced before it is sent`);
+    const text = new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+    // Nothing cut, shifted or added: the file is exactly the pretty text of what it holds.
+    assert.equal(text, JSON.stringify(JSON.parse(text), null, 2));
+    const saved = JSON.parse(text);
+    assert.equal(saved.name, name);
+    assert.deepEqual(
+      saved.nodes.map((node) => node.data.title),
+      nodes.map((node) => node.data.title),
+    );
+  });
+
   test("presets that differ from the library: the open plan and project.load ask first, and keep the open project", async () => {
     const preset = { id: "source", title: "My Source", kind: "io", glyph: "source", color: "#7faaf5", opacity: 1, inputs: [], outputs: [port("rows", "Rows", "list")] };
     const instance = task("src", "My Source", 120, 400, { templateId: "source", glyph: "source", color: "#7faaf5", outputs: [port("rows", "Rows", "list")] });

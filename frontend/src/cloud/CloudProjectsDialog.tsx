@@ -4,9 +4,10 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { X } from "lucide-react";
 import { IconButton } from "../canvas/widgets";
+import { OpeningNotice } from "../shell/chrome/OpeningNotice";
 import { useModalDialog } from "../shell/dialogs/useModalDialog";
 import { translate, translateMessage } from "../shell/i18n";
-import { deleteCloudProject, deleteSession, fetchCloudProject, listCloudProjects, signIn, type OpenedCloudProject } from "./accountClient";
+import { deleteCloudProject, deleteSession, listCloudProjects, signIn } from "./accountClient";
 import type { CloudProjectSummary, CloudSession } from "./schemas";
 import "./cloudDialog.css";
 
@@ -18,9 +19,12 @@ export interface CloudProjectsDialogProps {
   current?: CloudProjectSummary | null;
   projectName: string;
   dirty: boolean;
+  /** A project is being opened: the dialog shows the notice that the page is working over its list. */
+  opening?: boolean;
   onLogin: (session: CloudSession, firstLogin: boolean) => Promise<unknown>;
   onSaveAs: (session: CloudSession, name: string) => Promise<unknown>;
-  onOpen: (project: OpenedCloudProject) => Promise<unknown>;
+  /** Downloads and opens the project with this id in the editor. */
+  onOpen: (projectId: string) => Promise<unknown>;
   onDelete: (projectId: string) => void;
   onClose: () => void;
 }
@@ -40,7 +44,7 @@ interface Confirmation {
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 const titles: Record<CloudDialogView, string> = { projects: "云端项目", open: "打开云端项目", "save-as": "另存为云端项目" };
 
-export function CloudProjectsDialog({ view, session, current, projectName, dirty, onLogin, onSaveAs, onOpen, onDelete, onClose }: CloudProjectsDialogProps) {
+export function CloudProjectsDialog({ view, session, current, projectName, dirty, opening = false, onLogin, onSaveAs, onOpen, onDelete, onClose }: CloudProjectsDialogProps) {
   const dialog = useRef<HTMLDialogElement>(null);
   const cancelButton = useRef<HTMLButtonElement>(null);
   const mounted = useRef(true);
@@ -128,7 +132,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
   const openProject = (item: CloudProjectSummary) =>
     run(async () => {
       if (!session) return;
-      await onOpen(await fetchCloudProject(session, item.id));
+      await onOpen(item.id);
     });
 
   const deleteProject = (item: CloudProjectSummary) =>
@@ -297,6 +301,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
           )}
         </>
       )}
+      {opening && <OpeningNotice />}
     </dialog>
   );
 }

@@ -65,8 +65,18 @@ export async function listCloudProjects(session: CloudSession): Promise<CloudPro
   return parseResponse(cloudProjectListSchema, await sessionRequest(session, "projects"));
 }
 
+/** A downloaded cloud project: its summary and its document as the service sent it, not loaded yet. */
+export interface DownloadedCloudProject {
+  project: CloudProjectSummary;
+  document: unknown;
+}
+
+export async function downloadCloudProject(session: CloudSession, id: string): Promise<DownloadedCloudProject> {
+  return parseResponse(cloudProjectSchema, await sessionRequest(session, `projects/${segment(id)}`));
+}
+
 export async function fetchCloudProject(session: CloudSession, id: string): Promise<OpenedCloudProject> {
-  const reply = parseResponse(cloudProjectSchema, await sessionRequest(session, `projects/${segment(id)}`));
+  const reply = await downloadCloudProject(session, id);
   let removedInputEdges = 0;
   const document = loadProject(reply.document, {
     onRemovedInputEdges: (count) => {

@@ -2,6 +2,7 @@
 // the parsed body or a CloudError, and every call reports its operation to
 // telemetry.
 import type { z } from "zod";
+import { nextPageTurn } from "../document/files/pageTurn";
 import { telemetry } from "../telemetry/telemetry";
 import { translate } from "../shell/i18n";
 import {
@@ -34,6 +35,14 @@ export function operationName(route: string, method: CloudMethod): string {
   return "project.save";
 }
 
+/**
+ * Replies at least this long (a cloud project) are parsed in a task of their
+ * own: the task that received one has already decoded it (on the desktop,
+ * parsed the host's reply around it), and the two together would hold the
+ * page twice as long.
+ */
+const largeReply = 1 << 20;
+
 function parseJson(text: string): unknown {
   try {
     return JSON.parse(text);
@@ -58,6 +67,7 @@ export async function cloudRequest(route: string, method: CloudMethod, token?: s
       outcome = "success";
       return undefined;
     }
+    if (response.body.length >= largeReply) await nextPageTurn();
     const parsed = parseJson(response.body);
     if (response.status < 200 || response.status >= 300) {
       const error = apiErrorBodySchema.safeParse(parsed);

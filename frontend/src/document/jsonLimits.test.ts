@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { project } from "./fixtures/build";
 import { isDeepStrictEqual } from "node:util";
-import { readProjectJson, readsBackUnchanged, textNestsDeeperThan, unwritableValueMessage } from "./jsonLimits";
+import { readProjectJson, readsBackUnchanged, textNestsDeeperThan, unwritableValueMessage, valueDepth } from "./jsonLimits";
 import { parseProjectText } from "./read";
 
 interface LimitCase {
@@ -75,6 +75,43 @@ describe("unwritableValueMessage", () => {
   });
 });
 
+describe("valueDepth", () => {
+  const lists = (levels: number): unknown => {
+    let value: unknown = "leaf";
+    for (let i = 0; i < levels; i++) value = [0, value];
+    return value;
+  };
+  const records = (levels: number): unknown => {
+    let value: unknown = null;
+    for (let i = 0; i < levels; i++) value = { a: 1, next: value };
+    return value;
+  };
+  class Box {
+    inner = [[1]];
+  }
+  const inherited = Object.assign(Object.create({ hidden: [[[[1]]]] }) as object, { own: [1] });
+  const withoutPrototype = Object.assign(Object.create(null) as object, { a: [[1]] });
+
+  it.each([
+    ["a scalar", 5, 10, 0],
+    ["an empty list", [], 10, 1],
+    ["the deepest branch counts", { a: [1], b: { c: { d: [] } }, e: 2 }, 10, 4],
+    ["10 lists", lists(10), 10, 10],
+    ["11 lists, stopped at the limit", lists(11), 10, 11],
+    ["a class instance's own fields", { box: new Box() }, 10, 4],
+    ["no inherited fields", [inherited], 10, 3],
+    ["an object without a prototype", [withoutPrototype], 10, 4],
+    ["a map's entries are not fields", { m: new Map([[1, [[1]]]]) }, 10, 2],
+  ] as const)("%s", (_, value, limit, depth) => {
+    expect(valueDepth(value, limit)).toBe(depth);
+  });
+
+  it("stops one level past the limit however deep the value goes", () => {
+    expect(valueDepth(lists(100_000), 254)).toBe(255);
+    expect(valueDepth(records(100_000), 254)).toBe(255);
+  });
+});
+
 describe("readsBackUnchanged", () => {
   const deep = (levels: number): unknown => {
     let value: unknown = 1;
@@ -127,5 +164,9 @@ describe("readsBackUnchanged", () => {
     expect(readsBackUnchanged(value, text)).toBe(unchanged);
     // A true answer is one the text confirms.
     if (unchanged) expect(textReadsBack(value)).toBe(true);
+  });
+
+  it("refuses 100,000 levels without running out of stack", () => {
+    expect(readsBackUnchanged(deep(100_000), "")).toBe(false);
   });
 });

@@ -1,8 +1,9 @@
 // The limits that every project text must keep so that the desktop host reads
 // it as well as the page does: at most 127 nested arrays and objects, strings
 // that UTF-8 can hold (no unpaired surrogates) and numbers that a double holds.
-// Values are walked and text is scanned without recursion, so no nesting depth
-// can exhaust the call stack.
+// Text is scanned without recursion, and the walks over values nest their
+// calls no deeper than the limit they check, so no nesting depth can exhaust
+// the call stack.
 import { invalidJsonMessage, jsonTooDeepMessage, numberOutOfRangeMessage, unpairedSurrogateMessage } from "./messages";
 
 /** The deepest nesting of arrays and objects in a project text (the outermost counts as one). */
@@ -45,27 +46,44 @@ export function textNestsDeeperThan(text: string, limit: number): boolean {
 
 /** The nesting depth of a value's arrays and objects (a scalar has 0), counted up to `limit` + 1. */
 export function valueDepth(value: unknown, limit: number): number {
-  if (value === null || typeof value !== "object") return 0;
-  let deepest = 1;
-  const containers: object[] = [value];
-  const depths: number[] = [1];
-  while (containers.length > 0) {
-    const current = containers.pop()!;
-    const depth = depths.pop()!;
-    if (depth > deepest) {
-      deepest = depth;
-      if (deepest > limit) return deepest;
+  return isContainer(value) ? depthFrom(value, 1, limit) : 0;
+}
+
+function isContainer(value: unknown): value is object {
+  return value !== null && typeof value === "object";
+}
+
+// The depth of a container that sits at `depth`; no call goes past `limit` + 1.
+function depthFrom(value: object, depth: number, limit: number): number {
+  if (depth > limit) return depth;
+  let deepest = depth;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const item: unknown = value[i];
+      if (isContainer(item) && (deepest = Math.max(deepest, depthFrom(item, depth + 1, limit))) > limit) return deepest;
     }
-    const items: unknown[] = Array.isArray(current) ? current : Object.values(current);
+  } else if (hasPlainPrototype(value)) {
+    // for…in reaches exactly the own enumerable keys here, without the array
+    // that Object.values makes for every object.
+    for (const key in value) {
+      const item = (value as Record<string, unknown>)[key];
+      if (isContainer(item) && (deepest = Math.max(deepest, depthFrom(item, depth + 1, limit))) > limit) return deepest;
+    }
+  } else {
+    const items = Object.values(value);
     for (let i = 0; i < items.length; i++) {
       const item = items[i];
-      if (item !== null && typeof item === "object") {
-        containers.push(item);
-        depths.push(depth + 1);
-      }
+      if (isContainer(item) && (deepest = Math.max(deepest, depthFrom(item, depth + 1, limit))) > limit) return deepest;
     }
   }
   return deepest;
+}
+
+// An object whose prototype is Object.prototype or none: for…in over it gives
+// its own enumerable keys alone.
+function hasPlainPrototype(value: object): boolean {
+  const prototype: unknown = Object.getPrototypeOf(value);
+  return prototype === Object.prototype || prototype === null;
 }
 
 /**
@@ -116,44 +134,35 @@ export function unwritableValueMessage(value: unknown, strings = true): string |
  */
 export function readsBackUnchanged(value: unknown, text: string): boolean {
   if (surrogateEscape.test(text)) return false;
-  const pending: unknown[] = [value];
-  const depths: number[] = [0];
-  while (pending.length > 0) {
-    const current = pending.pop();
-    const depth = depths.pop()!;
-    switch (typeof current) {
-      case "boolean":
-        break;
-      case "number":
-        if (!Number.isFinite(current) || Object.is(current, -0)) return false;
-        break;
-      case "string":
-        break;
-      case "object": {
-        if (current === null) break;
-        if (depth + 1 > maxJsonDepth) return false;
-        const prototype = Object.getPrototypeOf(current);
-        if (Array.isArray(current)) {
-          if (prototype !== Array.prototype) return false;
-          for (let i = 0; i < current.length; i++) {
-            pending.push(current[i]);
-            depths.push(depth + 1);
-          }
-        } else {
-          if (prototype !== Object.prototype) return false;
-          const keys = Object.keys(current);
-          for (let i = 0; i < keys.length; i++) {
-            pending.push((current as Record<string, unknown>)[keys[i]!]);
-            depths.push(depth + 1);
-          }
-        }
-        break;
+  return readsBackAt(value, 0);
+}
+
+// Whether `value`, inside `depth` arrays and objects, is made of plain JSON
+// alone; the calls nest no deeper than `maxJsonDepth` + 1.
+function readsBackAt(value: unknown, depth: number): boolean {
+  switch (typeof value) {
+    case "boolean":
+    case "string":
+      return true;
+    case "number":
+      return Number.isFinite(value) && !Object.is(value, -0);
+    case "object": {
+      if (value === null) return true;
+      if (depth + 1 > maxJsonDepth) return false;
+      const prototype: unknown = Object.getPrototypeOf(value);
+      if (Array.isArray(value)) {
+        if (prototype !== Array.prototype) return false;
+        for (let i = 0; i < value.length; i++) if (!readsBackAt(value[i], depth + 1)) return false;
+        return true;
       }
-      default:
-        return false;
+      if (prototype !== Object.prototype) return false;
+      // for…in reaches exactly the own enumerable keys of a plain object.
+      for (const key in value) if (!readsBackAt((value as Record<string, unknown>)[key], depth + 1)) return false;
+      return true;
     }
+    default:
+      return false;
   }
-  return true;
 }
 
 /**

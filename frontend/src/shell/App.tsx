@@ -371,6 +371,7 @@ export function App() {
             current={state.cloudProject}
             projectName={project.name}
             dirty={dirty}
+            opening={state.opening && !state.presetPrompt}
             onLogin={commands.completeSignIn}
             onSaveAs={commands.saveCloudProjectAs}
             onOpen={commands.openCloudProject}

@@ -30,6 +30,27 @@ Status check_new_file_folder(const std::string& path) {
     return done();
 }
 
+// A command that carries a project text takes it in one of two forms: a
+// JSON object of arguments with the text as `contents`, or a raw body of the
+// other arguments as one line of JSON, "\n", then the text's bytes as they
+// are (what the page sends: nothing to unescape, nothing to copy).
+Result<CommandArgs> project_text_args(const std::string& command, const Invocation& invocation) {
+    if (!invocation.raw_body) return CommandArgs::parse(command, invocation.body);
+    const size_t newline = invocation.body.find('\n');
+    if (newline == std::string::npos)
+        return fail("invalid args for command `" + command + "`: the arguments are not valid JSON");
+    return CommandArgs::parse(command, std::string_view(invocation.body).substr(0, newline));
+}
+
+// The project text of such a command; a raw body is taken over for it.
+Result<std::string> take_project_text(CommandArgs& args, const Invocation& invocation) {
+    if (!invocation.raw_body) return args.take_text("contents");
+    const size_t start = invocation.body.find('\n') + 1;
+    std::string text = std::move(invocation.body);
+    text.erase(0, start);
+    return text;
+}
+
 CommandOutcome reply_of(Result<ProjectFileReply> opened) {
     if (!opened) return opened.failure();
     return CommandReply::json_text(project_file_reply_text(*opened));
@@ -156,11 +177,11 @@ Result<CommandPlan> prepare_open_recent_project(const Invocation& invocation, co
 }
 
 Result<CommandPlan> prepare_save_project(const Invocation& invocation, const CommandServices&) {
-    auto args = CommandArgs::parse("save_project", invocation.body);
+    auto args = project_text_args("save_project", invocation);
     if (!args) return args.failure();
     auto path = args->text("path");
     if (!path) return path.failure();
-    auto contents = args->take_text("contents");
+    auto contents = take_project_text(*args, invocation);
     if (!contents) return contents.failure();
     return CommandPlan::blocking(
         [path = std::move(*path), contents = std::move(*contents)]() -> CommandOutcome {
@@ -171,9 +192,9 @@ Result<CommandPlan> prepare_save_project(const Invocation& invocation, const Com
 }
 
 Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const CommandServices& services) {
-    auto args = CommandArgs::parse("save_project_as", invocation.body);
+    auto args = project_text_args("save_project_as", invocation);
     if (!args) return args.failure();
-    auto contents = args->take_text("contents");
+    auto contents = take_project_text(*args, invocation);
     if (!contents) return contents.failure();
     auto filename = args->text("filename");
     if (!filename) return filename.failure();

@@ -52,6 +52,16 @@ function projectText(bytes) {
   return JSON.stringify(project, null, 2);
 }
 
+// The body of the editor's save commands: the arguments as one line of JSON,
+// "\n", then the text in UTF-8.
+function saveBody(header, text) {
+  const encoder = new TextEncoder();
+  const head = encoder.encode(JSON.stringify(header) + "\n");
+  const body = new Uint8Array(head.length + text.length * 3);
+  body.set(head);
+  return body.subarray(0, head.length + encoder.encodeInto(text, body.subarray(head.length)).written);
+}
+
 const probes = {
   page: () => ({
     secure: window.isSecureContext,
@@ -113,10 +123,11 @@ const probes = {
     setTimeout(() => location.reload(), 0);
     return true;
   },
+  // A save as the editor sends it: the text's UTF-8 bytes after a line of the other arguments.
   "timed-save": async ({ path, bytes }) => {
     const contents = projectText(bytes);
     const started = performance.now();
-    const result = await invoke({ command: "save_project", args: { path, contents } });
+    const result = await invoke({ command: "save_project", args: saveBody({ path }, contents) });
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),

@@ -16,6 +16,12 @@ vi.mock("../../host/bridge", () => ({
     return host.desktop;
   },
   invokeCommand: async (command: string, args: unknown) => {
+    // A project text comes as a raw body; recorded as the arguments it stands for.
+    if (args instanceof Uint8Array && command.startsWith("save_project")) {
+      const text = new TextDecoder("utf-8", { fatal: true }).decode(args);
+      const line = text.indexOf("\n");
+      args = { ...JSON.parse(text.slice(0, line)), contents: text.slice(line + 1) };
+    }
     host.calls.push([command, args]);
     return host.reply(command, args);
   },

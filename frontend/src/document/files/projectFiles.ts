@@ -9,6 +9,7 @@ import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
 import { nextPageTurn } from "./pageTurn";
+import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
 export type ProjectTarget =
@@ -77,7 +78,7 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
   const contents = await checkProjectBeforeSave(project, nextPageTurn);
   if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
-    await invokeCommand("save_project", { path: target.path, contents });
+    await invokeCommand("save_project", projectSaveBody({ path: target.path }, contents));
     return;
   }
   await writeFileHandle(target.handle, contents);
@@ -92,7 +93,7 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
   const contents = await checkProjectBeforeSave(project, nextPageTurn);
   const filename = projectFileName(project);
   if (isDesktop) {
-    const path = await invokeCommand<string | null>("save_project_as", { contents, filename, language: getLanguage() });
+    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, contents));
     return typeof path === "string" ? { kind: "desktop", path } : null;
   }
   const { showSaveFilePicker } = filePickers();

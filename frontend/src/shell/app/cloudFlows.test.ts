@@ -1,7 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { cloudUserSchema, type CloudProjectSummary, type CloudSession } from "../../cloud/schemas";
-import { deleteSession, saveCloudProject } from "../../cloud/accountClient";
+import { deleteSession, downloadCloudProject, saveCloudProject } from "../../cloud/accountClient";
 import { createSampleProject, mainLocation, newProject } from "../../document";
+import { port, project, task, wire } from "../../document/fixtures/build";
 import { initialAppState, isDirty, type AppState } from "./appState";
 import type { AppContext, AppRefs } from "./context";
 import { createDeriver } from "./derive";
@@ -13,6 +14,7 @@ vi.mock("../../cloud/accountClient", async (original) => ({
   ...(await original<typeof import("../../cloud/accountClient")>()),
   saveCloudProject: vi.fn(),
   deleteSession: vi.fn(),
+  downloadCloudProject: vi.fn(),
 }));
 
 const session: CloudSession = {
@@ -77,6 +79,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
   vi.mocked(saveCloudProject).mockReset();
   vi.mocked(deleteSession).mockReset();
+  vi.mocked(downloadCloudProject).mockReset();
 });
 
 describe("cloud flows", () => {
@@ -111,7 +114,15 @@ describe("cloud flows", () => {
     documents.updateProject((project) => ({ ...project, name: "Local edited" }));
     const before = store.get().document;
     store.set((state) => ({ ...state, session, clipboard: { source: mainLocation, nodes: [], edges: [] } as unknown as AppState["clipboard"] }));
-    await flows.openCloudProject({ project: summary(2), document: { ...newProject(), name: "Cloud" }, removedInputEdges: 1 });
+    // Two wires into one input: loading keeps one, so the opened project is unsaved.
+    const node = (id: string, inputs: string[], outputs: string[]) => task(id, { inputs: inputs.map((name) => port(name)), outputs: outputs.map((name) => port(name)) });
+    const document = project({
+      name: "Cloud",
+      nodes: [node("a", [], ["o"]), node("b", [], ["o"]), node("c", ["i"], [])],
+      edges: [wire("w1", "a", "o", "c", "i"), wire("w2", "b", "o", "c", "i")],
+    });
+    vi.mocked(downloadCloudProject).mockResolvedValue({ project: summary(2), document });
+    await flows.openCloudProject(summary(2).id);
     let state = store.get();
     expect([state.clipboard, state.cloudProject?.revision, state.document.project.name, isDirty(state)]).toEqual([null, 2, "Cloud", true]);
 
@@ -123,6 +134,34 @@ describe("cloud flows", () => {
     expect(state.document.history).toBe(before.history);
     expect(state.document.savedRevision).toBe(before.savedRevision);
     expect(state.toast).toEqual({ message: "已从客户端退出。 无法连接到服务器 x。请检查地址和服务器状态。", error: true });
+  });
+
+  it("the page shows that it is opening from the start of the download until the cloud project is in", async () => {
+    const { store, flows } = setUp();
+    store.set((state) => ({ ...state, session, cloudDialog: "open" }));
+    let arrive: (value: { project: CloudProjectSummary; document: unknown }) => void = () => undefined;
+    vi.mocked(downloadCloudProject).mockReturnValue(new Promise((resolve) => (arrive = resolve)));
+    const opening = flows.openCloudProject(summary(2).id);
+    await vi.waitFor(() => expect(downloadCloudProject).toHaveBeenCalledWith(session, summary(2).id));
+    expect([store.get().opening, store.get().cloudDialog, store.get().document.project.name]).toEqual([true, "open", "Local work"]);
+    arrive({ project: summary(2), document: { ...newProject(), name: "Cloud" } });
+    await opening;
+    const state = store.get();
+    expect([state.opening, state.cloudDialog, state.cloudProject?.revision, state.document.project.name, isDirty(state)]).toEqual([false, null, 2, "Cloud", false]);
+  });
+
+  it.each([
+    ["the download fails", () => Promise.reject(new Error("项目不存在。")), "项目不存在。"],
+    ["the document cannot be loaded", async () => ({ project: summary(2), document: project({ nodes: [{ id: "a1", type: "group", title: "A" }] }) }), '未知节点类型 "group" · A (a1)'],
+  ])("when %s, the open fails with why, the notice goes and the local document stays open", async (_case, download, message) => {
+    const { store, flows, refs } = setUp();
+    store.set((state) => ({ ...state, session, cloudDialog: "open" }));
+    const before = store.get().document;
+    vi.mocked(downloadCloudProject).mockImplementation(download);
+    await expect(flows.openCloudProject(summary(2).id)).rejects.toThrow(message);
+    const state = store.get();
+    expect([state.opening, state.cloudDialog, state.cloudProject, refs.remembered.current]).toEqual([false, "open", null, null]);
+    expect(state.document).toBe(before);
   });
 
   it("deleting the open cloud project marks it unsaved and deleted; another project changes nothing", () => {
@@ -150,7 +189,8 @@ describe("cloud flows", () => {
     const { store, flows, documents, cloudLibrary } = setUp();
     documents.updateProject((project) => ({ ...project, name: "Local edited" }));
     store.set((state) => ({ ...state, session }));
-    await flows.openCloudProject({ project: summary(2), document: { ...newProject(), name: "Cloud" }, removedInputEdges: 0 });
+    vi.mocked(downloadCloudProject).mockResolvedValue({ project: summary(2), document: { ...newProject(), name: "Cloud" } });
+    await flows.openCloudProject(summary(2).id);
     flows.openAccountPage("account");
     expect(store.get().accountPage).toBe("account");
 

@@ -3,12 +3,11 @@
 // project is open. The cloud projects dialog shows their failures.
 import {
   deleteSession,
-  fetchCloudProject,
+  downloadCloudProject,
   saveCloudProject,
   type CloudProjectSummary,
   type CloudSession,
   type CloudUser,
-  type OpenedCloudProject,
 } from "../../cloud";
 import type { Project } from "../../document";
 import { isDesktop } from "../../host/bridge";
@@ -16,16 +15,15 @@ import { cloudLibraryStore } from "../../library/stores/cloud";
 import { translate } from "../i18n";
 import { forgetCloudRecentProject, rememberRecentProject } from "../menus/recentProjects";
 import type { AppState } from "./appState";
-import type { AppContext, AppRefs } from "./context";
+import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
 import { errorText } from "./errorText";
-
-type NodeLibrary = AppRefs["cloudLibrary"]["current"];
+import type { ProjectSource } from "./fileFlows";
 
 export const cloudPresetsFailedMessage = "下载云端预定义节点失败。";
 
 interface FileFlowParts {
-  resolvePresetConflicts: (project: Project, library: NodeLibrary) => Promise<{ project: Project; removedEdges?: number } | null>;
+  openInSteps: (source: ProjectSource) => Promise<void>;
   rememberLocalDocument: () => void;
   showOpenedNotice: (baseText: string, removedEdges?: number, removedInputEdges?: number) => void;
 }
@@ -40,30 +38,40 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
     if (isDesktop && session) rememberRecentProject({ kind: "cloud", target: summary.id, name: summary.name }, session);
   };
 
-  /** Opens a fetched cloud project; the local document waits aside. */
-  const openCloudProject = async (cloud: OpenedCloudProject) => {
-    const resolved = await files.resolvePresetConflicts(cloud.document, refs.cloudLibrary.current);
-    if (!resolved) return;
-    files.rememberLocalDocument();
-    documents.replaceDocument(resolved.project, "已打开云端项目");
-    const unsaved = resolved.removedEdges !== undefined || cloud.removedInputEdges > 0;
-    set((state) => ({
-      ...state,
-      document: unsaved ? { ...state.document, savedRevision: -1 } : state.document,
-      clipboard: null,
-      cloudProject: cloud.project,
-      saveTarget: null,
-      cloudDialog: null,
-    }));
-    rememberCloud(cloud.project, store.get().session);
-    files.showOpenedNotice("已打开云端项目", resolved.removedEdges, cloud.removedInputEdges);
-  };
-
-  /** A recent cloud project: fetched anew under the current session. */
-  const openRecentCloudProject = async (projectId: string) => {
+  /**
+   * Downloads a cloud project under the current session and opens it in the
+   * same steps as a local file, the notice that the page is working shown
+   * from the start of the download; the local document waits aside.
+   */
+  const openCloudProject = async (projectId: string) => {
     const session = store.get().session;
     if (!session) throw new Error("请登录后打开云端项目。");
-    await openCloudProject(await fetchCloudProject(session, projectId));
+    let summary: CloudProjectSummary | undefined;
+    await files.openInSteps({
+      read: async () => {
+        const downloaded = await downloadCloudProject(session, projectId);
+        summary = downloaded.project;
+        return downloaded.document;
+      },
+      library: () => refs.cloudLibrary.current,
+      place: (resolved, removedInputEdges) => {
+        if (!summary) return;
+        const project = summary;
+        files.rememberLocalDocument();
+        documents.replaceDocument(resolved.project, "已打开云端项目");
+        const unsaved = resolved.removedEdges !== undefined || removedInputEdges > 0;
+        set((state) => ({
+          ...state,
+          document: unsaved ? { ...state.document, savedRevision: -1 } : state.document,
+          clipboard: null,
+          cloudProject: project,
+          saveTarget: null,
+          cloudDialog: null,
+        }));
+        rememberCloud(project, store.get().session);
+        files.showOpenedNotice("已打开云端项目", resolved.removedEdges, removedInputEdges);
+      },
+    });
   };
 
   /** Saves the open document as a new cloud project under the chosen name. */
@@ -193,7 +201,6 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
 
   return {
     openCloudProject,
-    openRecentCloudProject,
     saveCloudProjectAs,
     saveOpenCloudProject,
     markCloudProjectDeleted,

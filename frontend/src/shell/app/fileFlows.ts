@@ -48,6 +48,18 @@ export interface ResolvedProject {
   removedEdges?: number;
 }
 
+/** Where a project opened in steps comes from, and what takes it in once it is read. */
+export interface ProjectSource {
+  /** The project's value as its text holds it: a file's parsed text, a cloud project's downloaded document. */
+  read: () => unknown;
+  /** The size of the project's text, reported with its scale, when the source knows it. */
+  sizeBytes?: () => number;
+  /** The library the project's presets are checked against. */
+  library: () => NodeLibrary;
+  /** Puts the loaded project, its presets resolved, into the editor. */
+  place: (resolved: ResolvedProject, removedInputEdges: number) => void;
+}
+
 export function createFileFlows(context: AppContext, documents: DocumentCommands) {
   const { store, refs } = context;
   const set = (change: (state: AppState) => AppState) => store.set(change);
@@ -103,15 +115,17 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
   };
 
   /**
-   * Opens a project from its text in steps, each in a task of its own with a
-   * frame drawn between them: the notice that the page is working is drawn
-   * first, then the text is parsed, the project read, and the canvas built.
+   * Opens a project in steps, each in a task of its own with a frame drawn
+   * between them: the notice that the page is working is drawn first, then
+   * the source is read (a file's text parsed, a cloud project downloaded),
+   * the project loaded from it, its presets resolved against the source's
+   * library, and the canvas built by the source's `place`.
    */
-  const openProjectText = async (text: string, target: ProjectTarget) => {
+  const openInSteps = async (source: ProjectSource) => {
     set((state) => ({ ...state, opening: true }));
     try {
       await afterNextFrame();
-      let parsed: unknown = readProjectJson(text);
+      let parsed: unknown = await source.read();
       await afterNextFrame();
       // The parsed value is handed over, so that nothing here keeps it alive
       // once the project has been read from it.
@@ -126,16 +140,25 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
           removedInputEdges = count;
         },
       });
-      reportProjectScale(project, utf8Length(text));
+      reportProjectScale(project, source.sizeBytes?.());
       await afterNextFrame();
-      const resolved = await resolvePresetConflicts(project, refs.localLibrary.current);
+      const resolved = await resolvePresetConflicts(project, source.library());
       if (!resolved) return;
-      completeProjectOpen(resolved.project, target, resolved.removedEdges, removedInputEdges);
+      source.place(resolved, removedInputEdges);
       await afterNextFrame();
     } finally {
       set((state) => (state.opening ? { ...state, opening: false } : state));
     }
   };
+
+  /** Opens a local project from its text. */
+  const openProjectText = (text: string, target: ProjectTarget) =>
+    openInSteps({
+      read: () => readProjectJson(text),
+      sizeBytes: () => utf8Length(text),
+      library: () => refs.localLibrary.current,
+      place: (resolved, removedInputEdges) => completeProjectOpen(resolved.project, target, resolved.removedEdges, removedInputEdges),
+    });
 
   const openLocal = async (path?: string) => {
     const picked = path === undefined ? await openLocalProject() : await openRecentLocalProject(path);
@@ -179,7 +202,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
         case "open-recent":
           if (action.item.kind === "cloud") {
             if (!store.get().session) throw new Error(signInToOpenMessage);
-            return cloud.openRecentCloudProject(action.item.target);
+            return cloud.openCloudProject(action.item.target);
           }
           return openLocal(action.item.target);
       }
@@ -262,7 +285,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     if (documents.hasProject()) writeWorkspaceDraft(project, isDirty(state));
   };
 
-  const cloud = createCloudFlows(context, documents, { resolvePresetConflicts, rememberLocalDocument, showOpenedNotice });
+  const cloud = createCloudFlows(context, documents, { openInSteps, rememberLocalDocument, showOpenedNotice });
 
   const closeFileDialog = () => set((state) => (state.fileDialog === null ? state : { ...state, fileDialog: null }));
 
