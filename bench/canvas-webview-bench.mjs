@@ -1,10 +1,8 @@
 // The canvas against plain React Flow in the desktop web view's engine
 // (WebKitGTK's MiniBrowser on a virtual X display, 1440 × 900), on the same
 // generated graphs and drag as bench/canvas-bench.mjs. The web view cannot be
-// driven from outside, so the page drives the drag itself with pointer and
-// mouse events sent to the element under the pointer
-// (bench/lib/canvas-drag-drive.js, added to the page by this script's server)
-// and posts its figures back.
+// driven from outside, so the page drives the drag itself and posts its
+// figures back (bench/lib/webview-pages.mjs).
 //
 //   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-webview-bench.mjs [sizes…] [--rounds=N] [--zoom=0.5,0.12]
 //
@@ -14,82 +12,27 @@
 // is plain React Flow with the background and minimap the canvas must show,
 // "+features" the same with frames, named sockets and the canvas's levels in
 // "manual" z-order (see bench/lib/canvas-report.mjs).
-import { spawn } from "node:child_process";
-import { existsSync, readdirSync, readFileSync } from "node:fs";
-import { join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { startPageServer } from "./lib/page-server.mjs";
+import { benchArguments, compareRounds } from "./lib/canvas-report.mjs";
+import { startWebviewPages, webviewPagesMissing } from "./lib/webview-pages.mjs";
 
-const root = fileURLToPath(new URL("..", import.meta.url));
-const { benchArguments, compareRounds, dragFigures, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
-const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
-const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
-const drive = readFileSync(join(root, "bench/lib/canvas-drag-drive.js"));
-const report = readFileSync(join(root, "bench/lib/canvas-report.mjs"));
-if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
-  console.error("Build the test pages first: cd frontend && npm run build:test-pages");
-  process.exit(1);
-}
-if (!existsSync(browserPath)) {
-  console.error(`No MiniBrowser at ${browserPath} (install libwebkit2gtk-4.1 or set MINIBROWSER)`);
+const missing = webviewPagesMissing();
+if (missing) {
+  console.error(missing);
   process.exit(1);
 }
 
 const { counts, rounds, zooms } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
-// The page's drive script, added to every page; the page posts its figures back.
-const server = await startPageServer(pages, {
-  scripts: { "/__bench/drive.js": drive, "/__bench/report.mjs": report },
-  htmlTail: '<script type="module" src="/__bench/drive.js"></script>',
-});
-const origin = server.origin;
-
-// Xvfb picks a free display itself and names it once it accepts clients.
-const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-const display = await new Promise((resolve, reject) => {
-  let named = "";
-  xvfb.stdio[3].on("data", (chunk) => {
-    named += chunk;
-    if (named.includes("\n")) resolve(`:${named.trim()}`);
-  });
-  xvfb.on("exit", (code) => reject(new Error(`Xvfb stopped (${code}) before naming its display`)));
-});
-const env = { ...process.env, DISPLAY: display };
-// The page is painted as the desktop editor has it painted: on the processor
-// where OpenGL draws in software (no render node, or LIBGL_ALWAYS_SOFTWARE),
-// unless WEBKIT_SKIA_ENABLE_CPU_RENDERING is given.
-const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
-const softwareGl = /^(1|true|yes|y)$/i.test(process.env.LIBGL_ALWAYS_SOFTWARE ?? "") || !renderNode;
-if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && softwareGl) env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
-const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL";
-
-async function measure(kind, count, zoom) {
-  const url = `${origin}${pageAddress(kind, { count, wires, frames, zoom })}&drive=${kind}`;
-  const result = server.figures(`the ${kind} page`, 600000);
-  const browser = spawn(browserPath, ["--full-screen", url], { env, stdio: "ignore" });
-  // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
-  spawn("xdotool", ["search", "--sync", "--all", "--onlyvisible", "--pid", String(browser.pid), "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
-  try {
-    const figures = await result;
-    if (figures.error) throw new Error(figures.error);
-    if (figures.viewport[0] !== 1440 || figures.viewport[1] !== 900) throw new Error(`the page was ${figures.viewport.join(" × ")}, not 1440 × 900`);
-    return dragFigures(figures);
-  } finally {
-    browser.kill();
-    await new Promise((done) => setTimeout(done, 300));
-  }
-}
-
+const pages = await startWebviewPages();
 try {
   await compareRounds({
-    title: `Canvas against plain React Flow, WebKitGTK MiniBrowser ${painting}, 60 drag steps (${wires} wires, ${frames} frames on the canvas)`,
+    title: `Canvas against plain React Flow, WebKitGTK MiniBrowser ${pages.painting}, 60 drag steps (${wires} wires, ${frames} frames on the canvas)`,
     counts,
     zooms,
     rounds,
-    measure,
+    measure: (kind, count, zoom) => pages.measure(kind, count, zoom, { wires, frames }),
   });
 } finally {
-  xvfb.kill();
-  server.close();
+  pages.close();
 }

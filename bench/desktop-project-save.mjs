@@ -19,20 +19,12 @@ import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automatio
 import { Editor, sandbox, sleep, steps, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
 import { removeDiskWrite, timedDiskWrite } from "./lib/disk-write.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
+import { waitForIdle } from "./lib/page-idle.mjs";
 
 const RUNS = 3;
 const args = process.argv.slice(2).map(Number).filter((value) => value > 0);
 const counts = args.length > 0 ? args : [1000, 5000, 20000];
 const median = (runs) => [...runs].sort((a, b) => a - b)[Math.floor(runs.length / 2)];
-
-/** Waits until the page answers a status request within `quick` ms: it has nothing long left to do. */
-async function waitForIdle(driver, quick = 400) {
-  for (let tries = 0; tries < 200; tries += 1) {
-    const start = performance.now();
-    await driver.send({ actions: [{ op: "project.status" }] }, { timeout: 300000 });
-    if (performance.now() - start < quick) return;
-  }
-}
 
 /**
  * The editor's Ctrl+S times (ms until the file is replaced) on the project

@@ -42,3 +42,41 @@ for (const { language, text, open, name } of [
     await context.close();
   });
 }
+
+test("on the desktop, once the open dialog has given the window its focus back, the notice shows while the chosen file is read and the empty stage's message steps aside, until the dialog's answer comes", async () => {
+  const { page, context, problems } = await openPage(suite.browser, "about:blank");
+  // The host's open dialog stays open until the test answers it.
+  await context.addInitScript(() => {
+    window.__VELLICOR_DESKTOP__ = true;
+    window.__VELLICOR_HOST__ = {
+      windowLabel: "main",
+      invoke: (command) => (command === "open_project" ? new Promise((resolve) => (window.__answerDialog = resolve)) : Promise.resolve(null)),
+    };
+  });
+  await page.goto(`${suite.url}/`);
+  await page.getByRole("region", { name: "No project open" }).waitFor();
+  const looks = () =>
+    page.evaluate(() => ({
+      notice: document.querySelector(".opening-notice") ? getComputedStyle(document.querySelector(".opening-notice")).opacity : null,
+      message: getComputedStyle(document.querySelector(".stage-empty-message")).opacity,
+    }));
+  const animationsDone = () => page.evaluate(() => Promise.all(document.getAnimations().filter((animation) => animation.effect?.getTiming().iterations !== Infinity).map((animation) => animation.finished.catch(() => {}))));
+
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  await page.waitForFunction(() => window.__answerDialog !== undefined);
+  await page.waitForTimeout(600);
+  assert.deepEqual(await looks(), { notice: null, message: "1" }, "nothing shows as opening while the dialog is open");
+
+  await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+  await page.locator(".opening-notice").waitFor();
+  await animationsDone();
+  assert.deepEqual(await looks(), { notice: "1", message: "0" });
+
+  // Cancelled after all.
+  await page.evaluate(() => window.__answerDialog(null));
+  await page.locator(".opening-notice").waitFor({ state: "detached" });
+  assert.deepEqual(await looks(), { notice: null, message: "1" });
+  assert.deepEqual(problems, []);
+  await context.close();
+});

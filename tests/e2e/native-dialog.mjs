@@ -56,20 +56,25 @@ export async function dialogKeys(title, ...keys) {
  * typing, GTK's file chooser sometimes still completes the typed path and
  * lets a Return pass; a person then presses it again. A dialog that closes
  * just before Return is pressed again can no longer take the focus (X answers
- * BadWindow): it is closed, and nothing is pressed.
+ * BadWindow): it is closed, and nothing is pressed. Returns when (the
+ * `performance.now()` time) the Return that closed the dialog was pressed.
  */
 export async function confirmDialog(title) {
   let window = await dialogWindow(title);
+  let pressed;
   for (let attempt = 1; ; attempt++) {
     try {
       await focus(window);
+      const before = performance.now();
       await xdotool("key", "Return");
+      pressed = before;
     } catch (error) {
       if (attempt === 1 || !gone(error) || (await isDialogShown(title))) throw error;
-      return;
+      return pressed;
     }
     try {
-      return await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+      await waitFor(async () => !(await isDialogShown(title)), { timeout: 4000, what: `the dialog "${title}" to close` });
+      return pressed;
     } catch (error) {
       if (attempt === 3) throw error;
       window = (await shownWindow(title)) ?? window;

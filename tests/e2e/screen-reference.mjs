@@ -142,6 +142,7 @@ export class ScreenReference {
     const name = page.locator(".project-name");
     this.places.projectName = centre(await name.boundingBox());
     this.places.canvas = grown(await page.locator(".react-flow__pane").boundingBox(), -40);
+    this.places.fitButton = centre(await page.locator(".fit-view").boundingBox());
     this.places.library = {};
     for (const entry of await page.locator(".template-item").all()) {
       const title = (await entry.getAttribute("aria-label")).replace(/^Node template: /, "");
@@ -252,6 +253,13 @@ export class ScreenReference {
     this.emptyPage ??= await ScreenReference.newPage(this.browser, this.server, this.size);
     await this.emptyPage.evaluate(() => localStorage.clear());
     await this.keep(name, "no question", undefined, this.emptyPage);
+  }
+
+  /** The drawing `label` of the look `name` (its region already set) as the page shows it without a project. */
+  async keepWithoutProject(name, label = "no project") {
+    this.emptyPage ??= await ScreenReference.newPage(this.browser, this.server, this.size);
+    await this.emptyPage.evaluate(() => localStorage.clear());
+    await this.keep(name, label, undefined, this.emptyPage);
   }
 
   /** How far the look's region of a window picture is from each of its drawings, closest first. */

@@ -295,7 +295,7 @@ export function App() {
                 onReady={commands.onReady}
               />
             ) : (
-              <EmptyStage hasProject={view.hasProject} />
+              <EmptyStage hasProject={view.hasProject} opening={state.opening && !state.presetPrompt} />
             )}
             {/* The notice steps aside while the user is asked about differing presets. */}
             {state.opening && !state.presetPrompt && <OpeningNotice />}

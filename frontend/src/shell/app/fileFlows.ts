@@ -33,6 +33,7 @@ import { createCloudFlows } from "./cloudFlows";
 import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "../../library";
 import { startPngExport } from "./pngExportCommand";
 import { utf8Length } from "../../telemetry/client";
+import { openingWhileRead } from "./openingWhileRead";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -160,8 +161,13 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       place: (resolved, removedInputEdges) => completeProjectOpen(resolved.project, target, resolved.removedEdges, removedInputEdges),
     });
 
+  const setOpening = (opening: boolean) => set((state) => (state.opening === opening ? state : { ...state, opening }));
+
   const openLocal = async (path?: string) => {
-    const picked = path === undefined ? await openLocalProject() : await openRecentLocalProject(path);
+    const picked = await openingWhileRead(path === undefined ? openLocalProject : () => openRecentLocalProject(path), setOpening, {
+      dialog: path === undefined,
+      goesOn: (result) => result !== null && result !== "file-input",
+    });
     if (picked === null) return;
     if (picked === "file-input") {
       refs.fileInput.current?.click();
