@@ -12,7 +12,6 @@ import {
   type ProjectFileReply,
   type ProjectTarget,
 } from "./projectFiles";
-import { projectFileReplyOf } from "./projectReply";
 import { timedFileOperation } from "./timedFileOperation";
 
 /** Lets the user choose a project file: the file, null when cancelled, or "file-input". */
@@ -23,9 +22,7 @@ export function openLocalProject(): Promise<PickedProjectFile> {
 
 /** Opens a recent project by its path on disk (desktop only). */
 export function openRecentLocalProject(path: string): Promise<OpenedProjectFile> {
-  return timedFileOperation("local.open", async () =>
-    toOpenedFile(projectFileReplyOf(await invokeCommand<ProjectFileReply | ArrayBuffer>("open_recent_project", { path }))),
-  );
+  return timedFileOperation("local.open", async () => toOpenedFile(await invokeCommand<ProjectFileReply>("open_recent_project", { path })));
 }
 
 /** Saves the project to its target. */

@@ -10,7 +10,6 @@ import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileTy
 import { projectFileName } from "./fileNames";
 import { nextPageTurn } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
-import { projectFileReplyOf } from "./projectReply";
 
 /** Where a local project is saved. */
 export type ProjectTarget =
@@ -51,8 +50,8 @@ export function toOpenedFile(reply: ProjectFileReply): OpenedProjectFile {
  */
 export async function pickProjectFile(): Promise<PickedProjectFile> {
   if (isDesktop) {
-    const reply = await invokeCommand<ProjectFileReply | ArrayBuffer | null>("open_project", { language: getLanguage() });
-    return reply ? toOpenedFile(projectFileReplyOf(reply)) : null;
+    const reply = await invokeCommand<ProjectFileReply | null>("open_project", { language: getLanguage() });
+    return reply ? toOpenedFile(reply) : null;
   }
   const { showOpenFilePicker } = filePickers();
   if (!showOpenFilePicker) return fileInputFallback;
