@@ -201,11 +201,12 @@ void bench_size(const std::string& folder, size_t megabytes) {
     const double decode = decodes[decodes.size() / 2];
     const double job = jobs[jobs.size() / 2];
 
-    std::string reply;
+    size_t reply = 0;
     const double open = median_seconds(5, [&] {
         auto opened = open_project_at(target);
         require(opened.ok(), "open");
-        reply = project_file_reply_text(*opened);
+        CommandReply sent = project_file_reply(std::move(opened).value());
+        reply = sent.head.size() + sent.body.size();
     });
 
     std::printf("project %6.1f MB (%zu bytes)\n", mb, text.size());
@@ -217,7 +218,7 @@ void bench_size(const std::string& folder, size_t megabytes) {
     std::printf("  ratio save / plain         %8.2f\n", save / plain);
     std::printf("  save_project: decode args  %8.1f ms  (%zu-byte body)\n", decode * 1e3, body.size());
     std::printf("  save_project: job          %8.1f ms\n", job * 1e3);
-    std::printf("  open_recent_project + reply%8.1f ms  (reply %zu bytes)\n", open * 1e3, reply.size());
+    std::printf("  open_recent_project + reply%8.1f ms  (reply %zu bytes)\n", open * 1e3, reply);
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ const std::string kBom = "\xEF\xBB\xBF";
 
 struct Outcome {
     bool ok = false;
-    std::string text;  // the reply body, or the failure text
+    std::string text;           // the reply's bytes, or the failure text
+    bool project_file = false;  // a project file's reply: a line of JSON, then the file
 };
 
 // Runs a command as its task would: decode, then the blocking job.
@@ -34,13 +35,14 @@ Outcome run(CommandPrepare prepare, const std::string& body, DialogProvider* dia
     EXPECT_EQ(plan->where, CommandPlan::Where::BlockingPool);
     auto outcome = plan->job();
     if (!outcome) return {false, outcome.error()};
-    return {true, outcome->body};
+    return {true, outcome->head + outcome->body, outcome->project_file};
 }
 
 std::string args(const json& object) { return object.dump(); }
 
+// An opened project's reply: the path as one line of JSON, then the file's bytes.
 std::string reply_text(const std::string& contents, const std::string& path) {
-    return json{{"contents", contents}, {"path", path}}.dump();
+    return json{{"path", path}}.dump() + "\n" + contents;
 }
 
 std::string canonical(const std::string& path) {
@@ -118,9 +120,10 @@ TEST(ProjectCommands, OpenProjectReadsTheChosenFile) {
     dialogs.answer(folder / "link.vellicor");
     Outcome outcome = run(prepare_open_project, "{}", &dialogs);
     ASSERT_TRUE(outcome.ok) << outcome.text;
-    // contents first, the marks kept, the link's target named.
+    // the marks kept, the link's target named.
+    EXPECT_TRUE(outcome.project_file);
     EXPECT_EQ(outcome.text, reply_text(text, canonical(folder / "plan.json")));
-    EXPECT_EQ(outcome.text.rfind("{\"contents\":\"\xEF\xBB\xBF\xEF\xBB\xBF \\n{", 0), 0u);
+    EXPECT_EQ(outcome.text.find("}\n\xEF\xBB\xBF\xEF\xBB\xBF \n{"), outcome.text.find('\n') - 1);
 
     dialogs.refuse("the dialog failed");
     EXPECT_EQ(run(prepare_open_project, "{}", &dialogs).text, "the dialog failed");
@@ -330,14 +333,42 @@ TEST(ProjectCommands, SaveAsRefusesAFolderThatIsNotUtf8BeforeWriting) {
     EXPECT_TRUE(fs::is_empty(folder / "\xFF"));
 }
 
-TEST(ProjectCommands, ReplyTextMatchesTheJsonWriter) {
-    std::string every_byte;
-    for (int c = 1; c < 128; ++c) every_byte += static_cast<char>(c);
-    for (const std::string& contents : {std::string(), every_byte, std::string("\0x", 2), std::string("项目 ü 😀\"\\")}) {
-        ProjectFileReply reply{contents, "/p/\"q\".vellicor"};
-        EXPECT_EQ(project_file_reply_text(reply), reply_text(contents, reply.path));
-        auto parsed = parse_json_text(project_file_reply_text(reply));
-        ASSERT_TRUE(parsed);
-        EXPECT_EQ((*parsed)["contents"], contents);
+TEST(ProjectCommands, OpenedProjectReplyIsThePathThenTheFileAsItIs) {
+    TempFolder folder;
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    const std::string project_start = R"({"format":"vellicor","version":1,)";
+    const std::vector<Case> cases = {
+        {"plain.vellicor", kProject},
+        {"marks.vellicor", kBom + kBom + "\r\n" + kProject + "\r\n"},
+        {"项目 \"引号\" 😀.vellicor",
+         project_start + R"("name":"项目 😀 \"\\\n","nodes":[],"edges":[],"templates":[],"x":"\u2028\ud83d\ude00"})"},
+        {"line\nfeed.vellicor", project_start + "\n\t\"name\": \"名\"\n}"},
+    };
+    for (const auto& c : cases) {
+        write_file(folder / c.name, c.text);
+        Outcome outcome = run(prepare_open_recent_project, args({{"path", folder / c.name}}));
+        ASSERT_TRUE(outcome.ok) << c.name << ": " << outcome.text;
+        EXPECT_TRUE(outcome.project_file);
+        // One line of JSON (a line feed in the path is escaped), then the bytes on disk.
+        const std::string path = canonical(folder / c.name);
+        EXPECT_EQ(outcome.text, reply_text(c.text, path)) << c.name;
+        const size_t newline = outcome.text.find('\n');
+        auto head = parse_json_text(outcome.text.substr(0, newline));
+        ASSERT_TRUE(head) << c.name;
+        EXPECT_EQ(*head, json({{"path", path}}));
+        EXPECT_EQ(outcome.text.substr(newline + 1), c.text);
     }
+    // Failures and a cancelled dialog answer as before.
+    write_file(folder / "lone.vellicor", project_start + "\"name\":\"\xED\xA0\xBD\"}");
+    Outcome lone = run(prepare_open_recent_project, args({{"path", folder / "lone.vellicor"}}));
+    EXPECT_FALSE(lone.ok);
+    EXPECT_EQ(lone.text, "无法读取项目：stream did not contain valid UTF-8");
+    ScriptedDialogs dialogs;
+    Outcome cancelled = run(prepare_open_project, "{}", &dialogs);
+    EXPECT_TRUE(cancelled.ok);
+    EXPECT_FALSE(cancelled.project_file);
+    EXPECT_EQ(cancelled.text, "null");
 }

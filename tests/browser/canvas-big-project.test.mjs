@@ -88,10 +88,30 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
 
   // Fit: the view zooms out and centres the project's bounds in the pane
   // (down to the smallest zoom, which does not hold all of 5,000 nodes).
+  // Every frame on the way is recorded: its zoom, and the wires React Flow
+  // holds once the cards are drawn as shapes.
+  await page.evaluate(() => {
+    window.fitFrames = [];
+    const record = () => {
+      const transform = document.querySelector(".react-flow__viewport").style.transform;
+      const zoom = Number(/scale\(([-\d.e]+)\)/.exec(transform)[1]);
+      const shapes = document.querySelector(".react-flow").classList.contains("far-shapes");
+      window.fitFrames.push({ zoom, shapes, wires: document.querySelectorAll(".react-flow__edge").length });
+      if (window.fitFrames.length < 120) requestAnimationFrame(record);
+    };
+    requestAnimationFrame(record);
+  });
   await page.getByRole("button", { name: "Fit all nodes" }).click();
   await settled(page);
   const fitted = await view(page);
   assert.ok(fitted.zoom < opened.zoom / 2, `fitted at zoom ${fitted.zoom}, opened at ${opened.zoom}`);
+  const fitFrames = await page.evaluate(() => window.fitFrames);
+  // The view goes straight to the fitted view: it never zooms out past it on the way, where it would show (and build) more of the project.
+  const least = Math.min(...fitFrames.map((frame) => frame.zoom));
+  assert.ok(least > fitted.zoom - 1e-3, `zoomed out to ${least} on the way to ${fitted.zoom}`);
+  // The shapes carry the wires from the first frame they are drawn in: React Flow mounts none of its own over the view zoomed out.
+  const wired = fitFrames.filter((frame) => frame.shapes && frame.wires > 0);
+  assert.deepEqual(wired, [], "no frame with shapes holds React Flow's wires");
   const frameNodes = project.nodes.filter((node) => node.type === "frame");
   const bounds = {
     left: Math.min(...frameNodes.map((node) => node.position.x)),

@@ -143,3 +143,69 @@ test("the PNG export of a canvas zoomed out to shapes is the picture of the same
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a card dragged while the cards are shapes is drawn on its own drawing each step, over the others left as they were, and joins them once let go", async () => {
+  const { nodes, edges } = gridProject(400, 20);
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
+  await page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
+  await frames(page);
+  // Each drawing of the layer counts the times it is emptied to be drawn again.
+  await page.evaluate(() => {
+    const clear = CanvasRenderingContext2D.prototype.clearRect;
+    CanvasRenderingContext2D.prototype.clearRect = function (...args) {
+      this.canvas.dataset.cleared = String(Number(this.canvas.dataset.cleared ?? 0) + 1);
+      return clear.apply(this, args);
+    };
+  });
+  const cleared = () => page.evaluate(() => [...document.querySelectorAll(".far-shapes-layer")].map((layer) => Number(layer.dataset.cleared ?? 0)));
+  /** The pixel the drawings show together under a client point: the upper one's where it has drawn, else the lower one's. */
+  const shownPixel = (point) =>
+    page.evaluate(({ x, y }) => {
+      const [lower, upper] = [...document.querySelectorAll(".far-shapes-layer")].map((layer) => {
+        const box = layer.getBoundingClientRect();
+        const ratio = layer.width / box.width;
+        return [...layer.getContext("2d").getImageData(Math.round((x - box.left) * ratio), Math.round((y - box.top) * ratio), 1, 1).data];
+      });
+      return upper[3] > 0 ? upper : lower;
+    }, point);
+  const isBand = (pixel) => [68, 127, 120].every((value, channel) => Math.abs(pixel[channel] - value) <= 3);
+
+  // Card n42's band is drawn at flow 640…860, 440…474 (see above); the drag takes it 30 flow units right and 20 down per step.
+  const pane = await page.locator(".react-flow").boundingBox();
+  const band = { x: pane.x + 40 + (640 + 20) * 0.2, y: pane.y + 40 + (440 + 17) * 0.2 };
+  await page.mouse.move(band.x, band.y + 6);
+  await frames(page);
+  await page.mouse.down();
+  const steps = 8;
+  let during;
+  for (let step = 1; step <= steps; step += 1) {
+    await page.mouse.move(band.x + step * 6, band.y + 6 + step * 4);
+    await frames(page);
+    if (step === 2) during = await cleared();
+  }
+  // Where the card is now (snapping may have shifted it from under the pointer a little).
+  const place = await page.locator('.react-flow__node[data-id="n42"]').evaluate((element) => element.style.transform);
+  const [, left, top] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\)/.exec(place).map(Number);
+  assert.ok(left > 640 + 100 && top > 440 + 60, `the card moved to ${left}, ${top}`);
+  const moved = { x: pane.x + 40 + (left + 20) * 0.2, y: pane.y + 40 + (top + 17) * 0.2 };
+  const afterSteps = await cleared();
+  assert.equal(afterSteps[0], during[0], "the drawing of the cards left in place is not drawn again while the drag goes on");
+  assert.ok(afterSteps[1] > during[1], `the dragged card's drawing is drawn again as it moves (${during[1]} → ${afterSteps[1]})`);
+  assert.ok(isBand(await shownPixel(moved)), "the card is drawn where the pointer took it");
+  assert.ok(!isBand(await shownPixel(band)), "the card is no longer drawn where it was");
+
+  await page.mouse.up();
+  await page.mouse.move(pane.x + 8, pane.y + pane.height - 8);
+  await frames(page);
+  await frames(page);
+  assert.ok(isBand(await shownPixel(moved)), "let go, the card stays drawn where it was left");
+  const upper = await page.evaluate(() => {
+    const layer = document.querySelectorAll(".far-shapes-layer")[1];
+    const data = layer.getContext("2d").getImageData(0, 0, layer.width, layer.height).data;
+    return data.some((value, index) => index % 4 === 3 && value > 0);
+  });
+  assert.equal(upper, false, "the card joins the others on the lower drawing");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

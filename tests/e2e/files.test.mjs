@@ -1,7 +1,8 @@
 // Project files in the real desktop editor, used as a person would with the
 // mouse, the keyboard and the native GTK file dialogs: a new project saved
-// and saved again, reopened from the recent projects after a restart; and a
-// file that is not a project, which leaves the open document alone. What the
+// and saved again, reopened from the recent projects after a restart; a
+// project of Chinese and emoji text opened exactly as written; and a file
+// that is not a project, which leaves the open document alone. What the
 // window shows is read by comparing its regions with the same page drawn in
 // Chromium (screen-reference.mjs); what reached the disk is read from the
 // files and from the web view's storage. The draft of unsaved work is
@@ -11,6 +12,7 @@ import { mkdirSync, readFileSync, realpathSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
+import { AutomationDriver } from "../lib/automation-driver.mjs";
 import { sandbox, storedValues } from "./lib.mjs";
 import { confirmDialog, isDialogShown } from "./native-dialog.mjs";
 import { Desktop } from "./desktop.mjs";
@@ -115,13 +117,55 @@ test("a new project saved through the GTK dialog, saved again in place, and reop
   assert.deepEqual(nodeTitles(reopened.project), ["Data Source", "Filter Records", "Output"]);
 });
 
-test("opening a file that is not a project shows the host's message as an error and keeps the open document", async () => {
+/** A project whose texts the host must hand over byte for byte: Chinese, emoji, quotes, escapes, a line separator. */
+function writtenProject() {
+  const title = (i) => `节点 ${i} 😀 "引号" \\ ü\u2028${"🧭".repeat(i % 3)}`;
+  return {
+    format: "vellicor",
+    version: 1,
+    name: '计划 😀 "引号" \\ end',
+    nodes: Array.from({ length: 40 }, (_, i) => ({
+      id: `n${i}`,
+      type: "task",
+      position: { x: (i % 8) * 240, y: Math.floor(i / 8) * 160 },
+      data: { title: title(i), glyph: "box", color: "#6edec4", collapsed: false, inputs: [], outputs: [] },
+    })),
+    edges: [],
+    templates: [],
+  };
+}
+
+test("a project of Chinese and emoji text opens exactly as written; a file that is not a project shows the host's message as an error and keeps the open document", async () => {
   const box = sandbox("files-bad-open");
   const notes = join(box.dir, "notes.json");
   writeFileSync(notes, "Meeting notes, not a project.\n");
+  // A byte-order mark, CR LF line ends and pretty text, as another tool may write it.
+  const written = writtenProject();
+  const planPath = join(box.dir, "plan.vellicor");
+  writeFileSync(planPath, "\uFEFF" + JSON.stringify(written, null, 2).replaceAll("\n", "\r\n"));
 
   await using(await Desktop.start(box, { reference, prefix: "desktop-files" }), async (desktop) => {
-    await newProject(desktop);
+    await desktop.openPageDialog("ctrl+o", "the storage choice");
+    await desktop.key("Return");
+    const planDialog = await drawnDialog(OPEN_DIALOG);
+    await typeIntoDialog(planDialog, { key: "ctrl+l", changes: true }, { type: planPath, changes: true });
+    await confirmDialog(OPEN_DIALOG);
+    await desktop.shows("label", "Opened");
+    await desktop.shoot("19-opened-chinese");
+    const [exported] = (await new AutomationDriver(box.automation).actions({ op: "project.export" })).results;
+    // The page fills in what the file leaves out; what the file has, it holds exactly.
+    const held = exported.value;
+    assert.equal(held.name, written.name);
+    assert.deepEqual(
+      held.nodes.map(({ id, position, data }) => ({ id, position, title: data.title })),
+      written.nodes.map(({ id, position, data }) => ({ id, position, title: data.title })),
+    );
+
+    // File, New over the opened project.
+    await desktop.click(reference.places.fileButton);
+    await desktop.shows("fileMenu", "project");
+    await desktop.key("Return");
+    await desktop.shows("label", "New project");
     await desktop.rename("Keep me");
     await desktop.addNode("Parameters");
     await desktop.shows("label", "Unsaved");

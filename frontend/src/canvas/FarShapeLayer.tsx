@@ -3,11 +3,15 @@
 // shows it only while the flow root carries the class "far-shapes". It is
 // drawn again at the start of the frame after a change to React Flow's store
 // that moves the view or a node (React Flow keeps one node map and puts a new
-// node list in the store when a node changes).
+// node list in the store when a node changes). It is two drawings, one over
+// the other (shapeScene.ts): the nodes a drag moves, with their wires, on the
+// upper one, drawn again on each step, and every other node and wire on the
+// lower one, left as it is until the view moves or the drag ends.
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, shapeBoxes, shapeWires, type ShapeScene, type WireEnds } from "./farShapes";
+import { drawShapes, isShapeZoom, type ShapeScene, type WireEnds } from "./farShapes";
+import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** How many wires React Flow mounts or lets go of in one frame while the canvas switches between shapes and cards. */
@@ -18,18 +22,28 @@ export const wireBatch = 2500;
  * as shapes (the layer draws the wires then), every one otherwise. A switch
  * mounts or lets go of them a batch a frame, so no frame waits on thousands
  * of wires; while every card is to be built whole (the PNG export) they are
- * all there at once.
+ * all there at once. When React Flow only mounts the wires near the view
+ * (`nearOnly`) the switch is made at once: the few it holds at the zoom of
+ * the switch cost less than the wires a batch would mount over the view
+ * zoomed out.
  */
-export function useFlowWires<T>(culling: CardCulling, wires: T[]): T[] {
+export function useFlowWires<T>(culling: CardCulling, wires: T[], nearOnly = false): T[] {
   const mode = useSyncExternalStore(culling.subscribeMode, culling.cardMode, culling.cardMode);
   // How many of the wires are drawn; "all" follows the wires as they come.
   const [shown, setShown] = useState<number | "all">(mode === "shapes" ? 0 : "all");
   let count = shown === "all" ? wires.length : Math.min(shown, wires.length);
+  if (nearOnly) count = mode === "shapes" ? 0 : wires.length;
   if (mode === "whole") count = wires.length;
   const target = mode === "shapes" ? 0 : wires.length;
   useEffect(() => {
     if (mode === "whole" || (mode === "cards" && shown === "all")) {
       if (shown !== "all") setShown("all");
+      return;
+    }
+    if (nearOnly) {
+      // Kept in step, so a batch starts from here when every wire is mounted again.
+      const now = mode === "shapes" ? 0 : "all";
+      if (shown !== now) setShown(now);
       return;
     }
     if (shown === target) return;
@@ -41,48 +55,79 @@ export function useFlowWires<T>(culling: CardCulling, wires: T[]): T[] {
       }),
     );
     return () => cancelAnimationFrame(frame);
-  }, [mode, shown, target, wires.length]);
+  }, [mode, shown, target, wires.length, nearOnly]);
   return useMemo(() => (count >= wires.length ? wires : wires.slice(0, count)), [wires, count]);
 }
 
-export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: readonly WireEnds[] }) {
+/** One drawing of the layer: its element, its context and what it shows. */
+interface Drawing {
+  element: HTMLCanvasElement;
+  context: CanvasRenderingContext2D;
+  shown: ShapeScene | undefined;
+}
+
+function drawingOf(element: HTMLCanvasElement | null): Drawing | undefined {
+  const context = element?.getContext("2d");
+  return element && context ? { element, context, shown: undefined } : undefined;
+}
+
+/** Empties the drawing, unless it is empty. */
+function blank(drawing: Drawing) {
+  if (drawing.shown === undefined) return;
+  drawing.context.setTransform(1, 0, 0, 1, 0, 0);
+  drawing.context.clearRect(0, 0, drawing.element.width, drawing.element.height);
+  drawing.shown = undefined;
+}
+
+/**
+ * `dragging` tells whether a drag is under way: the nodes it moves are drawn
+ * apart from the others until it ends.
+ */
+export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { wires: readonly WireEnds[]; dragging: () => boolean }) {
   const store = useStoreApi();
-  const canvas = useRef<HTMLCanvasElement>(null);
+  const latestDragging = useRef(dragging);
+  latestDragging.current = dragging;
+  const stillCanvas = useRef<HTMLCanvasElement>(null);
+  const movingCanvas = useRef<HTMLCanvasElement>(null);
   const latestWires = useRef(wires);
   const redraw = useRef<() => void>(() => {});
 
   useEffect(() => {
-    const element = canvas.current;
-    const context = element?.getContext("2d");
-    if (!element || !context) return;
-    // The boxes and curves are worked out again only when the nodes or wires change; a pan only draws them again.
-    let scene: { nodes: unknown; wires: unknown; shapes: ShapeScene } | undefined;
-    let drawn: { transform: ReactFlowState["transform"]; scene: ShapeScene; width: number; height: number; ratio: number } | undefined;
-    let blank = true;
+    const still = drawingOf(stillCanvas.current);
+    const moving = drawingOf(movingCanvas.current);
+    if (!still || !moving) return;
+    // The scenes are worked out again only when the nodes or wires change; a
+    // pan only draws them again, and a drag step only the moving one.
+    const scenes = createShapeScenes();
+    let current: { nodes: unknown; wires: unknown; scenes: SceneUpdate } | undefined;
+    let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number } | undefined;
+    const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
+      const { element, context } = drawing;
+      if (element.width !== pixels.width) element.width = pixels.width;
+      if (element.height !== pixels.height) element.height = pixels.height;
+      const empty = scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
+      if (empty) blank(drawing);
+      else drawShapes(context, scene, transform, pixels, ratio);
+      drawing.shown = empty ? undefined : scene;
+    };
     const draw = () => {
       const { transform, nodes, nodeLookup, width, height } = store.getState();
       const ratio = window.devicePixelRatio || 1;
       if (!isShapeZoom(transform[2], nodeLookup.size)) {
-        if (!blank) {
-          context.setTransform(1, 0, 0, 1, 0, 0);
-          context.clearRect(0, 0, element.width, element.height);
-          blank = true;
-        }
-        drawn = undefined;
+        blank(still);
+        blank(moving);
+        view = undefined;
         return;
       }
       const wires = latestWires.current;
-      if (scene?.nodes !== nodes || scene.wires !== wires) {
-        const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
-        scene = { nodes, wires, shapes: { ...shapeBoxes(lookup), wires: shapeWires(wires, lookup) } };
+      if (current?.nodes !== nodes || current.wires !== wires) {
+        current = { nodes, wires, scenes: scenes.update(nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>, wires, latestDragging.current()) };
       }
-      if (drawn && drawn.transform === transform && drawn.scene === scene.shapes && drawn.width === width && drawn.height === height && drawn.ratio === ratio) return;
+      const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
-      if (element.width !== pixels.width) element.width = pixels.width;
-      if (element.height !== pixels.height) element.height = pixels.height;
-      drawShapes(context, scene.shapes, transform, pixels, ratio);
-      drawn = { transform, scene: scene.shapes, width, height, ratio };
-      blank = false;
+      if (moved || still.shown !== current.scenes.still) paint(still, current.scenes.still, pixels, transform, ratio);
+      if (moved || moving.shown !== current.scenes.moving) paint(moving, current.scenes.moving, pixels, transform, ratio);
+      view = { transform, width, height, ratio };
     };
     // Drawn at most once a frame, at its start: a drag step changes the store several times.
     let frame = 0;
@@ -107,5 +152,10 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires }: { wires: rea
     redraw.current();
   }, [wires]);
 
-  return <canvas ref={canvas} className="far-shapes-layer" aria-hidden="true" />;
+  return (
+    <>
+      <canvas ref={stillCanvas} className="far-shapes-layer" aria-hidden="true" />
+      <canvas ref={movingCanvas} className="far-shapes-layer" aria-hidden="true" />
+    </>
+  );
 });

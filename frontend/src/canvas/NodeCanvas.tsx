@@ -245,6 +245,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const dragging = useRef(false);
   const grab = useRef<DragGrab | undefined>(undefined);
   const pressPoint = useRef<{ x: number; y: number } | undefined>(undefined);
+  const isDragging = useCallback(() => dragging.current, []);
 
   const cache = useRef(createDisplayCache());
   const display = useMemo(
@@ -286,7 +287,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const [everyCard, setEveryCard] = useState(0);
   const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
-  const flowWires = useFlowWires(culling, display.edges);
+  const flowWires = useFlowWires(culling, display.edges, nearOnly);
   // The PNG export copies every card: through the stage it has every card put
   // into the page and pauses the culling.
   useLayoutEffect(() => {
@@ -621,7 +622,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         >
           {guides && <DragGuidesOverlay guides={guides} />}
           <CanvasBackground />
-          <FarShapeLayer wires={display.edges} />
+          <FarShapeLayer wires={display.edges} dragging={isDragging} />
           <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
           {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
           <CanvasMinimap compact={compact} />

@@ -40,7 +40,9 @@ function ViewControlsView({ canFocusSelection, onFocusSelection }: { canFocusSel
         className="fit-view"
         label={translate("查看全部节点")}
         onClick={() => {
-          if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200 });
+          // Straight to the fitted view: a smooth zoom would zoom out past it
+          // on the way (to travel far), showing, and building, the whole graph.
+          if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200, interpolate: "linear" });
           else void flow.setViewport({ x: 0, y: 0, zoom: 1 }, { duration: 200 });
         }}
       />

@@ -89,6 +89,14 @@ describe("cards as shapes", () => {
     expect(drawn[8].rects).toEqual([[300, 0, 100, 50]]);
   });
 
+  it("leave out the wires wholly outside the view", () => {
+    const wire = (x: number, y: number) => ({ source: { x, y, position: "right" }, target: { x: x + 200, y, position: "left" }, color: "#6edec4" });
+    const { context, drawn } = recorder();
+    // The view shows flow units -100…1500 across and -100…1100 down.
+    drawShapes(context, { frames: [], cards: [], wires: [wire(0, 0), wire(1400, 500), wire(2000, 0), wire(-400, 0), wire(0, 1200)] }, [25, 25, 0.25], { width: 400, height: 300 }, 1);
+    expect(drawn.filter(({ curves }) => curves > 0).map(({ op, curves }) => [op, curves])).toEqual([["stroke", 2]]);
+  });
+
   it("bend wires out of their sockets as React Flow does, and draw only wires between shown nodes", () => {
     expect(controlPoint({ x: 0, y: 0, position: "right" }, { x: 200, y: 50 })).toEqual({ x: 100, y: 0 });
     expect(controlPoint({ x: 200, y: 50, position: "left" }, { x: 0, y: 0 })).toEqual({ x: 100, y: 50 });

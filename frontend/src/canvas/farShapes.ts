@@ -1,6 +1,6 @@
 // Cards drawn as shapes: zoomed out below `shapeZoom` a card is a few pixels
 // across, so the canvas draws every frame, wire and task card as plain boxes
-// and curves on one drawing layer under the flow. Only the few cards nearest
+// and curves on a drawing layer under the flow. Only the few cards nearest
 // the pointer (the ones it can press, hover or drag) are shown as cards;
 // frames keep their elements unseen, with a heading that can be pressed;
 // React Flow draws no wires meanwhile.
@@ -63,6 +63,8 @@ export function nearestCards(lookup: ReadonlyMap<string, SnapLookupNode>, point:
 }
 
 export interface ShapeBox {
+  /** The node's id. */
+  id: string;
   x: number;
   y: number;
   width: number;
@@ -84,11 +86,17 @@ export interface ShapeScene {
   wires: ShapeWire[];
 }
 
-function boxOf(node: SnapLookupNode): ShapeBox {
+/** The box of a frame or task node. */
+export function shapeBox(node: SnapLookupNode): ShapeBox {
   const at = node.internals.positionAbsolute;
   const rect = rectAt(node, at.x, at.y);
   const color = (node.data as { color?: unknown } | undefined)?.color;
-  return { ...rect, color: typeof color === "string" ? color : "#9ba9bf", selected: node.selected === true };
+  return { id: node.id, ...rect, color: typeof color === "string" ? color : "#9ba9bf", selected: node.selected === true };
+}
+
+/** Whether two boxes are drawn alike. */
+export function sameBox(a: ShapeBox, b: ShapeBox): boolean {
+  return a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height && a.color === b.color && a.selected === b.selected;
 }
 
 /** The frames and task cards to draw as boxes (the shown ones, in the flow's order). */
@@ -97,8 +105,8 @@ export function shapeBoxes(lookup: ReadonlyMap<string, SnapLookupNode>): Pick<Sh
   const cards: ShapeBox[] = [];
   lookup.forEach((node) => {
     if (node.hidden) return;
-    if (node.type === "task") cards.push(boxOf(node));
-    else if (node.type === "frame") frames.push(boxOf(node));
+    if (node.type === "task") cards.push(shapeBox(node));
+    else if (node.type === "frame") frames.push(shapeBox(node));
   });
   return { frames, cards };
 }
@@ -114,30 +122,42 @@ export interface WireEnds {
   style?: { stroke?: string };
 }
 
+/** The wire's curve between its nodes; none when React Flow cannot place its ends. */
+export function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode: SnapLookupNode): ShapeWire | undefined {
+  const ends = getEdgePosition({
+    id: wire.id,
+    sourceNode: sourceNode as unknown as InternalNodeBase,
+    targetNode: targetNode as unknown as InternalNodeBase,
+    sourceHandle: wire.sourceHandle ?? null,
+    targetHandle: wire.targetHandle ?? null,
+    connectionMode: ConnectionMode.Strict,
+  });
+  if (!ends) return undefined;
+  return {
+    source: { x: ends.sourceX, y: ends.sourceY, position: ends.sourcePosition },
+    target: { x: ends.targetX, y: ends.targetY, position: ends.targetPosition },
+    color: wire.style?.stroke ?? "#9ba9bf",
+  };
+}
+
 /** The shown wires between shown nodes, with their ends where React Flow puts them. */
 export function shapeWires(wires: readonly WireEnds[], lookup: ReadonlyMap<string, SnapLookupNode>): ShapeWire[] {
   const result: ShapeWire[] = [];
   for (const wire of wires) {
-    if (wire.hidden) continue;
-    const sourceNode = lookup.get(wire.source);
-    const targetNode = lookup.get(wire.target);
-    if (!sourceNode || !targetNode || sourceNode.hidden || targetNode.hidden) continue;
-    const ends = getEdgePosition({
-      id: wire.id,
-      sourceNode: sourceNode as unknown as InternalNodeBase,
-      targetNode: targetNode as unknown as InternalNodeBase,
-      sourceHandle: wire.sourceHandle ?? null,
-      targetHandle: wire.targetHandle ?? null,
-      connectionMode: ConnectionMode.Strict,
-    });
-    if (!ends) continue;
-    result.push({
-      source: { x: ends.sourceX, y: ends.sourceY, position: ends.sourcePosition },
-      target: { x: ends.targetX, y: ends.targetY, position: ends.targetPosition },
-      color: wire.style?.stroke ?? "#9ba9bf",
-    });
+    const ends = shownEnds(wire, lookup);
+    const shape = ends && wireShape(wire, ends[0], ends[1]);
+    if (shape) result.push(shape);
   }
   return result;
+}
+
+/** The nodes at the ends of a shown wire between shown nodes. */
+export function shownEnds(wire: WireEnds, lookup: ReadonlyMap<string, SnapLookupNode>): [SnapLookupNode, SnapLookupNode] | undefined {
+  if (wire.hidden) return undefined;
+  const sourceNode = lookup.get(wire.source);
+  const targetNode = lookup.get(wire.target);
+  if (!sourceNode || !targetNode || sourceNode.hidden || targetNode.hidden) return undefined;
+  return [sourceNode, targetNode];
 }
 
 /** How far a wire's curve reaches out of its end, as React Flow bends its wires. */
@@ -194,7 +214,7 @@ function groupBy<T>(items: readonly T[], key: (item: T) => string): Map<string, 
  * colour, one screen pixel wide), the cards (bodies in one path, then the
  * bands and the outlines of each colour in one path each), then the outlines
  * of the selected boxes.
- * Boxes wholly outside the drawing are left out.
+ * Boxes and wires wholly outside the drawing are left out.
  */
 export function drawShapes(
   context: ShapeContext,
@@ -236,6 +256,9 @@ export function drawShapes(
     for (const { source, target } of list) {
       const a = controlPoint(source, target);
       const b = controlPoint(target, source);
+      // The curve lies within the box of its ends and control points.
+      if (Math.max(source.x, target.x, a.x, b.x) < left || Math.min(source.x, target.x, a.x, b.x) > right) continue;
+      if (Math.max(source.y, target.y, a.y, b.y) < top || Math.min(source.y, target.y, a.y, b.y) > bottom) continue;
       context.moveTo(source.x, source.y);
       context.bezierCurveTo(a.x, a.y, b.x, b.y, target.x, target.y);
     }

@@ -19,15 +19,26 @@ class DialogProvider;
 class AutomationDirectory;
 class LinkLauncher;
 
-// A successful reply: compact JSON text, or raw bytes.
+// A successful reply: compact JSON text, raw bytes, or a project file.
 struct CommandReply {
     std::string body;
     bool binary = false;
+    // A project file's reply: `head` (its other fields as one line of compact
+    // JSON and a line feed) goes out before `body`, the file's bytes as read,
+    // so that a text of many megabytes is neither escaped nor copied.
+    bool project_file = false;
+    std::string head;
 
     static CommandReply of(const json& value) { return {value.dump(), false}; }
     static CommandReply null() { return {"null", false}; }
     static CommandReply json_text(std::string text) { return {std::move(text), false}; }
     static CommandReply bytes(std::string data) { return {std::move(data), true}; }
+    static CommandReply project(std::string head, std::string text) {
+        CommandReply reply{std::move(text), false};
+        reply.project_file = true;
+        reply.head = std::move(head);
+        return reply;
+    }
 };
 
 using CommandOutcome = Result<CommandReply>;

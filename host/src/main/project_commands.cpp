@@ -53,20 +53,16 @@ Result<std::string> take_project_text(CommandArgs& args, const Invocation& invoc
 
 CommandOutcome reply_of(Result<ProjectFileReply> opened) {
     if (!opened) return opened.failure();
-    return CommandReply::json_text(project_file_reply_text(*opened));
+    return project_file_reply(std::move(opened).value());
 }
 
 }  // namespace
 
-std::string project_file_reply_text(const ProjectFileReply& reply) {
-    std::string text;
-    text.reserve(reply.contents.size() + reply.path.size() + 32);
-    text += "{\"contents\":";
-    append_json_string(text, reply.contents);
-    text += ",\"path\":";
-    append_json_string(text, reply.path);
-    text += '}';
-    return text;
+CommandReply project_file_reply(ProjectFileReply reply) {
+    std::string head = "{\"path\":";
+    append_json_string(head, reply.path);
+    head += "}\n";
+    return CommandReply::project(std::move(head), std::move(reply.contents));
 }
 
 std::string locate_project_error(const std::string& system_error) { return "无法定位项目文件：" + system_error; }
@@ -164,7 +160,7 @@ Result<CommandPlan> prepare_open_project(const Invocation& invocation, const Com
         auto picked = pick_and_load_project(dialogs, language);
         if (!picked) return picked.failure();
         if (!*picked) return CommandReply::null();
-        return CommandReply::json_text(project_file_reply_text(**picked));
+        return project_file_reply(std::move(**picked));
     });
 }
 

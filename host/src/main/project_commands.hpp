@@ -19,8 +19,9 @@ struct ProjectFileReply {
     std::string path;
 };
 
-// {"contents":...,"path":...}, compact.
-std::string project_file_reply_text(const ProjectFileReply& reply);
+// The reply of an opened project: {"path":...} and a line feed, then the
+// file's bytes as they were read.
+CommandReply project_file_reply(ProjectFileReply reply);
 
 // Command entries (the dispatch table's CommandPrepare).
 Result<CommandPlan> prepare_open_project(const Invocation& invocation, const CommandServices& services);

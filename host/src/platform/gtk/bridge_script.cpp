@@ -3,7 +3,8 @@
 namespace vellicor::platform {
 
 // Commands travel as POSTs to ipc://localhost/<name>: a JSON text or raw
-// bytes in, a JSON text or raw bytes out; a failure is a non-2xx answer whose
+// bytes in, a JSON text or raw bytes out (or a project file: see
+// kProjectFileReplyType); a failure is a non-2xx answer whose
 // body is the failure text, with which the promise rejects unchanged. A body
 // of a mebibyte or more is announced first by a POST to <name>?body-length=N
 // without a body: the web view hands the host a body only once all of it has
@@ -47,6 +48,24 @@ const char* const kBridgeScript = R"js((() => {
     if (filled !== length) throw "The host's reply to the command " + command + " was cut short";
     return bytes.buffer;
   };
+  // A project file's reply: its other fields as one line of JSON, a line
+  // feed, then the file's bytes as they are on disk. The text is decoded in
+  // one pass, byte-order marks kept, and given as the same object a JSON
+  // reply of {contents, path} would be.
+  const exactText = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+  const projectFile = async (command, response) => {
+    const bytes = new Uint8Array(await replyBytes(command, response));
+    const newline = bytes.indexOf(10);
+    if (newline < 0) throw "The host's reply to the command " + command + " has no line of fields";
+    let reply;
+    try {
+      reply = { contents: exactText.decode(bytes.subarray(newline + 1)) };
+      Object.assign(reply, JSON.parse(exactText.decode(bytes.subarray(0, newline))));
+    } catch (error) {
+      throw "The host's reply to the command " + command + " could not be read: " + String(error);
+    }
+    return reply;
+  };
   const invoke = (command, args) => {
     const binary = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     let body;
@@ -67,6 +86,7 @@ const char* const kBridgeScript = R"js((() => {
       .then(async (response) => {
         const type = response.headers.get("Content-Type") || "";
         if (type.startsWith("application/octet-stream")) return replyBytes(command, response);
+        if (type.startsWith("application/vnd.vellicor.project-file")) return projectFile(command, response);
         return JSON.parse(await response.text());
       });
   };

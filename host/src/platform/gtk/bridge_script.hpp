@@ -5,4 +5,8 @@ namespace vellicor::platform {
 
 extern const char* const kBridgeScript;
 
+// The content type of a project file's reply ({"path":…}, a line feed, the
+// file's bytes), which the bridge hands the page as {contents, path}.
+inline constexpr const char* kProjectFileReplyType = "application/vnd.vellicor.project-file";
+
 }  // namespace vellicor::platform

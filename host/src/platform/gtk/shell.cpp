@@ -55,15 +55,27 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 
 // ---- Responses -----------------------------------------------------------
 
+// The bytes of a string that the stream takes over.
+GBytes* owned_bytes(std::string text) {
+    const gsize length = text.size();
+    auto* owned = new std::string(std::move(text));
+    return g_bytes_new_with_free_func(owned->data(), length, [](gpointer data) { delete static_cast<std::string*>(data); },
+                                      owned);
+}
+
+// `head`, when not empty, goes out before `body`: the two are read in turn
+// by the stream rather than joined into a third string.
 void finish(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const char* content_type,
-            const char* content_security_policy = nullptr) {
+            const char* content_security_policy = nullptr, std::string head = {}) {
     // The stream owns the body: a reply of many megabytes is not copied again.
-    const gsize length = body.size();
-    auto* owned = new std::string(std::move(body));
-    GBytes* bytes = g_bytes_new_with_free_func(owned->data(), length,
-                                               [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
+    const gsize length = head.size() + body.size();
+    GInputStream* stream = g_memory_input_stream_new();
+    for (std::string* part : {&head, &body}) {
+        if (part->empty()) continue;
+        GBytes* bytes = owned_bytes(std::move(*part));
+        g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
+        g_bytes_unref(bytes);
+    }
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, content_type);
@@ -87,8 +99,10 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
 void finish_outcome(WebKitURISchemeRequest* request, CommandOutcome outcome) {
     if (outcome.ok()) {
         CommandReply& reply = outcome.value();
-        finish(request, 200, "OK", std::move(reply.body),
-               reply.binary ? "application/octet-stream" : "application/json; charset=utf-8");
+        const char* type = reply.project_file ? kProjectFileReplyType
+                           : reply.binary     ? "application/octet-stream"
+                                              : "application/json; charset=utf-8";
+        finish(request, 200, "OK", std::move(reply.body), type, nullptr, std::move(reply.head));
     } else {
         finish(request, 400, "Bad Request", outcome.error(), "text/plain; charset=utf-8");
     }

@@ -1,0 +1,93 @@
+// The bridge the desktop host places on the page (host/src/platform/gtk/
+// bridge_script.cpp), run here on a window of its own whose fetch answers as
+// the host does: how it reads an opened project's reply.
+import { readFileSync } from "node:fs";
+import { describe, expect, it } from "vitest";
+
+const encoder = new TextEncoder();
+const PROJECT_FILE = "application/vnd.vellicor.project-file";
+
+interface Bridge {
+  invoke(command: string, args: unknown): Promise<unknown>;
+}
+
+/** The bytes the host sends for an opened project: its path as a line of JSON, then the file. */
+function hostReply(path: string, fileBytes: Uint8Array): Uint8Array {
+  const head = encoder.encode(JSON.stringify({ path }) + "\n");
+  const reply = new Uint8Array(head.length + fileBytes.length);
+  reply.set(head);
+  reply.set(fileBytes, head.length);
+  return reply;
+}
+
+/** A reply streamed in the given pieces, as the web view hands it over. */
+function streamedReply(pieces: Uint8Array[], type: string): Response {
+  const length = pieces.reduce((sum, piece) => sum + piece.length, 0);
+  const body = new ReadableStream<Uint8Array>({
+    start(controller) {
+      for (const piece of pieces) controller.enqueue(piece);
+      controller.close();
+    },
+  });
+  return new Response(body, { headers: { "Content-Type": type, "Content-Length": String(length) } });
+}
+
+/** The host's bridge on a page whose every command is answered with `answer()`. */
+function bridgeAnswering(answer: () => Response): Bridge {
+  const source = readFileSync(new URL("../../../host/src/platform/gtk/bridge_script.cpp", import.meta.url), "utf8");
+  const script = source.slice(source.indexOf('R"js(') + 5, source.indexOf(')js"'));
+  const page: Record<string, unknown> = {};
+  page.top = page;
+  new Function("window", "fetch", script)(page, async () => answer());
+  return page.__VELLICOR_HOST__ as Bridge;
+}
+
+/** The reply's bytes cut at the given offsets. */
+function cut(bytes: Uint8Array, cuts: number[]): Uint8Array[] {
+  const ends = [...cuts, bytes.length];
+  return ends.map((end, index) => bytes.subarray(index === 0 ? 0 : ends[index - 1], end));
+}
+
+describe("the host bridge's reply for an opened project", () => {
+  const path = '/home/用户/计划 "1"\n😀.vellicor';
+  const texts: Array<[string, string]> = [
+    ["ASCII", '{"format":"vellicor","version":1,"name":"p"}'],
+    ["byte-order marks and CR LF kept", '\uFEFF\uFEFF\r\n{"format":"vellicor","version":1}\r\n'],
+    ["Chinese and emoji", '{"format":"vellicor","version":1,"name":"项目 😀 \\"\\\\\\n\\ud83d\\ude00\u2028"}'],
+    ["a line feed first", '\n{"format":"vellicor","version":1}'],
+  ];
+  it.each(texts)("is the file's text exactly with the path from the line before it: %s", async (_name, text) => {
+    const bridge = bridgeAnswering(() => streamedReply([hostReply(path, encoder.encode(text))], PROJECT_FILE));
+    const reply = await bridge.invoke("open_recent_project", { path });
+    expect(reply).toEqual({ contents: text, path });
+    expect(Object.keys(reply as object)).toEqual(["contents", "path"]);
+  });
+
+  it("reads the text whole when its pieces split an emoji, a Chinese character and the line of fields", async () => {
+    const text = '{"format":"vellicor","version":1,"name":"😀项目😀"}';
+    const reply = hostReply(path, encoder.encode(text));
+    const pathEmoji = reply.indexOf(0xf0);
+    const textEmoji = reply.indexOf(0xf0, pathEmoji + 4);
+    const chinese = reply.indexOf(0xe9, textEmoji); // 项
+    const pieces = cut(reply, [pathEmoji + 2, reply.indexOf(0x0a), reply.indexOf(0x0a) + 1, textEmoji + 1, textEmoji + 3, chinese + 2]);
+    const bridge = bridgeAnswering(() => streamedReply(pieces, PROJECT_FILE));
+    expect(await bridge.invoke("open_project", {})).toEqual({ contents: text, path });
+  });
+
+  const faults: Array<[string, Uint8Array, RegExp]> = [
+    ["no line of fields", encoder.encode('{"path":"/p"}'), /has no line of fields/],
+    ["a line that is not JSON", encoder.encode("{path}\n{}"), /could not be read/],
+    ["bytes that are not UTF-8", hostReply("/p", new Uint8Array([0x7b, 0xed, 0xa0, 0xbd, 0x7d])), /could not be read/],
+  ];
+  it.each(faults)("rejects with a text when the reply has %s", async (_name, bytes, message) => {
+    const bridge = bridgeAnswering(() => streamedReply([bytes], PROJECT_FILE));
+    await expect(bridge.invoke("open_recent_project", { path })).rejects.toMatch(message);
+  });
+
+  it("leaves the other replies as they were", async () => {
+    const json = bridgeAnswering(() => streamedReply([encoder.encode('{"contents":"x","path":"/p"}')], "application/json; charset=utf-8"));
+    expect(await json.invoke("open_recent_project", { path })).toEqual({ contents: "x", path: "/p" });
+    const bytes = bridgeAnswering(() => streamedReply([hostReply("/p", encoder.encode("{}"))], "application/octet-stream"));
+    expect(new Uint8Array((await bytes.invoke("read_image_path", {})) as ArrayBuffer)).toEqual(hostReply("/p", encoder.encode("{}")));
+  });
+});
