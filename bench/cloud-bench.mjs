@@ -31,7 +31,7 @@ import { fileURLToPath } from "node:url";
 import { startAccountService } from "../tests/fakes/account-service.mjs";
 import { loadFrontendModules } from "./lib/frontend-modules.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
-import { longestSince, median, offerProjectFile, settle, startLongTasks } from "./lib/project-steps.mjs";
+import { longestSince, mark, median, offerProjectFile, openedAs, settle, since, startLongTasks } from "./lib/project-steps.mjs";
 import { medianAsync } from "./lib/timing.mjs";
 import { launch, serve } from "../tests/browser/lib.mjs";
 import { fakeTelemetryEndpoint } from "../tests/browser/app-lib.mjs";
@@ -82,21 +82,6 @@ const [{ parseProjectText, normalizeTemplates }, { fetchCloudProject, signIn }, 
   "/src/cloud/projectScale.ts",
 );
 
-/** Waits until the project named `name` is on the canvas with its cards placed, then for two frames. */
-async function openedAs(page, name) {
-  await page.waitForFunction(
-    (title) => {
-      const nodes = [...document.querySelectorAll(".react-flow__node")];
-      return document.querySelector('[aria-label="Project name"]')?.value === title && nodes.length > 0 && nodes.every((node) => node.style.visibility !== "hidden");
-    },
-    name,
-    { timeout: 600000, polling: 50 },
-  );
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-}
-
-const mark = (page) => page.evaluate(() => performance.now());
-
 /** The editor's page, English, with every long task kept. */
 async function editorPage(browser, url) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "en-US" });
@@ -109,6 +94,18 @@ async function editorPage(browser, url) {
   return { page, context };
 }
 
+/** Presses `open` and times it until the project `name` is on the canvas: the time and the longest task meanwhile. */
+async function timedOpen(page, context, open, name) {
+  const start = await mark(page);
+  await open.click();
+  await openedAs(page, name);
+  const figures = { open: await since(page, start) };
+  await settle(page);
+  figures.longest = await longestSince(page, start);
+  await context.close();
+  return figures;
+}
+
 /** Opens `text` as a local file through File, Open: the time to the opened canvas and the longest task meanwhile. */
 async function pageOpenLocal(browser, url, text, name) {
   const { page, context } = await editorPage(browser, url);
@@ -116,14 +113,7 @@ async function pageOpenLocal(browser, url, text, name) {
   await page.keyboard.press("Control+o");
   const open = page.getByRole("button", { name: "Open local project" });
   await open.waitFor();
-  const start = await mark(page);
-  await open.click();
-  await openedAs(page, name);
-  const figures = { open: await page.evaluate((from) => performance.now() - from, start) };
-  await settle(page);
-  figures.longest = await longestSince(page, start);
-  await context.close();
-  return figures;
+  return timedOpen(page, context, open, name);
 }
 
 /** Signs in and opens the cloud project `name` from the cloud projects dialog: the time to the opened canvas and the longest task meanwhile. */
@@ -140,14 +130,7 @@ async function pageOpenCloud(browser, url, name) {
   await page.locator('dialog.cloud-dialog[aria-busy="false"] .cloud-list li').first().waitFor();
   await settle(page);
   const open = dialog.getByRole("button", { name: `Open cloud project ${name}` });
-  const start = await mark(page);
-  await open.click();
-  await openedAs(page, name);
-  const figures = { open: await page.evaluate((from) => performance.now() - from, start) };
-  await settle(page);
-  figures.longest = await longestSince(page, start);
-  await context.close();
-  return figures;
+  return timedOpen(page, context, open, name);
 }
 
 let status = 0;

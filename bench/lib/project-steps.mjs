@@ -97,8 +97,21 @@ export async function measureSteps(page, { steps, pan, prefix, nodes = ".react-f
   return figures;
 }
 
-const mark = (page) => page.evaluate(() => performance.now());
-const since = (page, start) => page.evaluate((from) => performance.now() - from, start);
+export const mark = (page) => page.evaluate(() => performance.now());
+export const since = (page, start) => page.evaluate((from) => performance.now() - from, start);
+
+/** Waits until the project named `name` is on the canvas with its cards placed, then for two frames. */
+export async function openedAs(page, name) {
+  await page.waitForFunction(
+    (title) => {
+      const nodes = [...document.querySelectorAll(".react-flow__node")];
+      return document.querySelector('[aria-label="Project name"]')?.value === title && nodes.length > 0 && nodes.every((node) => node.style.visibility !== "hidden");
+    },
+    name,
+    { timeout: 600000, polling: 50 },
+  );
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+}
 
 /** Puts the text into the page's origin-private folder as the file its open picker returns. */
 export async function offerProjectFile(page, text) {
@@ -126,15 +139,7 @@ export async function projectSteps(page, { text, name, steps }) {
   await open.waitFor();
   let start = await mark(page);
   await open.click();
-  await page.waitForFunction(
-    (title) => {
-      const nodes = [...document.querySelectorAll(".react-flow__node")];
-      return document.querySelector('[aria-label="Project name"]')?.value === title && nodes.length > 0 && nodes.every((node) => node.style.visibility !== "hidden");
-    },
-    name,
-    { timeout: 600000, polling: 50 },
-  );
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  await openedAs(page, name);
   figures.open = await since(page, start);
   await settle(page);
   figures.openLongest = await longestSince(page, start);
