@@ -208,6 +208,20 @@ describe("writing the draft", () => {
     expect(storage.items.get(draftKey)).toBe(before);
     writeWorkspaceDraft(bigger, false);
     expect(storage.items.has(draftKey)).toBe(false);
+    // A draft at least as long as one the store refused is not offered again while the store holds none;
+    // a shorter one is, and once stored, longer ones are offered again.
+    const offers = storage.offers;
+    writeWorkspaceDraft({ ...bigger, name: "m".repeat(120) }, false);
+    expect(storage.offers).toBe(offers);
+    expect(storage.items.has(draftKey)).toBe(false);
+    storage.quota = Infinity;
+    writeWorkspaceDraft({ ...bigger, name: "m".repeat(130) }, false);
+    expect(storage.offers).toBe(offers);
+    writeWorkspaceDraft({ ...project, name: "short" }, false);
+    expect(storage.offers).toBe(offers + 1);
+    writeWorkspaceDraft({ ...bigger, name: "m".repeat(130) }, true);
+    expect(storage.items.get(draftKey)).toContain("m".repeat(130));
+    storage.quota = before.length + draftKey.length + 10;
     // A project that cannot be serialised counts as a failed write too.
     writeWorkspaceDraft(project, false);
     writeWorkspaceDraft({ ...project, nodes: [{ id: "bad" }] } as never, true);

@@ -62,6 +62,13 @@ let writeFailureReported = false;
 let lastUnreadable: string | null = null;
 // The draft text this page stored last, with the fragments it was joined from.
 let lastStored: { fragments: readonly string[]; text: string } | null = null;
+/**
+ * The length of the shortest draft text the store refused since it last took
+ * one. A text at least that long is not offered again while the store holds
+ * no draft: it cannot fit either, and offering a project of many megabytes
+ * costs the page seconds each time in some engines.
+ */
+let refusedLength: number | null = null;
 
 /**
  * The stored draft, or null when there is none or it cannot be read. A draft
@@ -160,12 +167,21 @@ function storeDraft(fragments: string[]): boolean {
   const last = lastStored;
   const ours = last !== null && current === last.text;
   if (ours && sameFragments(fragments, last.fragments)) return true;
+  if (current === null && refusedLength !== null && textLength(fragments) >= refusedLength) return false;
   const text = fragments.join("");
   if ((!ours && current === text) || writeStored(workspaceDraftKey, text)) {
     lastStored = { fragments, text };
+    refusedLength = null;
     return true;
   }
+  refusedLength = Math.min(refusedLength ?? Infinity, text.length);
   return false;
+}
+
+function textLength(fragments: readonly string[]): number {
+  let length = 0;
+  for (const fragment of fragments) length += fragment.length;
+  return length;
 }
 
 function sameFragments(a: readonly string[], b: readonly string[]): boolean {
