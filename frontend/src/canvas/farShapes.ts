@@ -207,6 +207,12 @@ function groupBy<T>(items: readonly T[], key: (item: T) => string): Map<string, 
   return groups;
 }
 
+/** Starts a path of the boxes' rectangles, each at most `height` high. */
+function traceBoxes(context: ShapeContext, boxes: readonly ShapeBox[], height = Infinity): void {
+  context.beginPath();
+  for (const box of boxes) context.rect(box.x, box.y, box.width, Math.min(height, box.height));
+}
+
 /**
  * Draws the scene under the transform ([x, y, zoom] of the flow, times the
  * pixel ratio) on a drawing of the given size in device pixels: the frames
@@ -238,8 +244,7 @@ export function drawShapes(
   const pixel = 1 / zoom;
 
   for (const [color, list] of groupBy(frames, (box) => box.color)) {
-    context.beginPath();
-    for (const box of list) context.rect(box.x, box.y, box.width, box.height);
+    traceBoxes(context, list);
     context.fillStyle = color;
     context.globalAlpha = 0.07;
     context.fill();
@@ -267,20 +272,17 @@ export function drawShapes(
   }
   context.globalAlpha = 1;
 
-  context.beginPath();
-  for (const box of cards) context.rect(box.x, box.y, box.width, box.height);
+  traceBoxes(context, cards);
   context.fillStyle = shapeBody;
   context.fill();
   // Each colour's cards: the band of their heading, softened, and their outline, as a card shows its colour.
   context.lineWidth = pixel;
   for (const [color, list] of groupBy(cards, (box) => box.color)) {
-    context.beginPath();
-    for (const box of list) context.rect(box.x, box.y, box.width, Math.min(shapeBand, box.height));
+    traceBoxes(context, list, shapeBand);
     context.fillStyle = color;
     context.globalAlpha = 0.5;
     context.fill();
-    context.beginPath();
-    for (const box of list) context.rect(box.x, box.y, box.width, box.height);
+    traceBoxes(context, list);
     context.strokeStyle = color;
     context.globalAlpha = 0.55;
     context.stroke();
@@ -289,8 +291,7 @@ export function drawShapes(
 
   const selected = [...frames, ...cards].filter((box) => box.selected);
   if (selected.length > 0) {
-    context.beginPath();
-    for (const box of selected) context.rect(box.x, box.y, box.width, box.height);
+    traceBoxes(context, selected);
     context.strokeStyle = shapeSelected;
     context.lineWidth = 2 * pixel;
     context.stroke();
