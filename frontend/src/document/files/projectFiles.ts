@@ -8,7 +8,7 @@ import { checkProjectBeforeSave } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { nextPageTurn } from "./pageTurn";
+import { pauseWhenLong } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -75,7 +75,7 @@ export async function pickProjectFile(): Promise<PickedProjectFile> {
  * opening it would give is thrown instead.
  */
 export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
-  const contents = await checkProjectBeforeSave(project, nextPageTurn);
+  const contents = await checkProjectBeforeSave(project, pauseWhenLong());
   if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
     await invokeCommand("save_project", projectSaveBody({ path: target.path }, contents));
@@ -90,7 +90,7 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
-  const contents = await checkProjectBeforeSave(project, nextPageTurn);
+  const contents = await checkProjectBeforeSave(project, pauseWhenLong());
   const filename = projectFileName(project);
   if (isDesktop) {
     const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, contents));
