@@ -55,6 +55,7 @@ function setUp() {
     reveal: { current: null },
     remembered: { current: null },
     fullScreenSwitching: { current: false },
+    working: { current: false },
     compact: { current: false },
     catalog: { current: null },
     library: { current: emptyLibrary() },

@@ -43,6 +43,13 @@ export const noSaveTargetMessage = "当前项目没有保存位置，请使用�
 export const signInToOpenMessage = "请登录后打开云端项目。";
 export const signInToSaveMessage = "请登录项目所属的服务器后保存。";
 
+/**
+ * How long a save runs before the editor shows itself busy: a small
+ * project's save is over sooner, and drawing the busy state and taking it
+ * back would only hold up the save's own work in the page.
+ */
+export const savingShownAfter = 100;
+
 /** A project with the presets resolved against a library; `removedEdges` only when presets were replaced. */
 export interface ResolvedProject {
   project: Project;
@@ -216,7 +223,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
 
   const requestFileAction = (action: FileAction) => {
     const state = store.get();
-    if (state.busy) return;
+    if (documents.isBusy()) return;
     if (asksBeforeFileAction(state, action, () => readWorkspaceDraft()?.dirty === true)) set((current) => ({ ...current, pendingFileAction: action }));
     else void runFileAction(action);
   };
@@ -248,16 +255,16 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
 
   const saveCommand = () => {
     const state = store.get();
-    if (state.busy || !documents.hasProject()) return;
+    if (documents.isBusy() || !documents.hasProject()) return;
     if (!state.cloudProject && !state.saveTarget) {
       set((current) => ({ ...current, fileDialog: "save-as" }));
       return;
     }
-    void busyFlow(saveProject);
+    void busyFlow(saveProject, savingShownAfter);
   };
 
   const saveProjectAsLocal = async () => {
-    if (store.get().busy || !documents.hasProject()) return;
+    if (documents.isBusy() || !documents.hasProject()) return;
     await busyFlow(async () => {
       const revision = store.get().document.history.revision;
       const project = documents.projectForSaving();
@@ -275,7 +282,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       }));
       if (target.kind === "desktop" && isDesktop) rememberRecentProject({ kind: "local", target: target.path, name: project.name });
       documents.notify(translate(readOnly ? "项目副本已下载" : "已另存为本地项目"));
-    });
+    }, savingShownAfter);
   };
 
   /** Keeps the local document aside before a cloud project replaces it, and stores its draft at once. */
