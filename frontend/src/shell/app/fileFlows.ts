@@ -44,9 +44,10 @@ export const signInToOpenMessage = "请登录后打开云端项目。";
 export const signInToSaveMessage = "请登录项目所属的服务器后保存。";
 
 /**
- * How long a save runs before the editor shows itself busy: a small
+ * How long a save in place runs before the editor shows itself busy: a small
  * project's save is over sooner, and drawing the busy state and taking it
- * back would only hold up the save's own work in the page.
+ * back would only hold up the save's own work in the page. (A save as shows
+ * it at once, with the dialogs that come and go around it.)
  */
 export const savingShownAfter = 100;
 
@@ -282,7 +283,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       }));
       if (target.kind === "desktop" && isDesktop) rememberRecentProject({ kind: "local", target: target.path, name: project.name });
       documents.notify(translate(readOnly ? "项目副本已下载" : "已另存为本地项目"));
-    }, savingShownAfter);
+    });
   };
 
   /** Keeps the local document aside before a cloud project replaces it, and stores its draft at once. */
