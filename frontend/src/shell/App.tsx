@@ -48,7 +48,6 @@ function createApp() {
     reveal: { current: null },
     remembered: { current: null },
     fullScreenSwitching: { current: false },
-    working: { current: false },
     compact: { current: isCompactLayout() },
     catalog: { current: buildPanelCatalog({ templates: [], libraryGroups: [] }, emptyCatalog) },
     library: { current: placeholderLibrary },

@@ -22,8 +22,7 @@ describe("open plan paths", () => {
 
 describe("busy editor", () => {
   const base = initialAppState({ project: createSampleProject(), source: "示例项目" } as never, false, "forward");
-  const refs = (drag: unknown = null, gesture: unknown = null, working = false) =>
-    ({ drag: { current: drag }, gesture: { current: gesture }, working: { current: working } }) as unknown as AppContext["refs"];
+  const refs = (drag: unknown = null, gesture: unknown = null) => ({ drag: { current: drag }, gesture: { current: gesture } }) as unknown as AppContext["refs"];
 
   it.each<[string, Partial<AppState>, unknown, unknown, boolean]>([
     ["idle", {}, null, null, false],
@@ -39,9 +38,5 @@ describe("busy editor", () => {
     ["a pointer gesture", {}, null, { group: {} }, true],
   ])("%s", (_name, change, drag, gesture, busy) => {
     expect(isAutomationBusy({ ...base, ...change }, refs(drag, gesture))).toBe(busy);
-  });
-
-  it("a file flow whose busy state does not show yet", () => {
-    expect(isAutomationBusy(base, refs(null, null, true))).toBe(true);
   });
 });

@@ -43,7 +43,6 @@ export function isAbsoluteProjectPath(path: string): boolean {
 export function isAutomationBusy(state: AppState, refs: AppContext["refs"]): boolean {
   return (
     state.busy ||
-    refs.working.current ||
     state.pendingFileAction !== null ||
     state.fileDialog !== null ||
     state.presetPrompt !== null ||

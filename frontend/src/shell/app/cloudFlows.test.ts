@@ -55,7 +55,6 @@ function setUp() {
     reveal: { current: null },
     remembered: { current: null },
     fullScreenSwitching: { current: false },
-    working: { current: false },
     compact: { current: false },
     catalog: { current: null },
     library: { current: emptyLibrary() },

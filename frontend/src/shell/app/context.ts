@@ -46,8 +46,6 @@ export interface AppRefs {
   reveal: { current: PendingReveal | null };
   remembered: { current: RememberedLocalDocument | null };
   fullScreenSwitching: { current: boolean };
-  /** A flow runs under the busy flag, whether or not its busy state shows yet (`runBusy`). */
-  working: { current: boolean };
   /** The latest compact-layout answer. */
   compact: { current: boolean };
   /** The latest panel catalog (the project's presets against the active library). */

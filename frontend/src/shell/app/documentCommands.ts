@@ -32,15 +32,8 @@ export interface DocumentCommands {
   setToast: (toast: Toast | null) => void;
   notify: (message: string) => void;
   notifyError: (error: unknown) => void;
-  /** Whether a flow runs under the busy flag, shown or not yet. */
-  isBusy: () => boolean;
-  /**
-   * Runs an asynchronous flow under the busy flag; its failure becomes an
-   * error notice. With `showAfter` the busy state shows only once the flow
-   * has run that many ms: a quick flow is not drawn busy at all, while the
-   * commands that wait for the editor refuse from the start either way.
-   */
-  runBusy: (flow: () => Promise<unknown>, showAfter?: number) => Promise<void>;
+  /** Runs an asynchronous flow under the busy flag; its failure becomes an error notice. */
+  runBusy: (flow: () => Promise<unknown>) => Promise<void>;
   /** Changes the state (view and dialog fields; never the document). */
   update: (change: (state: AppState) => AppState) => void;
 }
@@ -70,7 +63,7 @@ export function createDocumentCommands({ store, refs, derive }: AppContext): Doc
   const stepHistory = (direction: HistoryDirection) => {
     telemetry.feature(direction);
     const state = store.get();
-    if (state.busy || refs.working.current || isModalOpen(state) || refs.drag.current || refs.gesture.current) return;
+    if (state.busy || isModalOpen(state) || refs.drag.current || refs.gesture.current) return;
     store.set((current) => applyHistoryStep(current, direction));
   };
 
@@ -106,19 +99,13 @@ export function createDocumentCommands({ store, refs, derive }: AppContext): Doc
     setToast,
     notify: (message) => setToast({ message }),
     notifyError: (error) => setToast({ message: errorText(error), error: true }),
-    isBusy: () => store.get().busy || refs.working.current,
-    runBusy: async (flow, showAfter = 0) => {
-      refs.working.current = true;
-      let shown: ReturnType<typeof setTimeout> | undefined;
-      if (showAfter > 0) shown = setTimeout(() => setBusy(true), showAfter);
-      else setBusy(true);
+    runBusy: async (flow) => {
+      setBusy(true);
       try {
         await flow();
       } catch (error) {
         setToast({ message: errorText(error), error: true });
       } finally {
-        clearTimeout(shown);
-        refs.working.current = false;
         setBusy(false);
       }
     },

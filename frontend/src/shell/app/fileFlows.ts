@@ -43,14 +43,6 @@ export const noSaveTargetMessage = "当前项目没有保存位置，请使用�
 export const signInToOpenMessage = "请登录后打开云端项目。";
 export const signInToSaveMessage = "请登录项目所属的服务器后保存。";
 
-/**
- * How long a save in place runs before the editor shows itself busy: a small
- * project's save is over sooner, and drawing the busy state and taking it
- * back would only hold up the save's own work in the page. (A save as shows
- * it at once, with the dialogs that come and go around it.)
- */
-export const savingShownAfter = 100;
-
 /** A project with the presets resolved against a library; `removedEdges` only when presets were replaced. */
 export interface ResolvedProject {
   project: Project;
@@ -224,7 +216,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
 
   const requestFileAction = (action: FileAction) => {
     const state = store.get();
-    if (documents.isBusy()) return;
+    if (state.busy) return;
     if (asksBeforeFileAction(state, action, () => readWorkspaceDraft()?.dirty === true)) set((current) => ({ ...current, pendingFileAction: action }));
     else void runFileAction(action);
   };
@@ -256,16 +248,16 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
 
   const saveCommand = () => {
     const state = store.get();
-    if (documents.isBusy() || !documents.hasProject()) return;
+    if (state.busy || !documents.hasProject()) return;
     if (!state.cloudProject && !state.saveTarget) {
       set((current) => ({ ...current, fileDialog: "save-as" }));
       return;
     }
-    void busyFlow(saveProject, savingShownAfter);
+    void busyFlow(saveProject);
   };
 
   const saveProjectAsLocal = async () => {
-    if (documents.isBusy() || !documents.hasProject()) return;
+    if (store.get().busy || !documents.hasProject()) return;
     await busyFlow(async () => {
       const revision = store.get().document.history.revision;
       const project = documents.projectForSaving();

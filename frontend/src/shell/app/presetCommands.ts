@@ -37,7 +37,7 @@ export function createPresetCommands(context: AppContext, documents: DocumentCom
 
   /** Runs a library flow under the busy flag; its failure becomes an error notice. */
   const underBusy = async (flow: () => Promise<unknown>) => {
-    if (!documents.isBusy()) await documents.runBusy(flow);
+    if (!store.get().busy) await documents.runBusy(flow);
   };
 
   return {
