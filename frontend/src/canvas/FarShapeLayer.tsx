@@ -66,8 +66,13 @@ interface Drawing {
   shown: ShapeScene | undefined;
 }
 
+// Drawn on the processor. Where the page itself is painted on the processor
+// (the desktop web view without a GPU), a canvas drawn through OpenGL costs
+// the frame in which it first shows its drawing, the one in which the cards
+// become boxes, several hundred milliseconds, and each pan after it more than
+// the drawing itself.
 function drawingOf(element: HTMLCanvasElement | null): Drawing | undefined {
-  const context = element?.getContext("2d");
+  const context = element?.getContext("2d", { willReadFrequently: true });
   return element && context ? { element, context, shown: undefined } : undefined;
 }
 
