@@ -10,8 +10,10 @@
 // the page drives itself (bench/lib/project-drive.js, added by this script's
 // server) with pointer, mouse, wheel and key events and posts its figures back.
 //
-//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N]
+//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only]
 //
+// --fit-only measures the editor's open and fit alone, without the baseline,
+// and prints each round's fit with its longest gap as well.
 // Sizes are 1,000, 5,000 and 20,000 nodes unless given; figures are medians
 // of N rounds (1 unless given), the pages measured in turn, each in a fresh
 // browser. WebKit reports no long tasks: "longest gap" is the longest time
@@ -50,6 +52,7 @@ const counts = sizes.length > 0 ? sizes : [1000, 5000, 20000];
 const steps = 30;
 const [width, height] = [1440, 900];
 const verbose = process.env.WEBVIEW_CONSOLE === "1";
+const fitOnly = args.includes("--fit-only");
 
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
@@ -77,7 +80,7 @@ async function measure(server, address, what) {
   }
 }
 
-const query = `steps=${steps}&width=${width}&height=${height}`;
+const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}`;
 const plainFlow = () => measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${query}`, "plain React Flow");
 const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, "the editor");
 
@@ -110,15 +113,17 @@ try {
     files["/__bench/project.vellicor"] = text;
     const results = { editor: [], plain: [] };
     for (let round = 0; round < rounds; round += 1) {
-      results.plain.push(await plainFlow());
+      if (!fitOnly) results.plain.push(await plainFlow());
       results.editor.push(await editor(name));
       if (verbose) console.error(JSON.stringify(results.editor.at(-1)));
     }
     const pick = (list, key) => median(list.map((result) => result[key]));
     const refused = results.editor.some((result) => result.saveRefused);
     console.log(`\n${nodes} nodes, ${(text.length / 1e6).toFixed(1)} MB          editor   baseline   ratio`);
+    if (fitOnly) console.log(`  fits (ms / longest gap): ${results.editor.map((result) => `${Math.round(result.fit)} / ${Math.round(result.fitGap)}`).join(", ")}`);
     for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
       const value = pick(results.editor, key);
+      if (fitOnly && value === undefined) continue;
       const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
       const ratio = value === undefined || peer === undefined || better === "none" ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
       const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));

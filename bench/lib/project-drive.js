@@ -21,6 +21,8 @@ const params = new URLSearchParams(location.search);
 const kind = params.get("drive");
 const projectName = params.get("name");
 const steps = Number(params.get("steps") ?? 30);
+// Only the open and the fit from zoom 1 (the bench's --fit-only).
+const fitOnly = params.get("fitOnly") === "1";
 const width = Number(params.get("width") ?? 1440);
 const height = Number(params.get("height") ?? 900);
 
@@ -292,7 +294,8 @@ async function editor() {
   progress("opened");
 
   await zoomTo(1);
-  Object.assign(figures, await measureSteps({ pan: 1, prefix: "one", nodes: ".react-flow__node-task" }));
+  if (fitOnly) await settle();
+  else Object.assign(figures, await measureSteps({ pan: 1, prefix: "one", nodes: ".react-flow__node-task" }));
   progress("zoom 1 measured");
 
   const before = viewZoom();
@@ -304,6 +307,7 @@ async function editor() {
   figures.fitGap = longestGapSince(start);
   figures.fitGaps = longGapsSince(start);
   figures.fitZoom = viewZoom();
+  if (fitOnly) return figures;
   Object.assign(figures, await measureSteps({ pan: 1, prefix: "far", nodes: ".react-flow__node-task" }));
   progress("fitted measured");
 
