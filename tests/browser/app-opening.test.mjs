@@ -117,7 +117,7 @@ for (const { way, pickers } of [
   { way: "the browser's open picker", pickers: true },
   { way: "the file input", pickers: false },
 ]) {
-  test(`a project opened through ${way} is recorded with the size of its file in UTF-8 bytes`, async () => {
+  test(`a project opened through ${way} is recorded with the size of its file in UTF-8 bytes, and its steps are timed in the page`, async () => {
     const bytes = Buffer.byteLength(chineseText);
     assert.notEqual(sizeBucket(bytes), sizeBucket(chineseText.length), "the fixture tells bytes from characters");
     const storage = { "vellicor.telemetry.enabled": "true" };
@@ -138,6 +138,11 @@ for (const { way, pickers } of [
     }
     assert.equal(records.length, 1, JSON.stringify(records));
     assert.equal(records[0].attributes.size_bucket_kib, sizeBucket(bytes));
+    // The open's steps are in the page's performance timeline, in order, for profilers.
+    await page.waitForFunction(() => performance.getEntriesByName("open canvas", "measure").length > 0);
+    const steps = await page.evaluate(() => performance.getEntriesByType("measure").filter((entry) => entry.name.startsWith("open ")).map((entry) => [entry.name, entry.startTime, entry.duration]));
+    assert.deepEqual(steps.map(([name]) => name), ["open read", "open load", "open canvas"]);
+    for (let index = 1; index < steps.length; index += 1) assert.ok(steps[index][1] >= steps[index - 1][1] + steps[index - 1][2], JSON.stringify(steps));
     assert.deepEqual(problems, []);
     await context.close();
   });
