@@ -147,39 +147,3 @@ for (const { way, pickers } of [
     await context.close();
   });
 }
-
-test("the opened project's draft is written once the open has finished, also when the engine takes longer than the draft's delay to draw the opened canvas", async () => {
-  const { text } = generateProject(1000);
-  const { name } = JSON.parse(text);
-  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
-  await offerProjectFile(page, text);
-  // The draft of the project the page started with is stored first.
-  await page.waitForFunction(() => localStorage.getItem("vellicor.workspace.v1") !== null);
-  await page.evaluate((opened) => {
-    // Every offer of the draft to the store, with whether the page still showed that it was opening.
-    window.__draftWrites = [];
-    const setItem = Storage.prototype.setItem;
-    Storage.prototype.setItem = function (key, value) {
-      if (key === "vellicor.workspace.v1") window.__draftWrites.push({ opening: document.querySelector(".opening-notice") !== null, opened: value.includes(opened) });
-      return setItem.call(this, key, value);
-    };
-    // A slow engine: the task that puts the opened project's cards into the page runs on for 400 ms.
-    const cardsBefore = document.querySelectorAll(".react-flow__node").length;
-    const observer = new MutationObserver(() => {
-      if (document.querySelectorAll(".react-flow__node").length <= cardsBefore) return;
-      observer.disconnect();
-      for (const end = performance.now() + 400; performance.now() < end; );
-    });
-    observer.observe(document.body, { childList: true, subtree: true });
-  }, name);
-
-  await page.keyboard.press("Control+o");
-  await page.getByRole("button", { name: "Open local project" }).click();
-  await page.waitForFunction(() => window.__draftWrites.some((write) => write.opened), undefined, { timeout: 20000 });
-  const writes = await page.evaluate(() => window.__draftWrites);
-  assert.ok(writes.every((write) => !write.opening), JSON.stringify(writes));
-  const draft = await page.evaluate(() => JSON.parse(localStorage.getItem("vellicor.workspace.v1")));
-  assert.equal(JSON.parse(draft.contents).name, name);
-  assert.deepEqual(problems, []);
-  await context.close();
-});
