@@ -3,7 +3,8 @@
 // shows it only while the flow root carries the class "far-shapes". It is
 // drawn again at the start of the frame after a change to React Flow's store
 // that moves the view or a node (React Flow keeps one node map and puts a new
-// node list in the store when a node changes). It is two drawings, one over
+// node list in the store when a node changes; a drag at shape zoom moves
+// nodes in that map without a new list, see flowInternals.ts). It is two drawings, one over
 // the other (shapeScene.ts): the nodes a drag moves, with their wires, on the
 // upper one, drawn again on each step, and every other node and wire on the
 // lower one, left as it is until the view moves or the drag ends.
@@ -11,6 +12,7 @@ import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, type ShapeScene, type WireEnds } from "./farShapes";
+import { lookupRevision, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -99,7 +101,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     // The scenes are worked out again only when the nodes or wires change; a
     // pan only draws them again, and a drag step only the moving one.
     const scenes = createShapeScenes();
-    let current: { nodes: unknown; wires: unknown; scenes: SceneUpdate } | undefined;
+    let current: { nodes: unknown; moves: number; wires: unknown; scenes: SceneUpdate } | undefined;
     let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number } | undefined;
     const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
       const { element, context } = drawing;
@@ -111,7 +113,8 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       drawing.shown = empty ? undefined : scene;
     };
     const draw = () => {
-      const { transform, nodes, nodeLookup, width, height } = store.getState();
+      const { transform, nodeLookup, width, height } = store.getState();
+      const { list: nodes, moves } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
       if (!isShapeZoom(transform[2], nodeLookup.size)) {
         blank(still);
@@ -120,8 +123,8 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
         return;
       }
       const wires = latestWires.current;
-      if (current?.nodes !== nodes || current.wires !== wires) {
-        current = { nodes, wires, scenes: scenes.update(nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>, wires, latestDragging.current()) };
+      if (!current || current.nodes !== nodes || current.moves !== moves || current.wires !== wires) {
+        current = { nodes, moves, wires, scenes: scenes.update(nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>, wires, latestDragging.current()) };
       }
       const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };

@@ -1,7 +1,7 @@
 // The one place that reads and writes React Flow's internal store: the
-// transform, the pane's size, the root element, the node lookup, the
-// selection box around several nodes, the marquee's start and the pending
-// click connection.
+// transform, the pane's size, the root element, the node lookup (and nodes
+// moved in it while a drag holds its steps), the selection box around
+// several nodes, the marquee's start and the pending click connection.
 import type { ReactFlowState } from "@xyflow/react";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -79,4 +79,98 @@ export function clientToFlow(store: FlowStore, point: { x: number; y: number }):
   const box = root.getBoundingClientRect();
   const { x, y, zoom } = flowTransform(store);
   return { x: (point.x - box.left - x) / zoom, y: (point.y - box.top - y) / zoom };
+}
+
+type FlowNode = ReactFlowState["nodeLookup"] extends Map<string, infer N> ? N : never;
+
+/** React Flow's nodes as the node list gave them, kept while nodes are moved in its lookup without a new list. */
+export interface KeptFlowNodes {
+  /** The node list the kept nodes came from. */
+  list: unknown;
+  nodes: Map<string, FlowNode>;
+}
+
+export const keptFlowNodes = (): KeptFlowNodes => ({ list: undefined, nodes: new Map() });
+
+// How many times nodes were moved in each lookup (or put back) without a new
+// node list. By the lookup: a store's map stays the same object while every
+// component gets a store object of its own.
+const lookupMoves = new WeakMap<object, number>();
+
+/**
+ * The node list and a count of the moves made in the lookup without a new
+ * one: while both stay the same, no node has moved.
+ */
+export function lookupRevision(store: FlowStore): { list: unknown; moves: number } {
+  const { nodes, nodeLookup } = store.getState();
+  return { list: nodes, moves: lookupMoves.get(nodeLookup) ?? 0 };
+}
+
+function notifyMoved(store: FlowStore) {
+  const { nodeLookup } = store.getState();
+  lookupMoves.set(nodeLookup, (lookupMoves.get(nodeLookup) ?? 0) + 1);
+  store.setState({});
+}
+
+/** Puts a node into the lookup, and into its parent's members, keeping the node as the list gave it the first time. */
+function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode) {
+  if (kept.list !== state.nodes) {
+    // React Flow took a new list since: its lookup is the list's again.
+    kept.list = state.nodes;
+    kept.nodes.clear();
+  }
+  const before = state.nodeLookup.get(node.id);
+  if (before && !kept.nodes.has(node.id)) kept.nodes.set(node.id, before);
+  state.nodeLookup.set(node.id, node);
+  if (node.parentId !== undefined) state.parentLookup.get(node.parentId)?.set(node.id, node);
+}
+
+/** Shifts the absolute positions of every node inside `parentId`, at any depth. */
+function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: string, dx: number, dy: number, seen: Set<string>) {
+  const members = state.parentLookup.get(parentId);
+  if (!members || seen.has(parentId)) return;
+  seen.add(parentId);
+  for (const member of [...members.values()]) {
+    const at = member.internals.positionAbsolute;
+    putNode(state, kept, { ...member, internals: { ...member.internals, positionAbsolute: { x: at.x + dx, y: at.y + dy } } });
+    shiftMembers(state, kept, member.id, dx, dy, seen);
+  }
+}
+
+/**
+ * Moves nodes to new positions (relative to their parents) in React Flow's
+ * lookup, without a new node list, and tells the store once. Each moved node
+ * is a new object with a user node of its own, so the next node list React
+ * Flow takes replaces it; the nodes inside a moved node get new absolute
+ * positions. The nodes as the list gave them are noted in `kept`.
+ */
+export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: number; y: number }>, kept: KeptFlowNodes): void {
+  if (moves.size === 0) return;
+  const state = store.getState();
+  for (const [id, position] of moves) {
+    const node = state.nodeLookup.get(id);
+    if (!node) continue;
+    const parent = node.parentId !== undefined ? state.nodeLookup.get(node.parentId) : undefined;
+    const base = parent?.internals.positionAbsolute ?? { x: 0, y: 0 };
+    const from = node.internals.positionAbsolute;
+    const to = { x: base.x + position.x, y: base.y + position.y };
+    const userNode = { ...node.internals.userNode, position };
+    putNode(state, kept, { ...node, position, internals: { ...node.internals, positionAbsolute: to, userNode } });
+    if (to.x !== from.x || to.y !== from.y) shiftMembers(state, kept, id, to.x - from.x, to.y - from.y, new Set());
+  }
+  notifyMoved(store);
+}
+
+/** Puts back the nodes `kept` holds as the node list gave them, and tells the store. */
+export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
+  const state = store.getState();
+  const fresh = kept.list === state.nodes;
+  const nodes = [...kept.nodes.values()];
+  kept.nodes.clear();
+  if (!fresh || nodes.length === 0) return;
+  for (const node of nodes) {
+    state.nodeLookup.set(node.id, node);
+    if (node.parentId !== undefined) state.parentLookup.get(node.parentId)?.set(node.id, node);
+  }
+  notifyMoved(store);
 }
