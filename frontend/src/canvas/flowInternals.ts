@@ -112,7 +112,7 @@ function notifyMoved(store: FlowStore) {
   store.setState({});
 }
 
-/** Puts a node into the lookup, and into its parent's members, keeping the node as the list gave it the first time. */
+/** Puts a node into the lookup, keeping the node as the list gave it the first time. */
 function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode) {
   if (kept.list !== state.nodes) {
     // React Flow took a new list since: its lookup is the list's again.
@@ -122,18 +122,24 @@ function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode) {
   const before = state.nodeLookup.get(node.id);
   if (before && !kept.nodes.has(node.id)) kept.nodes.set(node.id, before);
   state.nodeLookup.set(node.id, node);
-  if (node.parentId !== undefined) state.parentLookup.get(node.parentId)?.set(node.id, node);
 }
 
-/** Shifts the absolute positions of every node inside `parentId`, at any depth. */
+/**
+ * Shifts the absolute positions of every node inside `parentId`, at any
+ * depth. The parent lookup only tells which nodes are inside: React Flow
+ * leaves older objects there (with relative positions), so they are neither
+ * read for positions nor written.
+ */
 function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: string, dx: number, dy: number, seen: Set<string>) {
   const members = state.parentLookup.get(parentId);
   if (!members || seen.has(parentId)) return;
   seen.add(parentId);
-  for (const member of [...members.values()]) {
+  for (const id of members.keys()) {
+    const member = state.nodeLookup.get(id);
+    if (!member) continue;
     const at = member.internals.positionAbsolute;
     putNode(state, kept, { ...member, internals: { ...member.internals, positionAbsolute: { x: at.x + dx, y: at.y + dy } } });
-    shiftMembers(state, kept, member.id, dx, dy, seen);
+    shiftMembers(state, kept, id, dx, dy, seen);
   }
 }
 
@@ -168,9 +174,6 @@ export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
   const nodes = [...kept.nodes.values()];
   kept.nodes.clear();
   if (!fresh || nodes.length === 0) return;
-  for (const node of nodes) {
-    state.nodeLookup.set(node.id, node);
-    if (node.parentId !== undefined) state.parentLookup.get(node.parentId)?.set(node.id, node);
-  }
+  for (const node of nodes) state.nodeLookup.set(node.id, node);
   notifyMoved(store);
 }
