@@ -60,10 +60,11 @@ async function saved(page, before) {
   do {
     assert.ok(Date.now() < deadline, "the file was written within a minute");
     await new Promise((later) => setTimeout(later, 100));
+    // Read again later while the save still replaces the file.
     text = await page.evaluate(async () => {
       const root = await navigator.storage.getDirectory();
       return (await (await root.getFileHandle("big.vellicor")).getFile()).text();
-    });
+    }).catch(() => before);
   } while (text === before);
   return { text, project: JSON.parse(text) };
 }

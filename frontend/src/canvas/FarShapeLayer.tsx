@@ -114,7 +114,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     };
     const draw = () => {
       const { transform, nodeLookup, width, height } = store.getState();
-      const { list: nodes, moves } = lookupRevision(store as unknown as FlowStore);
+      const { list: nodes, moves, moved: movedIds } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
       if (!isShapeZoom(transform[2], nodeLookup.size)) {
         blank(still);
@@ -124,7 +124,10 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       }
       const wires = latestWires.current;
       if (!current || current.nodes !== nodes || current.moves !== moves || current.wires !== wires) {
-        current = { nodes, moves, wires, scenes: scenes.update(nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>, wires, latestDragging.current()) };
+        // Nodes moved in the lookup under the same list: only they can have changed.
+        const only = current?.nodes === nodes ? movedIds : undefined;
+        const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
+        current = { nodes, moves, wires, scenes: scenes.update(lookup, wires, latestDragging.current(), only) };
       }
       const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };

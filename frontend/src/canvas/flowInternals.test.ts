@@ -57,7 +57,8 @@ describe("nodes moved in React Flow's lookup without a new node list", () => {
       kept,
     );
     expect(flow.told()).toBe(1);
-    expect(lookupRevision(flow.store)).not.toEqual(revision);
+    expect(lookupRevision(flow.store).moves).not.toBe(revision.moves);
+    expect([...lookupRevision(flow.store).moved].sort()).toEqual(["a", "d", "f", "g", "m"]);
     const a = flow.nodeLookup.get("a")!;
     expect([a.position, a.internals.positionAbsolute, a.internals.userNode.position]).toEqual([
       { x: 40, y: 30 },
@@ -106,6 +107,7 @@ describe("nodes moved in React Flow's lookup without a new node list", () => {
         keptFlowNodes(),
       );
       flow.adopt(next);
+      if (next !== list) expect(lookupRevision(flow.store)).toMatchObject({ list: next, moved: new Set() });
       expect(absolute(flow.nodeLookup, "a")).toEqual({ x: 0, y: 0 });
       expect(flow.nodeLookup.get("a")!.internals.userNode).toBe(next[0]);
       expect(absolute(flow.nodeLookup, "f")).toEqual({ x: 1000, y: 1000 });

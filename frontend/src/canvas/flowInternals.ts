@@ -92,28 +92,46 @@ export interface KeptFlowNodes {
 
 export const keptFlowNodes = (): KeptFlowNodes => ({ list: undefined, nodes: new Map() });
 
-// How many times nodes were moved in each lookup (or put back) without a new
-// node list. By the lookup: a store's map stays the same object while every
-// component gets a store object of its own.
-const lookupMoves = new WeakMap<object, number>();
-
-/**
- * The node list and a count of the moves made in the lookup without a new
- * one: while both stay the same, no node has moved.
- */
-export function lookupRevision(store: FlowStore): { list: unknown; moves: number } {
-  const { nodes, nodeLookup } = store.getState();
-  return { list: nodes, moves: lookupMoves.get(nodeLookup) ?? 0 };
+/** The moves made in a lookup since React Flow took a node list. */
+interface LookupMoves {
+  list: unknown;
+  /** How many times nodes were moved or put back. */
+  count: number;
+  /** The nodes moved or put back. */
+  ids: Set<string>;
 }
 
-function notifyMoved(store: FlowStore) {
-  const { nodeLookup } = store.getState();
-  lookupMoves.set(nodeLookup, (lookupMoves.get(nodeLookup) ?? 0) + 1);
+// By the lookup: a store's map stays the same object while every component
+// gets a store object of its own.
+const lookupMoves = new WeakMap<object, LookupMoves>();
+const noIds: ReadonlySet<string> = new Set();
+
+/**
+ * The node list, a count of the moves made in the lookup without a new list
+ * (while both stay the same, no node has moved) and the nodes those moves
+ * changed.
+ */
+export function lookupRevision(store: FlowStore): { list: unknown; moves: number; moved: ReadonlySet<string> } {
+  const { nodes, nodeLookup } = store.getState();
+  const record = lookupMoves.get(nodeLookup);
+  return record?.list === nodes ? { list: nodes, moves: record.count, moved: record.ids } : { list: nodes, moves: record?.count ?? 0, moved: noIds };
+}
+
+function notifyMoved(store: FlowStore, ids: Iterable<string>) {
+  const { nodes, nodeLookup } = store.getState();
+  let record = lookupMoves.get(nodeLookup);
+  if (!record) lookupMoves.set(nodeLookup, (record = { list: nodes, count: 0, ids: new Set() }));
+  if (record.list !== nodes) {
+    record.list = nodes;
+    record.ids = new Set();
+  }
+  record.count += 1;
+  for (const id of ids) record.ids.add(id);
   store.setState({});
 }
 
 /** Puts a node into the lookup, keeping the node as the list gave it the first time. */
-function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode) {
+function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode, touched: Set<string>) {
   if (kept.list !== state.nodes) {
     // React Flow took a new list since: its lookup is the list's again.
     kept.list = state.nodes;
@@ -122,6 +140,7 @@ function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode) {
   const before = state.nodeLookup.get(node.id);
   if (before && !kept.nodes.has(node.id)) kept.nodes.set(node.id, before);
   state.nodeLookup.set(node.id, node);
+  touched.add(node.id);
 }
 
 /**
@@ -130,7 +149,7 @@ function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode) {
  * leaves older objects there (with relative positions), so they are neither
  * read for positions nor written.
  */
-function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: string, dx: number, dy: number, seen: Set<string>) {
+function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: string, dx: number, dy: number, touched: Set<string>, seen: Set<string>) {
   const members = state.parentLookup.get(parentId);
   if (!members || seen.has(parentId)) return;
   seen.add(parentId);
@@ -138,8 +157,8 @@ function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: stri
     const member = state.nodeLookup.get(id);
     if (!member) continue;
     const at = member.internals.positionAbsolute;
-    putNode(state, kept, { ...member, internals: { ...member.internals, positionAbsolute: { x: at.x + dx, y: at.y + dy } } });
-    shiftMembers(state, kept, id, dx, dy, seen);
+    putNode(state, kept, { ...member, internals: { ...member.internals, positionAbsolute: { x: at.x + dx, y: at.y + dy } } }, touched);
+    shiftMembers(state, kept, id, dx, dy, touched, seen);
   }
 }
 
@@ -153,6 +172,7 @@ function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: stri
 export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: number; y: number }>, kept: KeptFlowNodes): void {
   if (moves.size === 0) return;
   const state = store.getState();
+  const touched = new Set<string>();
   for (const [id, position] of moves) {
     const node = state.nodeLookup.get(id);
     if (!node) continue;
@@ -161,10 +181,10 @@ export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: n
     const from = node.internals.positionAbsolute;
     const to = { x: base.x + position.x, y: base.y + position.y };
     const userNode = { ...node.internals.userNode, position };
-    putNode(state, kept, { ...node, position, internals: { ...node.internals, positionAbsolute: to, userNode } });
-    if (to.x !== from.x || to.y !== from.y) shiftMembers(state, kept, id, to.x - from.x, to.y - from.y, new Set());
+    putNode(state, kept, { ...node, position, internals: { ...node.internals, positionAbsolute: to, userNode } }, touched);
+    if (to.x !== from.x || to.y !== from.y) shiftMembers(state, kept, id, to.x - from.x, to.y - from.y, touched, new Set());
   }
-  notifyMoved(store);
+  notifyMoved(store, touched);
 }
 
 /** Puts back the nodes `kept` holds as the node list gave them, and tells the store. */
@@ -175,5 +195,5 @@ export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
   kept.nodes.clear();
   if (!fresh || nodes.length === 0) return;
   for (const node of nodes) state.nodeLookup.set(node.id, node);
-  notifyMoved(store);
+  notifyMoved(store, nodes.map((node) => node.id));
 }
