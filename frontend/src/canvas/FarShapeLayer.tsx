@@ -11,7 +11,7 @@
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, type ShapeScene, type WireEnds } from "./farShapes";
+import { drawShapes, isShapeZoom, scenePixels, type PixelRect, type ShapeScene, type WireEnds } from "./farShapes";
 import { lookupRevision, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import type { SnapLookupNode } from "./snapRecord";
@@ -61,16 +61,17 @@ export function useFlowWires<T>(culling: CardCulling, wires: T[], nearOnly = fal
   return useMemo(() => (count >= wires.length ? wires : wires.slice(0, count)), [wires, count]);
 }
 
-/** One drawing of the layer: its element, its context and what it shows. */
+/** One drawing of the layer: its element, its context, what it shows and the part of it drawn on. */
 interface Drawing {
   element: HTMLCanvasElement;
   context: CanvasRenderingContext2D;
   shown: ShapeScene | undefined;
+  covers: PixelRect | undefined;
 }
 
 function drawingOf(element: HTMLCanvasElement | null): Drawing | undefined {
   const context = element?.getContext("2d");
-  return element && context ? { element, context, shown: undefined } : undefined;
+  return element && context ? { element, context, shown: undefined, covers: undefined } : undefined;
 }
 
 /** Empties the drawing, unless it is empty. */
@@ -79,6 +80,7 @@ function blank(drawing: Drawing) {
   drawing.context.setTransform(1, 0, 0, 1, 0, 0);
   drawing.context.clearRect(0, 0, drawing.element.width, drawing.element.height);
   drawing.shown = undefined;
+  drawing.covers = undefined;
 }
 
 /**
@@ -103,14 +105,28 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     const scenes = createShapeScenes();
     let current: { nodes: unknown; moves: number; wires: unknown; scenes: SceneUpdate } | undefined;
     let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number } | undefined;
-    const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
+    /**
+     * Draws the scene. `inPlace` (the view has not moved): only the parts it
+     * covered before and covers now are emptied and drawn again, so the
+     * browser paints again only those (a drag step over a large pane).
+     */
+    const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number, inPlace = false) => {
       const { element, context } = drawing;
       if (element.width !== pixels.width) element.width = pixels.width;
       if (element.height !== pixels.height) element.height = pixels.height;
       const empty = scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
-      if (empty) blank(drawing);
+      const covers = empty ? undefined : scenePixels(scene, transform, pixels, ratio);
+      if (inPlace) {
+        const cleared = [drawing.covers, covers].filter((rect): rect is PixelRect => rect !== undefined);
+        if (covers) drawShapes(context, scene, transform, pixels, ratio, cleared);
+        else {
+          context.setTransform(1, 0, 0, 1, 0, 0);
+          for (const rect of cleared) context.clearRect(rect.x, rect.y, rect.width, rect.height);
+        }
+      } else if (empty) blank(drawing);
       else drawShapes(context, scene, transform, pixels, ratio);
       drawing.shown = empty ? undefined : scene;
+      drawing.covers = covers;
     };
     const draw = () => {
       const { transform, nodeLookup, width, height } = store.getState();
@@ -132,7 +148,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
       if (moved || still.shown !== current.scenes.still) paint(still, current.scenes.still, pixels, transform, ratio);
-      if (moved || moving.shown !== current.scenes.moving) paint(moving, current.scenes.moving, pixels, transform, ratio);
+      if (moved || moving.shown !== current.scenes.moving) paint(moving, current.scenes.moving, pixels, transform, ratio, !moved);
       view = { transform, width, height, ratio };
     };
     // Drawn at most once a frame, at its start: a drag step changes the store several times.
