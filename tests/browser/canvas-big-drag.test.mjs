@@ -3,14 +3,16 @@
 // the drop (nothing is recorded or marked unsaved while the pointer moves),
 // the saved place is where the card was let go, one undo puts it back, a
 // frame's members follow it while it is dragged, and Alt held at some step
-// of a drag drops the card into the frame under it.
+// of a drag drops the card into the frame under it. A wheel zoom that takes
+// the view out of shape zoom during a drag hands the positions so far to the
+// document at once, and the drag goes on (still one undo step).
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
 import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { frames, openApp, stateLabel, undoButton } from "./app-lib.mjs";
+import { frames, openApp, stateLabel, undoAll, undoButton } from "./app-lib.mjs";
 import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -71,7 +73,7 @@ async function saved(page, before) {
 
 const near = (a, b, slack, what) => assert.ok(Math.abs(a.x - b.x) <= slack && Math.abs(a.y - b.y) <= slack, `${what}: ${JSON.stringify(a)} against ${JSON.stringify(b)}`);
 
-test("on a fitted 5,000-node project a drag reaches the document once, at the drop, and undoes in one step; a frame takes its members along; Alt at any step drops into a frame", async () => {
+test("drags on a fitted 5,000-node project reach the document at the drop, or when the view leaves shape zoom", async () => {
   const { text } = generateProject(5000);
   const project = JSON.parse(text);
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
@@ -182,6 +184,29 @@ test("on a fitted 5,000-node project a drag reaches the document once, at the dr
   await settled(page);
   const third = await saved(page, second.text);
   assert.equal(third.project.nodes.find((item) => item.id === traveller).parentId, `group-${from + 1}`, "the card was dropped into the frame it was let go over");
+
+  // Zoomed in past shape zoom during a drag: the document takes the positions at once and the drag goes on.
+  await undoAll(page);
+  const zoomed = firstNode(block + 1);
+  const zoomedStart = await drawnAt(page, zoomed);
+  const zoomedPressed = await grip(zoomed, { x: 60, y: 30 });
+  await moveBy(zoomedPressed, 12, 8, 4);
+  assert.equal(await undoButton(page).isEnabled(), false, "nothing recorded before the zoom");
+  const movedBefore = await drawnAt(page, zoomed);
+  assert.ok(movedBefore.x > zoomedStart.x + 1, "the card follows the pointer before the zoom");
+  await page.mouse.wheel(0, -800);
+  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"));
+  await frames(page);
+  assert.equal(await undoButton(page).isEnabled(), true, "the positions so far were recorded when the cards stopped being shapes");
+  near(await drawnAt(page, zoomed), movedBefore, 0.01, "the card stays where the drag had taken it");
+  await moveBy({ x: zoomedPressed.x + 12, y: zoomedPressed.y + 8 }, 40, 0, 4);
+  await page.mouse.up();
+  await frames(page);
+  assert.ok((await drawnAt(page, zoomed)).x > movedBefore.x + 1, "the drag went on after the zoom");
+  await undoButton(page).click();
+  await frames(page);
+  near(await drawnAt(page, zoomed), zoomedStart, 0.01, "one undo takes the whole drag back");
+  assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
   assert.deepEqual(problems, []);
   await context.close();
 });
