@@ -7,11 +7,13 @@
 // nodes in that map without a new list, see flowInternals.ts). It is two drawings, one over
 // the other (shapeScene.ts): the nodes a drag moves, with their wires, on the
 // upper one, drawn again on each step, and every other node and wire on the
-// lower one, left as it is until the view moves or the drag ends.
+// lower one, left as it is until the view moves or the drag ends. The upper
+// drawing is only as large as what it shows and placed over it, so a drag
+// step has the browser paint again only that part of the pane.
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, scenePixels, type PixelRect, type ShapeScene, type WireEnds } from "./farShapes";
+import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
 import { lookupRevision, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import type { SnapLookupNode } from "./snapRecord";
@@ -61,17 +63,16 @@ export function useFlowWires<T>(culling: CardCulling, wires: T[], nearOnly = fal
   return useMemo(() => (count >= wires.length ? wires : wires.slice(0, count)), [wires, count]);
 }
 
-/** One drawing of the layer: its element, its context, what it shows and the part of it drawn on. */
+/** One drawing of the layer: its element, its context and what it shows. */
 interface Drawing {
   element: HTMLCanvasElement;
   context: CanvasRenderingContext2D;
   shown: ShapeScene | undefined;
-  covers: PixelRect | undefined;
 }
 
 function drawingOf(element: HTMLCanvasElement | null): Drawing | undefined {
   const context = element?.getContext("2d");
-  return element && context ? { element, context, shown: undefined, covers: undefined } : undefined;
+  return element && context ? { element, context, shown: undefined } : undefined;
 }
 
 /** Empties the drawing, unless it is empty. */
@@ -80,8 +81,23 @@ function blank(drawing: Drawing) {
   drawing.context.setTransform(1, 0, 0, 1, 0, 0);
   drawing.context.clearRect(0, 0, drawing.element.width, drawing.element.height);
   drawing.shown = undefined;
-  drawing.covers = undefined;
 }
+
+/** Sizes the drawing's element to `pixels` device pixels, placed at `x`, `y` in the pane (CSS pixels). */
+function place(element: HTMLCanvasElement, x: number, y: number, pixels: { width: number; height: number }, ratio: number) {
+  if (element.width !== pixels.width) element.width = pixels.width;
+  if (element.height !== pixels.height) element.height = pixels.height;
+  const { style } = element;
+  const width = `${pixels.width / ratio}px`;
+  const height = `${pixels.height / ratio}px`;
+  const transform = `translate(${x}px, ${y}px)`;
+  if (style.width !== width) style.width = width;
+  if (style.height !== height) style.height = height;
+  if (style.transform !== transform) style.transform = transform;
+}
+
+/** The upper drawing is placed and sized by its own drawing code, from the pane's top left corner. */
+const fittedLayer = { inset: "0 auto auto 0", width: 1, height: 1 } as const;
 
 /**
  * `dragging` tells whether a drag is under way: the nodes it moves are drawn
@@ -105,28 +121,32 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     const scenes = createShapeScenes();
     let current: { nodes: unknown; moves: number; wires: unknown; scenes: SceneUpdate } | undefined;
     let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number } | undefined;
-    /**
-     * Draws the scene. `inPlace` (the view has not moved): only the parts it
-     * covered before and covers now are emptied and drawn again, so the
-     * browser paints again only those (a drag step over a large pane).
-     */
-    const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number, inPlace = false) => {
+    const isEmpty = (scene: ShapeScene) => scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
+    /** Draws the scene over the whole pane. */
+    const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
       const { element, context } = drawing;
       if (element.width !== pixels.width) element.width = pixels.width;
       if (element.height !== pixels.height) element.height = pixels.height;
-      const empty = scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
-      const covers = empty ? undefined : scenePixels(scene, transform, pixels, ratio);
-      if (inPlace) {
-        const cleared = [drawing.covers, covers].filter((rect): rect is PixelRect => rect !== undefined);
-        if (covers) drawShapes(context, scene, transform, pixels, ratio, cleared);
-        else {
-          context.setTransform(1, 0, 0, 1, 0, 0);
-          for (const rect of cleared) context.clearRect(rect.x, rect.y, rect.width, rect.height);
-        }
-      } else if (empty) blank(drawing);
+      const empty = isEmpty(scene);
+      if (empty) blank(drawing);
       else drawShapes(context, scene, transform, pixels, ratio);
       drawing.shown = empty ? undefined : scene;
-      drawing.covers = covers;
+    };
+    /** Draws the scene on a drawing as large as the part of the pane it covers, placed there (one empty pixel when it covers none). */
+    const paintFitted = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
+      const covers = isEmpty(scene) ? undefined : scenePixels(scene, transform, pixels, ratio);
+      const { element, context } = drawing;
+      if (!covers) {
+        place(element, 0, 0, { width: 1, height: 1 }, ratio);
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.clearRect(0, 0, 1, 1);
+        drawing.shown = undefined;
+        return;
+      }
+      place(element, covers.x / ratio, covers.y / ratio, covers, ratio);
+      const [x, y, zoom] = transform;
+      drawShapes(context, scene, [x - covers.x / ratio, y - covers.y / ratio, zoom], covers, ratio);
+      drawing.shown = scene;
     };
     const draw = () => {
       const { transform, nodeLookup, width, height } = store.getState();
@@ -148,7 +168,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
       if (moved || still.shown !== current.scenes.still) paint(still, current.scenes.still, pixels, transform, ratio);
-      if (moved || moving.shown !== current.scenes.moving) paint(moving, current.scenes.moving, pixels, transform, ratio, !moved);
+      if (moved || moving.shown !== current.scenes.moving) paintFitted(moving, current.scenes.moving, pixels, transform, ratio);
       view = { transform, width, height, ratio };
     };
     // Drawn at most once a frame, at its start: a drag step changes the store several times.
@@ -177,7 +197,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
   return (
     <>
       <canvas ref={stillCanvas} className="far-shapes-layer" aria-hidden="true" />
-      <canvas ref={movingCanvas} className="far-shapes-layer" aria-hidden="true" />
+      <canvas ref={movingCanvas} className="far-shapes-layer" style={fittedLayer} aria-hidden="true" />
     </>
   );
 });

@@ -106,20 +106,6 @@ describe("cards as shapes", () => {
     expect(scenePixels({ frames: [], cards: [], wires: [] }, [0, 0, 1], size, 1)).toBeUndefined();
   });
 
-  it("empty only the parts given, when given, before drawing", () => {
-    const cleared: number[][] = [];
-    const { context } = recorder();
-    context.clearRect = (...rect: number[]) => cleared.push(rect);
-    const scene = { frames: [], cards: [], wires: [] };
-    drawShapes(context, scene, [0, 0, 1], { width: 400, height: 300 }, 1);
-    drawShapes(context, scene, [0, 0, 1], { width: 400, height: 300 }, 1, [{ x: 1, y: 2, width: 3, height: 4 }, { x: 5, y: 6, width: 7, height: 8 }]);
-    expect(cleared).toEqual([
-      [0, 0, 400, 300],
-      [1, 2, 3, 4],
-      [5, 6, 7, 8],
-    ]);
-  });
-
   it("leave out the wires wholly outside the view", () => {
     const wire = (x: number, y: number) => ({ source: { x, y, position: "right" }, target: { x: x + 200, y, position: "left" }, color: "#6edec4" });
     const { context, drawn } = recorder();

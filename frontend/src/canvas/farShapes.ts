@@ -269,9 +269,7 @@ export function scenePixels(scene: ShapeScene, transform: readonly [number, numb
  * colour, one screen pixel wide), the cards (bodies in one path, then the
  * bands and the outlines of each colour in one path each), then the outlines
  * of the selected boxes.
- * Boxes and wires wholly outside the drawing are left out. The drawing is
- * emptied first: all of it, or only the `cleared` parts when they hold
- * everything it shows (the browser then paints again only those parts).
+ * Boxes and wires wholly outside the drawing are left out.
  */
 export function drawShapes(
   context: ShapeContext,
@@ -279,13 +277,11 @@ export function drawShapes(
   transform: readonly [number, number, number],
   size: { width: number; height: number },
   ratio: number,
-  cleared?: readonly PixelRect[],
 ): void {
   const [tx, ty, zoom] = transform;
   const scale = zoom * ratio;
   context.setTransform(1, 0, 0, 1, 0, 0);
-  if (cleared) for (const rect of cleared) context.clearRect(rect.x, rect.y, rect.width, rect.height);
-  else context.clearRect(0, 0, size.width, size.height);
+  context.clearRect(0, 0, size.width, size.height);
   context.setTransform(scale, 0, 0, scale, tx * ratio, ty * ratio);
   const left = -tx / zoom;
   const top = -ty / zoom;
