@@ -4,12 +4,13 @@
 // drawn again at the start of the frame after a change to React Flow's store
 // that moves the view or a node (React Flow keeps one node map and puts a new
 // node list in the store when a node changes; a drag at shape zoom moves
-// nodes in that map without a new list, see flowInternals.ts). It is two drawings, one over
-// the other (shapeScene.ts): the nodes a drag moves, with their wires, on the
-// upper one, drawn again on each step, and every other node and wire on the
-// lower one, left as it is until the view moves or the drag ends. The upper
-// drawing is only as large as what it shows and placed over it, so a drag
-// step has the browser paint again only that part of the pane.
+// nodes in that map without a new list, see flowInternals.ts). It is two
+// drawings, one over the other (shapeScene.ts): the nodes a drag moves, with
+// their wires, on the upper one, drawn again on each step, and every other
+// node and wire on the lower one, left as it is until the view moves or the
+// drag ends. The upper drawing is only as large as what it shows and placed
+// over it, so a drag step has the browser paint again only that part of the
+// pane.
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
