@@ -7,7 +7,11 @@
 // Neither of those touches the disk, which every save must: the disk's part
 // (as many bytes written beside the file, synced, renamed over it, the folder
 // synced) is timed between the saves in the same folder and printed as its
-// own figure, with the ratio to all three beside the first ratio.
+// own figure, with the ratio to all three beside the first ratio. So is the
+// key press's own part: the time from starting xdotool until the harness's
+// page gets the same keys' keydown of "s" (a process started, the key sent
+// through the display and the toolkit into the web view), with the ratio to
+// all four last.
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/desktop-project-save.mjs [sizes…]
 // Target: a save within 3x of JSON.stringify and the channel, and the
 // 20,000-node save taking no more than its share of bytes longer than the
@@ -71,22 +75,39 @@ async function editorSaves(text) {
   }
 }
 
-/** JSON.stringify of a project text and the bare channel for `bytes` bytes, in the harness's web view. */
+/** Ms from starting `xdotool key ctrl+s` until the harness's page gets the keydown of "s". */
+async function timedKey(automation, window) {
+  const [listening] = await steps(automation, [{ probe: "key-listen", key: "s" }]);
+  if (!listening.ok) throw new Error(JSON.stringify(listening));
+  const pressed = performance.timeOrigin + performance.now();
+  await xdotool("key", "--window", window, "ctrl+s");
+  const [arrival] = await steps(automation, [{ probe: "key-arrival" }]);
+  if (!arrival.ok) throw new Error(JSON.stringify(arrival));
+  return arrival.value - pressed;
+}
+
+/** JSON.stringify of a project text, the bare channel for `bytes` bytes and a key press, in the harness's web view. */
 async function baselines(bytes) {
   const box = sandbox("project-save-baseline");
   const harness = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
   try {
     await waitForReady(box.automation);
+    const window = await harness.window();
+    await xdotool("windowactivate", "--sync", window).catch(() => {});
+    await xdotool("windowfocus", "--sync", window);
     const stringify = [];
     const channel = [];
+    const key = [];
     for (let run = 0; run < RUNS + 1; run += 1) {
       const [text, raw] = await steps(box.automation, [{ probe: "timed-stringify", bytes }, { probe: "timed-raw-body", bytes }], { timeout: 300000 });
       if (!text.ok || !raw.ok) throw new Error(JSON.stringify([text, raw]).slice(0, 500));
+      const pressed = await timedKey(box.automation, window);
       if (run === 0) continue; // warm-up
       stringify.push(text.value.milliseconds);
       channel.push(raw.value.milliseconds);
+      key.push(pressed);
     }
-    return { stringify: median(stringify), channel: median(channel) };
+    return { stringify: median(stringify), channel: median(channel), key: median(key) };
   } finally {
     await harness.close();
     rmSync(box.dir, { recursive: true, force: true });
@@ -95,7 +116,8 @@ async function baselines(bytes) {
 
 console.log(`Ctrl+S in the desktop editor until the file is replaced, median of ${RUNS}; baseline: JSON.stringify and the bare channel for as many bytes`);
 console.log('"disk" is writing as many bytes beside the file, syncing and renaming them over it, which the baseline leaves out; "+disk" the ratio with it');
-console.log("nodes     MB      save  stringify  channel   disk  ratio  +disk");
+console.log('"key" is the key press itself, from starting xdotool until a page in the web view gets the keydown; "+key" the ratio with disk and key');
+console.log("nodes     MB      save  stringify  channel   disk    key  ratio  +disk   +key");
 for (const count of counts) {
   const { text, nodes } = generateProject(count);
   const { times, disk: diskTimes, bytes } = await editorSaves(text);
@@ -103,6 +125,6 @@ for (const count of counts) {
   const save = median(times);
   const disk = median(diskTimes);
   console.log(
-    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)}`,
+    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${floor.key.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk + floor.key)).toFixed(2).padStart(6)}`,
   );
 }

@@ -20,7 +20,8 @@ const goOn: SavePause = () => Promise.resolve();
  * runs between the steps, each of which walks the whole project once.
  */
 export async function checkProjectBeforeSave(project: Project, pause: SavePause = goOn): Promise<string> {
-  // What the page does to show that it is saving comes first.
+  // What the page does to show that it is saving comes first: its updates
+  // run before the steps, and the pause may draw them.
   await pause();
   // Far too deep to write at all: the writer would run out of stack.
   if (valueDepth(project, surelyTooDeep) > surelyTooDeep) throw new Error(jsonTooDeepMessage);

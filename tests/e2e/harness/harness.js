@@ -26,6 +26,9 @@ async function invoke(step) {
   }
 }
 
+/** When the keydown that the last "key-listen" step waits for came. */
+let keyArrival = null;
+
 const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
 
 function projectText(bytes) {
@@ -167,6 +170,22 @@ const probes = {
     for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
     return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
   },
+  // A key pressed in the window, as far as the page: "key-listen" waits for
+  // the next keydown of `key` (as the event names it), "key-arrival" answers
+  // when it came on the clock of the epoch (ms), so that a benchmark can set
+  // it against when it pressed the key.
+  "key-listen": ({ key }) => {
+    keyArrival = new Promise((resolve) => {
+      const listener = (event) => {
+        if (event.key.toLowerCase() !== key.toLowerCase()) return;
+        window.removeEventListener("keydown", listener, true);
+        resolve(performance.timeOrigin + performance.now());
+      };
+      window.addEventListener("keydown", listener, true);
+    });
+    return true;
+  },
+  "key-arrival": () => keyArrival ?? Promise.reject(new Error("no key-listen step came first")),
   // The channel alone: `bytes` bytes sent as a raw body that the host
   // refuses as soon as it has them (its header is no JSON object).
   "timed-raw-body": async ({ bytes }) => {

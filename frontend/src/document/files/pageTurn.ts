@@ -6,6 +6,25 @@ export function nextPageTurn(): Promise<void> {
   return new Promise((resolve) => setTimeout(resolve, 0));
 }
 
+/** How long work split in steps may run before `pauseWhenLong` turns the page. */
+export const stepBudget = 50;
+
+/**
+ * A pause for work split in steps that turns the page (`nextPageTurn`) only
+ * once the work has run `budget` ms since it started or last turned: work that
+ * is short as a whole finishes in the task it started in, with no frame drawn
+ * and no other task run in the middle; long work still lets the page draw,
+ * its busy state first of all, and take input between its steps.
+ */
+export function pauseWhenLong(budget = stepBudget): () => Promise<void> {
+  let since = performance.now();
+  return async () => {
+    if (performance.now() - since < budget) return;
+    await nextPageTurn();
+    since = performance.now();
+  };
+}
+
 /** How long `afterNextFrame` waits for a frame that never comes (a hidden page draws none). */
 const frameWait = 100;
 

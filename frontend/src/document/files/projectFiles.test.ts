@@ -154,6 +154,34 @@ describe("on the desktop", () => {
     ]);
   });
 
+  // Whether a task queued before the save ran before the host got the text:
+  // a short save is checked and sent in the task it starts in, a long one
+  // lets the page draw and take input between its steps; a save as always
+  // lets the page draw first, its choice of place having just closed.
+  it.each([
+    ["a save, its check short", false, 0, () => saveLocalProject({ kind: "desktop", path: "/p/a.vellicor" }, project)],
+    ["a save as, its check short", true, 0, () => saveLocalProjectAs(project)],
+    ["a save, its check long", true, 30, () => saveLocalProject({ kind: "desktop", path: "/p/a.vellicor" }, project)],
+    ["a save as, its check long", true, 30, () => saveLocalProjectAs(project)],
+  ])("%s: the page turns before the host gets the text: %s", async (_, turns, msPerReading, save) => {
+    let clock = 1000;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += msPerReading));
+    let otherTaskRan = false;
+    const seen: boolean[] = [];
+    host.reply = () => {
+      seen.push(otherTaskRan);
+      return null;
+    };
+    const other = setTimeout(() => (otherTaskRan = true), 0);
+    try {
+      await save();
+    } finally {
+      clearTimeout(other);
+      vi.restoreAllMocks();
+    }
+    expect(seen).toEqual([turns]);
+  });
+
   it("hands a PNG to the host as one raw body: header line, line feed, picture bytes", async () => {
     const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 1, 2]);
     host.reply = () => true;

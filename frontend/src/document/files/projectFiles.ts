@@ -8,7 +8,7 @@ import { checkProjectBeforeSave } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { nextPageTurn } from "./pageTurn";
+import { nextPageTurn, pauseWhenLong } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -75,7 +75,7 @@ export async function pickProjectFile(): Promise<PickedProjectFile> {
  * opening it would give is thrown instead.
  */
 export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
-  const contents = await checkProjectBeforeSave(project, nextPageTurn);
+  const contents = await checkProjectBeforeSave(project, pauseWhenLong());
   if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
     await invokeCommand("save_project", projectSaveBody({ path: target.path }, contents));
@@ -90,6 +90,8 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
+  // Every step turns the page: the choice of where to save has just closed,
+  // and the page draws that first.
   const contents = await checkProjectBeforeSave(project, nextPageTurn);
   const filename = projectFileName(project);
   if (isDesktop) {
