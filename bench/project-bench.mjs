@@ -79,6 +79,9 @@ async function editor(count, text) {
 const rows = [
   ["open", "open to first paint (ms)", "open"],
   ["openLongest", "  longest task (ms)", "openLongest"],
+  ["openRead", "  step: read and parse (ms)"],
+  ["openLoad", "  step: check and load (ms)"],
+  ["openCanvas", "  step: canvas to its frame (ms)"],
   ["fit", "zoom to fit (ms)"],
   ["fitLongest", "  longest task (ms)"],
   ["fitZoom", "  zoom after fit", undefined, 2],

@@ -15,7 +15,7 @@
 //
 // WebKit reports no long tasks, so "gap" figures are the longest time between
 // two animation frames while a step ran: the longest the page could not draw.
-import { nodeSpot, paneSpot, viewTransform, viewZoom } from "/__bench/view-probes.mjs";
+import { nodeSpot, openStepTimes, paneSpot, viewTransform, viewZoom } from "/__bench/view-probes.mjs";
 
 const params = new URLSearchParams(location.search);
 const kind = params.get("drive");
@@ -291,6 +291,7 @@ async function editor() {
   await settle();
   figures.openGap = longestGapSince(start);
   figures.openGaps = longGapsSince(start);
+  Object.assign(figures, openStepTimes());
   progress("opened");
 
   await zoomTo(1);

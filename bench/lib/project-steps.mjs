@@ -1,7 +1,7 @@
 // The steps of the big-project benchmark on a page: the long tasks the page
 // ran, waiting for the view to come to rest, zooming with the wheel, and
 // pans and drags of one node timed a pointer move and a frame at a time.
-import { nodeSpot as nodeSpotInPage, paneSpot as paneSpotInPage, viewTransform, viewZoom } from "./view-probes.mjs";
+import { nodeSpot as nodeSpotInPage, openStepTimes, paneSpot as paneSpotInPage, viewTransform, viewZoom } from "./view-probes.mjs";
 
 /** Added before the page's scripts: keeps every long task the page runs. */
 export function startLongTasks() {
@@ -143,6 +143,7 @@ export async function projectSteps(page, { text, name, steps }) {
   figures.open = await since(page, start);
   await settle(page);
   figures.openLongest = await longestSince(page, start);
+  Object.assign(figures, await page.evaluate(openStepTimes));
 
   await zoomTo(page, 1);
   Object.assign(figures, await measureSteps(page, { steps, pan: "middle", prefix: "one", nodes: ".react-flow__node-task" }));

@@ -3,6 +3,16 @@
 // own, since only its text reaches the page), and the web view's drive script
 // imports them from the benchmark's server.
 
+/**
+ * How long each step of the last open took (ms), from the measures the editor
+ * puts into the page's performance timeline: read and parse, check and load,
+ * and the canvas rendered until a frame of it was drawn.
+ */
+export function openStepTimes() {
+  const last = (step) => performance.getEntriesByName(`open ${step}`, "measure").at(-1)?.duration;
+  return { openRead: last("read"), openLoad: last("load"), openCanvas: last("canvas") };
+}
+
 /** The view's zoom, from the viewport's transform (1 when it has none). */
 export function viewZoom() {
   const match = /scale\(([-\d.e]+)\)/.exec(document.querySelector(".react-flow__viewport")?.style.transform ?? "");

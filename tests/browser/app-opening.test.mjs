@@ -7,6 +7,7 @@ import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
 import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
+import { fakeTelemetryEndpoint, openApp, openAppWithoutPickers } from "./app-lib.mjs";
 import { browserSuite, openPage, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -80,3 +81,69 @@ test("on the desktop, once the open dialog has given the window its focus back, 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+/** The "project.scale" records the page has queued or sent so far. */
+async function scaleRecords(page, sent) {
+  const queued = await page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const opening = indexedDB.open("vellicor.telemetry.v1");
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const database = opening.result;
+          if (!database.objectStoreNames.contains("events")) return resolve([]);
+          const request = database.transaction("events").objectStore("events").getAll();
+          request.onsuccess = () => {
+            database.close();
+            resolve(request.result);
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+  );
+  return [...sent, ...queued].filter((event) => event.attributes?.metric === "project.scale");
+}
+
+// Frames titled in Chinese: three UTF-8 bytes a character, so that the text's
+// length in characters and its size in bytes fall into different size buckets.
+const { text: generated } = generateProject(10);
+const chineseProject = JSON.parse(generated);
+chineseProject.name = "中文项目";
+for (const node of chineseProject.nodes) if (node.type === "frame") node.data.title = "分组标题".repeat(3000 / chineseProject.nodes.filter((each) => each.type === "frame").length);
+const chineseText = JSON.stringify(chineseProject, null, 2);
+const sizeBucket = (bytes) => 2 ** Math.ceil(Math.log2(Math.max(1, bytes / 1024)));
+
+for (const { way, pickers } of [
+  { way: "the browser's open picker", pickers: true },
+  { way: "the file input", pickers: false },
+]) {
+  test(`a project opened through ${way} is recorded with the size of its file in UTF-8 bytes, and its steps are timed in the page`, async () => {
+    const bytes = Buffer.byteLength(chineseText);
+    assert.notEqual(sizeBucket(bytes), sizeBucket(chineseText.length), "the fixture tells bytes from characters");
+    const storage = { "vellicor.telemetry.enabled": "true" };
+    const { page, context, problems } = pickers ? await openApp(suite.browser, `${suite.url}/`, { storage }) : await openAppWithoutPickers(suite.browser, `${suite.url}/`, { storage });
+    const sent = await fakeTelemetryEndpoint(context);
+    if (pickers) await offerProjectFile(page, chineseText);
+
+    await page.keyboard.press("Control+o");
+    const chosen = pickers ? undefined : page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "Open local project" }).click();
+    if (chosen) await (await chosen).setFiles({ name: "中文.vellicor", mimeType: "application/json", buffer: Buffer.from(chineseText) });
+    await page.waitForFunction((title) => document.querySelector('[aria-label="Project name"]')?.value === title, chineseProject.name);
+
+    let records = [];
+    for (const end = Date.now() + 10000; records.length === 0 && Date.now() < end; ) {
+      records = await scaleRecords(page, sent);
+      if (records.length === 0) await page.waitForTimeout(50);
+    }
+    assert.equal(records.length, 1, JSON.stringify(records));
+    assert.equal(records[0].attributes.size_bucket_kib, sizeBucket(bytes));
+    // The open's steps are in the page's performance timeline, in order, for profilers.
+    await page.waitForFunction(() => performance.getEntriesByName("open canvas", "measure").length > 0);
+    const steps = await page.evaluate(() => performance.getEntriesByType("measure").filter((entry) => entry.name.startsWith("open ")).map((entry) => [entry.name, entry.startTime, entry.duration]));
+    assert.deepEqual(steps.map(([name]) => name), ["open read", "open load", "open canvas"]);
+    for (let index = 1; index < steps.length; index += 1) assert.ok(steps[index][1] >= steps[index - 1][1] + steps[index - 1][2], JSON.stringify(steps));
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}

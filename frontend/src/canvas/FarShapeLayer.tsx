@@ -3,14 +3,19 @@
 // shows it only while the flow root carries the class "far-shapes". It is
 // drawn again at the start of the frame after a change to React Flow's store
 // that moves the view or a node (React Flow keeps one node map and puts a new
-// node list in the store when a node changes). It is two drawings, one over
-// the other (shapeScene.ts): the nodes a drag moves, with their wires, on the
-// upper one, drawn again on each step, and every other node and wire on the
-// lower one, left as it is until the view moves or the drag ends.
+// node list in the store when a node changes; a drag at shape zoom moves
+// nodes in that map without a new list, see flowInternals.ts). It is two
+// drawings, one over the other (shapeScene.ts): the nodes a drag moves, with
+// their wires, on the upper one, drawn again on each step, and every other
+// node and wire on the lower one, left as it is until the view moves or the
+// drag ends. The upper drawing is only as large as what it shows and placed
+// over it, so a drag step has the browser paint again only that part of the
+// pane.
 import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, type ShapeScene, type WireEnds } from "./farShapes";
+import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
+import { lookupRevision, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -84,6 +89,22 @@ function blank(drawing: Drawing) {
   drawing.shown = undefined;
 }
 
+/** Sizes the drawing's element to `pixels` device pixels, placed at `x`, `y` in the pane (CSS pixels). */
+function place(element: HTMLCanvasElement, x: number, y: number, pixels: { width: number; height: number }, ratio: number) {
+  if (element.width !== pixels.width) element.width = pixels.width;
+  if (element.height !== pixels.height) element.height = pixels.height;
+  const { style } = element;
+  const width = `${pixels.width / ratio}px`;
+  const height = `${pixels.height / ratio}px`;
+  const transform = `translate(${x}px, ${y}px)`;
+  if (style.width !== width) style.width = width;
+  if (style.height !== height) style.height = height;
+  if (style.transform !== transform) style.transform = transform;
+}
+
+/** The upper drawing is placed and sized by its own drawing code, from the pane's top left corner. */
+const fittedLayer = { inset: "0 auto auto 0", width: 1, height: 1 } as const;
+
 /**
  * `dragging` tells whether a drag is under way: the nodes it moves are drawn
  * apart from the others until it ends.
@@ -104,19 +125,38 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     // The scenes are worked out again only when the nodes or wires change; a
     // pan only draws them again, and a drag step only the moving one.
     const scenes = createShapeScenes();
-    let current: { nodes: unknown; wires: unknown; scenes: SceneUpdate } | undefined;
+    let current: { nodes: unknown; moves: number; wires: unknown; scenes: SceneUpdate } | undefined;
     let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number } | undefined;
+    const isEmpty = (scene: ShapeScene) => scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
+    /** Draws the scene over the whole pane. */
     const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
       const { element, context } = drawing;
       if (element.width !== pixels.width) element.width = pixels.width;
       if (element.height !== pixels.height) element.height = pixels.height;
-      const empty = scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
+      const empty = isEmpty(scene);
       if (empty) blank(drawing);
       else drawShapes(context, scene, transform, pixels, ratio);
       drawing.shown = empty ? undefined : scene;
     };
+    /** Draws the scene on a drawing as large as the part of the pane it covers, placed there (one empty pixel when it covers none). */
+    const paintFitted = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
+      const covers = isEmpty(scene) ? undefined : scenePixels(scene, transform, pixels, ratio);
+      const { element, context } = drawing;
+      if (!covers) {
+        place(element, 0, 0, { width: 1, height: 1 }, ratio);
+        context.setTransform(1, 0, 0, 1, 0, 0);
+        context.clearRect(0, 0, 1, 1);
+        drawing.shown = undefined;
+        return;
+      }
+      place(element, covers.x / ratio, covers.y / ratio, covers, ratio);
+      const [x, y, zoom] = transform;
+      drawShapes(context, scene, [x - covers.x / ratio, y - covers.y / ratio, zoom], covers, ratio);
+      drawing.shown = scene;
+    };
     const draw = () => {
-      const { transform, nodes, nodeLookup, width, height } = store.getState();
+      const { transform, nodeLookup, width, height } = store.getState();
+      const { list: nodes, moves, moved: movedIds } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
       if (!isShapeZoom(transform[2], nodeLookup.size)) {
         blank(still);
@@ -125,13 +165,16 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
         return;
       }
       const wires = latestWires.current;
-      if (current?.nodes !== nodes || current.wires !== wires) {
-        current = { nodes, wires, scenes: scenes.update(nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>, wires, latestDragging.current()) };
+      if (!current || current.nodes !== nodes || current.moves !== moves || current.wires !== wires) {
+        // Nodes moved in the lookup under the same list: only they can have changed.
+        const only = current?.nodes === nodes ? movedIds : undefined;
+        const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
+        current = { nodes, moves, wires, scenes: scenes.update(lookup, wires, latestDragging.current(), only) };
       }
       const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
       if (moved || still.shown !== current.scenes.still) paint(still, current.scenes.still, pixels, transform, ratio);
-      if (moved || moving.shown !== current.scenes.moving) paint(moving, current.scenes.moving, pixels, transform, ratio);
+      if (moved || moving.shown !== current.scenes.moving) paintFitted(moving, current.scenes.moving, pixels, transform, ratio);
       view = { transform, width, height, ratio };
     };
     // Drawn at most once a frame, at its start: a drag step changes the store several times.
@@ -160,7 +203,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
   return (
     <>
       <canvas ref={stillCanvas} className="far-shapes-layer" aria-hidden="true" />
-      <canvas ref={movingCanvas} className="far-shapes-layer" aria-hidden="true" />
+      <canvas ref={movingCanvas} className="far-shapes-layer" style={fittedLayer} aria-hidden="true" />
     </>
   );
 });

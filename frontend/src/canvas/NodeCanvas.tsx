@@ -74,8 +74,11 @@ import {
   flowZoom,
   hasClickConnection,
   isNodesSelectionActive,
+  keptFlowNodes,
   marqueeStart,
+  moveInLookup,
   nodeLookup,
+  restoreLookup,
   showNodesSelection,
   type FlowStore,
 } from "./flowInternals";
@@ -83,6 +86,7 @@ import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { FrameCard } from "./FrameCard";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
+import { finishChanges, noteAlt, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
 import { adjustNodeChanges, startSnapRecord, type SnapRecord } from "./snapRecord";
 import type { DragGuides } from "./snapping";
 import { TaskCard } from "./TaskCard";
@@ -244,6 +248,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const press = useRef<PointerPress | undefined>(undefined);
   const dragging = useRef(false);
   const grab = useRef<DragGrab | undefined>(undefined);
+  // The running drag's steps, held back from the document while the cards are shapes.
+  const shapeDrag = useRef<ShapeDrag | undefined>(undefined);
+  const [kept] = useState(keptFlowNodes);
   const pressPoint = useRef<{ x: number; y: number } | undefined>(undefined);
   const isDragging = useCallback(() => dragging.current, []);
 
@@ -303,7 +310,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
   }, [culling]);
   useEffect(() => {
     if (!dragging.current) culling.refresh();
-  }, [culling, display.nodes]);
+    // A new node list during a drag that holds its steps: React Flow took the
+    // document's positions, so the held ones are shown again.
+    else if (shapeDrag.current?.holding) moveInLookup(store, shapeDrag.current.held, kept);
+  }, [culling, display.nodes, store, kept]);
   const connectionLine = useMemo(
     () => createWireConnectionLine(props.wireArrow, markerPrefix) as unknown as ConnectionLineComponent<CanvasNode>,
     [props.wireArrow, markerPrefix],
@@ -413,6 +423,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
     const isCompactPointer = () => latest.current.compact && latest.current.tool === "pointer";
     type DragEvent = MouseEvent | TouchEvent | ReactMouseEvent;
 
+    /** Changes for the document; positions held during a drag go with them, after React Flow's nodes are put back as the document gave them. */
+    const toDocument = (list: NodeChange<CanvasNode>[], handOver: boolean) => {
+      if (handOver) restoreLookup(store, kept);
+      if (list.length > 0) latest.current.onNodesChange(list);
+    };
+
     const onNodesChange = (changes: NodeChange<CanvasNode>[]) => {
       const grabbed = grab.current ? shiftDragChanges(grab.current, changes) : changes;
       const adjusted = adjustNodeChanges(snapRecord.current, grabbed, nodeLookup(store), flowZoom(store));
@@ -420,7 +436,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
       if (adjusted.guides !== undefined) setGuides(adjusted.guides);
       let list = adjusted.changes;
       if (isCompactPointer()) list = list.filter((change) => change.type !== "select");
-      if (list.length > 0) latest.current.onNodesChange(list);
+      const drag = shapeDrag.current;
+      if (drag) {
+        const sorted = sortChanges(drag, list, culling.cardMode() === "shapes");
+        moveInLookup(store, sorted.moves, kept);
+        toDocument(sorted.pass, sorted.handOver);
+      } else toDocument(list, false);
     };
 
     return {
@@ -437,6 +458,11 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
         grab.current = startGrab(pressPoint.current, clientPointOf(event as MouseEvent | TouchEvent), flowZoom(store), nodes);
+        shapeDrag.current = startShapeDrag(
+          nodes.map((item) => item.id),
+          event.altKey === true,
+          culling.cardMode() === "shapes",
+        );
         captureNodeDrag(press.current);
         latest.current.onDragStart(event.altKey === true);
         const record = startSnapRecord(
@@ -450,7 +476,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
       },
       onNodeDrag: (event: DragEvent, _node: Node, nodes: Node[]) => {
         if (grab.current) followDragStep(grab.current, clientPointOf(event as MouseEvent | TouchEvent), nodes);
-        latest.current.onDrag(event.altKey === true);
+        const drag = shapeDrag.current;
+        if (drag) noteAlt(drag, event.altKey === true);
+        // While the steps are held the document's frames are not shown refitting to the drag: the shapes draw them where they are.
+        if (!drag?.holding) latest.current.onDrag(event.altKey === true);
         setDotTarget(dotTest(grab.current ? shiftNodes(grab.current, nodes) : nodes));
       },
       onNodeDragStop: (event: DragEvent, _node: Node, draggedNodes: Node[]) => {
@@ -459,13 +488,19 @@ function CanvasStage(props: NodeCanvasAllProps) {
         const drop = current && pendingDrop(current);
         if (drop) onNodesChange(drop as NodeChange<CanvasNode>[]);
         grab.current = undefined;
+        const drag = shapeDrag.current;
+        shapeDrag.current = undefined;
+        if (drag) {
+          const owed = finishChanges(drag) as NodeChange<CanvasNode>[];
+          toDocument(owed, owed.length > 0);
+        }
         const nodes = current ? shiftNodes(current, draggedNodes) : draggedNodes;
         const wireId = event.type === "touchcancel" ? undefined : dotTest(nodes);
         setDotTarget(undefined);
         snapRecord.current = undefined;
         setGuides(null);
         latest.current.onDragStop(
-          event.altKey === true,
+          event.altKey === true || drag?.alt === true,
           new Set(nodes.map((item) => item.id)),
           wireId !== undefined ? { dotId: nodes[0].id, wireId } : undefined,
         );
@@ -530,7 +565,18 @@ function CanvasStage(props: NodeCanvasAllProps) {
         setPending(undefined);
       },
     };
-  }, [store]);
+  }, [store, culling, kept]);
+
+  // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
+  // takes the positions held so far to the document at once; the drag goes
+  // on the ordinary way.
+  useEffect(
+    () =>
+      culling.subscribeMode(() => {
+        if (shapeDrag.current?.holding && culling.cardMode() !== "shapes") handlers.onNodesChange([]);
+      }),
+    [culling, handlers],
+  );
 
   // React Flow reads the mouse and touch events of a drag (whose coordinates
   // may be rounded where pointer events' are not), so the grab reads them too.

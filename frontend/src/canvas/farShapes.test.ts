@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { controlPoint, drawShapes, isShapeZoom, shapeNodes, nearestCards, shapeBoxes, shapeWires, type ShapeContext } from "./farShapes";
+import { controlPoint, drawShapes, isShapeZoom, scenePixels, shapeNodes, nearestCards, shapeBoxes, shapeWires, type ShapeContext } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
 const node = (id: string, x: number, y: number, extra: Partial<SnapLookupNode> = {}): SnapLookupNode => ({
@@ -87,6 +87,23 @@ describe("cards as shapes", () => {
     expect(drawn[0].alpha).toBeLessThan(0.2);
     expect(drawn[4].rects[0]).toEqual([0, 0, 100, 34]);
     expect(drawn[8].rects).toEqual([[300, 0, 100, 50]]);
+  });
+
+  it("cover the pixels of their boxes and wire curves, with room for the lines, within the drawing", () => {
+    const box = { id: "a", x: 100, y: 40, width: 100, height: 50, color: "#6edec4", selected: false };
+    // A wire from 200, 60 to 0, 60 bends out by 25 · √200 / 4 ≈ 88.4 units on either side.
+    const wire = { source: { x: 200, y: 60, position: "right" }, target: { x: 0, y: 60, position: "left" }, color: "#6edec4" };
+    const size = { width: 400, height: 300 };
+    for (const [name, scene, transform, ratio, expected] of [
+      ["a box", { frames: [], cards: [box], wires: [] }, [10, 20, 0.5], 1, { x: 57, y: 37, width: 56, height: 31 }],
+      ["at twice the pixels", { frames: [box], cards: [], wires: [] }, [10, 20, 0.5], 2, { x: 114, y: 74, width: 112, height: 62 }],
+      ["a wire", { frames: [], cards: [], wires: [wire] }, [10, 20, 0.5], 1, { x: 0, y: 47, width: 158, height: 6 }],
+      ["cut by the drawing's edge", { frames: [], cards: [box], wires: [] }, [-90, -30, 1], 1, { x: 7, y: 7, width: 106, height: 56 }],
+    ] as const) {
+      expect(scenePixels(scene as never, transform, size, ratio), name).toEqual(expected);
+    }
+    expect(scenePixels({ frames: [], cards: [box], wires: [] }, [-500, 0, 1], size, 1)).toBeUndefined();
+    expect(scenePixels({ frames: [], cards: [], wires: [] }, [0, 0, 1], size, 1)).toBeUndefined();
   });
 
   it("leave out the wires wholly outside the view", () => {

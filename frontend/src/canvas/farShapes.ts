@@ -213,6 +213,55 @@ function traceBoxes(context: ShapeContext, boxes: readonly ShapeBox[], height = 
   for (const box of boxes) context.rect(box.x, box.y, box.width, Math.min(height, box.height));
 }
 
+/** A rectangle of a drawing, in its device pixels. */
+export interface PixelRect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/**
+ * The part of a drawing of the given size that the scene covers under the
+ * transform: its boxes and wire curves, with room for their lines (at most
+ * two screen pixels wide); undefined when it covers none of it.
+ */
+export function scenePixels(scene: ShapeScene, transform: readonly [number, number, number], size: { width: number; height: number }, ratio: number): PixelRect | undefined {
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  const take = (x: number, y: number) => {
+    if (x < left) left = x;
+    if (x > right) right = x;
+    if (y < top) top = y;
+    if (y > bottom) bottom = y;
+  };
+  for (const list of [scene.frames, scene.cards]) {
+    for (const box of list) {
+      take(box.x, box.y);
+      take(box.x + box.width, box.y + box.height);
+    }
+  }
+  for (const { source, target } of scene.wires) {
+    take(source.x, source.y);
+    take(target.x, target.y);
+    const a = controlPoint(source, target);
+    const b = controlPoint(target, source);
+    take(a.x, a.y);
+    take(b.x, b.y);
+  }
+  if (left > right) return undefined;
+  const [tx, ty, zoom] = transform;
+  const scale = zoom * ratio;
+  const margin = 3 * ratio;
+  const x = Math.max(0, Math.floor(left * scale + tx * ratio - margin));
+  const y = Math.max(0, Math.floor(top * scale + ty * ratio - margin));
+  const x2 = Math.min(size.width, Math.ceil(right * scale + tx * ratio + margin));
+  const y2 = Math.min(size.height, Math.ceil(bottom * scale + ty * ratio + margin));
+  return x2 > x && y2 > y ? { x, y, width: x2 - x, height: y2 - y } : undefined;
+}
+
 /**
  * Draws the scene under the transform ([x, y, zoom] of the flow, times the
  * pixel ratio) on a drawing of the given size in device pixels: the frames

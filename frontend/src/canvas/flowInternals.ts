@@ -1,7 +1,7 @@
 // The one place that reads and writes React Flow's internal store: the
-// transform, the pane's size, the root element, the node lookup, the
-// selection box around several nodes, the marquee's start and the pending
-// click connection.
+// transform, the pane's size, the root element, the node lookup (and nodes
+// moved in it while a drag holds its steps), the selection box around
+// several nodes, the marquee's start and the pending click connection.
 import type { ReactFlowState } from "@xyflow/react";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -79,4 +79,121 @@ export function clientToFlow(store: FlowStore, point: { x: number; y: number }):
   const box = root.getBoundingClientRect();
   const { x, y, zoom } = flowTransform(store);
   return { x: (point.x - box.left - x) / zoom, y: (point.y - box.top - y) / zoom };
+}
+
+type FlowNode = ReactFlowState["nodeLookup"] extends Map<string, infer N> ? N : never;
+
+/** React Flow's nodes as the node list gave them, kept while nodes are moved in its lookup without a new list. */
+export interface KeptFlowNodes {
+  /** The node list the kept nodes came from. */
+  list: unknown;
+  nodes: Map<string, FlowNode>;
+}
+
+export const keptFlowNodes = (): KeptFlowNodes => ({ list: undefined, nodes: new Map() });
+
+/** The moves made in a lookup since React Flow took a node list. */
+interface LookupMoves {
+  list: unknown;
+  /** How many times nodes were moved or put back. */
+  count: number;
+  /** The nodes moved or put back. */
+  ids: Set<string>;
+}
+
+// By the lookup: a store's map stays the same object while every component
+// gets a store object of its own.
+const lookupMoves = new WeakMap<object, LookupMoves>();
+const noIds: ReadonlySet<string> = new Set();
+
+/**
+ * The node list, a count of the moves made in the lookup without a new list
+ * (while both stay the same, no node has moved) and the nodes those moves
+ * changed.
+ */
+export function lookupRevision(store: FlowStore): { list: unknown; moves: number; moved: ReadonlySet<string> } {
+  const { nodes, nodeLookup } = store.getState();
+  const record = lookupMoves.get(nodeLookup);
+  return record?.list === nodes ? { list: nodes, moves: record.count, moved: record.ids } : { list: nodes, moves: record?.count ?? 0, moved: noIds };
+}
+
+function notifyMoved(store: FlowStore, ids: Iterable<string>) {
+  const { nodes, nodeLookup } = store.getState();
+  let record = lookupMoves.get(nodeLookup);
+  if (!record) lookupMoves.set(nodeLookup, (record = { list: nodes, count: 0, ids: new Set() }));
+  if (record.list !== nodes) {
+    record.list = nodes;
+    record.ids = new Set();
+  }
+  record.count += 1;
+  for (const id of ids) record.ids.add(id);
+  store.setState({});
+}
+
+/** Puts a node into the lookup, keeping the node as the list gave it the first time. */
+function putNode(state: ReactFlowState, kept: KeptFlowNodes, node: FlowNode, touched: Set<string>) {
+  if (kept.list !== state.nodes) {
+    // React Flow took a new list since: its lookup is the list's again.
+    kept.list = state.nodes;
+    kept.nodes.clear();
+  }
+  const before = state.nodeLookup.get(node.id);
+  if (before && !kept.nodes.has(node.id)) kept.nodes.set(node.id, before);
+  state.nodeLookup.set(node.id, node);
+  touched.add(node.id);
+}
+
+/**
+ * Shifts the absolute positions of every node inside `parentId`, at any
+ * depth. The parent lookup only tells which nodes are inside: React Flow
+ * leaves older objects there (with relative positions), so they are neither
+ * read for positions nor written.
+ */
+function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: string, dx: number, dy: number, touched: Set<string>, seen: Set<string>) {
+  const members = state.parentLookup.get(parentId);
+  if (!members || seen.has(parentId)) return;
+  seen.add(parentId);
+  for (const id of members.keys()) {
+    const member = state.nodeLookup.get(id);
+    if (!member) continue;
+    const at = member.internals.positionAbsolute;
+    putNode(state, kept, { ...member, internals: { ...member.internals, positionAbsolute: { x: at.x + dx, y: at.y + dy } } }, touched);
+    shiftMembers(state, kept, id, dx, dy, touched, seen);
+  }
+}
+
+/**
+ * Moves nodes to new positions (relative to their parents) in React Flow's
+ * lookup, without a new node list, and tells the store once. Each moved node
+ * is a new object with a user node of its own, so the next node list React
+ * Flow takes replaces it; the nodes inside a moved node get new absolute
+ * positions. The nodes as the list gave them are noted in `kept`.
+ */
+export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: number; y: number }>, kept: KeptFlowNodes): void {
+  if (moves.size === 0) return;
+  const state = store.getState();
+  const touched = new Set<string>();
+  for (const [id, position] of moves) {
+    const node = state.nodeLookup.get(id);
+    if (!node) continue;
+    const parent = node.parentId !== undefined ? state.nodeLookup.get(node.parentId) : undefined;
+    const base = parent?.internals.positionAbsolute ?? { x: 0, y: 0 };
+    const from = node.internals.positionAbsolute;
+    const to = { x: base.x + position.x, y: base.y + position.y };
+    const userNode = { ...node.internals.userNode, position };
+    putNode(state, kept, { ...node, position, internals: { ...node.internals, positionAbsolute: to, userNode } }, touched);
+    if (to.x !== from.x || to.y !== from.y) shiftMembers(state, kept, id, to.x - from.x, to.y - from.y, touched, new Set());
+  }
+  notifyMoved(store, touched);
+}
+
+/** Puts back the nodes `kept` holds as the node list gave them, and tells the store. */
+export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
+  const state = store.getState();
+  const fresh = kept.list === state.nodes;
+  const nodes = [...kept.nodes.values()];
+  kept.nodes.clear();
+  if (!fresh || nodes.length === 0) return;
+  for (const node of nodes) state.nodeLookup.set(node.id, node);
+  notifyMoved(store, nodes.map((node) => node.id));
 }

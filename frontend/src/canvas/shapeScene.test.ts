@@ -56,6 +56,26 @@ describe("the shape scenes", () => {
     expect(ids(done.moving)).toEqual([]);
   });
 
+  it("look only at the nodes given as changed while they are all drawn apart, and at every node otherwise", () => {
+    const scenes = createShapeScenes();
+    scenes.update(lookupOf(frame, a, b, c), wires);
+    const only = new Set(["b"]);
+    // The first step of the drag: "b" is not drawn apart yet, so every node is looked at.
+    const first = scenes.update(lookupOf(frame, a, node("b", 310, 5), c), wires, true, only);
+    expect([ids(first.still), ids(first.moving)]).toEqual([["frame", "a", "c"], ["b"]]);
+    // Further steps: "c" changed too but is not given, so it is not looked at; "b" is.
+    const step = scenes.update(lookupOf(frame, a, node("b", 320, 10), node("c", 0, 260)), wires, true, only);
+    expect(step.still).toBe(first.still);
+    expect(step.moving.cards[0]).toMatchObject({ x: 320, y: 10 });
+    expect(step.still.cards.find((box) => box.id === "c")).toMatchObject({ y: 200 });
+    // Given as changed while it is not drawn apart, "c" has every node looked at again.
+    const both = scenes.update(lookupOf(frame, a, node("b", 320, 10), node("c", 0, 260)), wires, true, new Set(["b", "c"]));
+    expect(ids(both.moving)).toEqual(["b", "c"]);
+    expect(both.moving.cards.find((box) => box.id === "c")).toMatchObject({ y: 260 });
+    // Nothing changed among the given nodes: the scenes stay as they are.
+    expect(scenes.update(lookupOf(frame, a, node("b", 320, 10), node("c", 0, 260)), wires, true, only)).toBe(both);
+  });
+
   it("keep a node changed while nothing is held (a click selecting it) on the still scene", () => {
     const scenes = createShapeScenes();
     const before = scenes.update(lookupOf(frame, a, b, c), wires);

@@ -22,8 +22,11 @@ export interface ShapeScenes {
   /**
    * The scenes after the nodes or wires changed; `held` tells that a drag is
    * under way, so the nodes it changes are drawn apart until it ends.
+   * `only`, when given, holds every node that may have changed since the
+   * last update: while they are all drawn apart already, no other node is
+   * looked at.
    */
-  update: (lookup: ReadonlyMap<string, SnapLookupNode>, wires: readonly WireEnds[], held?: boolean) => SceneUpdate;
+  update: (lookup: ReadonlyMap<string, SnapLookupNode>, wires: readonly WireEnds[], held?: boolean, only?: ReadonlySet<string>) => SceneUpdate;
 }
 
 const noScene: ShapeScene = Object.freeze({ frames: [], cards: [], wires: [] });
@@ -123,8 +126,36 @@ export function createShapeScenes(limit = movingLimit): ShapeScenes {
     return scene;
   };
 
+  /**
+   * The changed boxes among `only`, when they are all drawn apart already (and
+   * shown before): nothing else needs a look. Undefined otherwise.
+   */
+  const movedApart = (lookup: ReadonlyMap<string, SnapLookupNode>, only: ReadonlySet<string>) => {
+    const fresh = new Map<string, { node: SnapLookupNode; box: ShapeBox }>();
+    for (const id of only) {
+      const node = lookup.get(id);
+      const entry = byId.get(id);
+      if (!node || !entry || node.hidden) return undefined;
+      if (entry.node === node) continue;
+      const box = shapeBox(node);
+      if (sameBox(entry.box, box)) entry.node = node;
+      else if (moving.has(id)) fresh.set(id, { node, box });
+      else return undefined;
+    }
+    return fresh;
+  };
+
   return {
-    update: (lookup, wires, held = false) => {
+    update: (lookup, wires, held = false, only) => {
+      if (held && only && byId.size > 0 && wires === lastWires) {
+        const fresh = movedApart(lookup, only);
+        if (fresh) {
+          if (fresh.size === 0) return scenes;
+          for (const [id, entry] of fresh) byId.set(id, entry);
+          scenes = { still: scenes.still, moving: movingScene(lookup, wires) };
+          return scenes;
+        }
+      }
       const first = byId.size === 0;
       const shown = walk(lookup);
       const { changed, gone } = shown;

@@ -8,6 +8,7 @@ import {
   type ClientEnvironment,
   type ServiceResponse,
   type TelemetryStore,
+  utf8Length,
 } from "./client";
 import { newUuid, type TelemetryEvent } from "./vocabulary";
 
@@ -432,5 +433,25 @@ describe("uploads", () => {
     expect(sent[1].events.map((event) => [event.name, event.attributes])).toEqual([
       ["error", { module: "project", code: "LOCAL_FILE_ERROR", count: 1 }],
     ]);
+  });
+});
+
+describe("utf8Length", () => {
+  // One piece of the count is 65,536 code units.
+  const piece = 65_536;
+  const cases: Array<[string, string]> = [
+    ["nothing", ""],
+    ["ASCII", '{"name":"p"}'],
+    ["Chinese, emoji and two-byte letters", "项目 😀 é ß \u2028"],
+    ["unpaired surrogates", "a\ud83d b\ude00 \ud83d"],
+    ["a pair across the end of a piece", "a".repeat(piece - 1) + "😀" + "b"],
+    ["a pair starting a piece", "a".repeat(piece) + "😀"],
+    ["an unpaired high surrogate ending a piece", "a".repeat(piece - 1) + "\ud83d" + "b"],
+    ["an unpaired high surrogate ending the text", "a".repeat(piece - 1) + "\ud83d"],
+    ["an unpaired low surrogate starting a piece", "a".repeat(piece) + "\ude00"],
+    ["many pieces of mixed text", "项目😀 abc \ud83d".repeat(50_000)],
+  ];
+  it.each(cases)("counts the bytes of %s as UTF-8 writes them", (_name, text) => {
+    expect(utf8Length(text)).toBe(Buffer.byteLength(text, "utf8"));
   });
 });

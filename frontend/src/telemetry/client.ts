@@ -72,22 +72,29 @@ interface OperationEntry {
   max: number;
 }
 
-/** The byte length of the text in UTF-8, without encoding it. */
+/** How many code units of a text `utf8Length` encodes at a time. */
+const utf8Piece = 65_536;
+let utf8Scratch: { encoder: TextEncoder; bytes: Uint8Array } | undefined;
+
+/**
+ * The byte length of the text in UTF-8 (an unpaired surrogate counts as the
+ * three bytes of U+FFFD). The text is encoded a piece at a time into one
+ * reused buffer, since the engine's encoder is many times faster over a large
+ * text than a loop over its code units; a piece never ends between the two
+ * halves of a surrogate pair.
+ */
 export function utf8Length(text: string): number {
-  let bytes = text.length;
-  for (let i = 0; i < text.length; i++) {
-    const code = text.charCodeAt(i);
-    if (code < 0x80) continue;
-    if (code < 0x800) bytes += 1;
-    else if (code >= 0xd800 && code <= 0xdbff && i + 1 < text.length) {
-      const next = text.charCodeAt(i + 1);
-      if (next >= 0xdc00 && next <= 0xdfff) {
-        bytes += 2; // four bytes for the pair of two code units
-        i++;
-      } else bytes += 2;
-    } else bytes += 2;
+  utf8Scratch ??= { encoder: new TextEncoder(), bytes: new Uint8Array(utf8Piece * 3) };
+  const { encoder, bytes } = utf8Scratch;
+  let length = 0;
+  for (let start = 0; start < text.length; ) {
+    let end = Math.min(text.length, start + utf8Piece);
+    const last = text.charCodeAt(end - 1);
+    if (end < text.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+    length += encoder.encodeInto(text.slice(start, end), bytes).written;
+    start = end;
   }
-  return bytes;
+  return length;
 }
 
 export function eventSize(event: TelemetryEvent): number {

@@ -61,6 +61,20 @@ export interface ProjectSource {
   place: (resolved: ResolvedProject, removedInputEdges: number) => void;
 }
 
+/**
+ * Puts a step of an open into the page's performance timeline as the measure
+ * "open <step>", for profilers and benchmarks: "read" (the source read and
+ * parsed), "load" (the project checked and loaded) and "canvas" (the editor
+ * rendered with it, until the page has drawn a frame of it).
+ */
+function timeOpenStep(step: "read" | "load" | "canvas", start: number): void {
+  try {
+    performance.measure(`open ${step}`, { start, end: performance.now() });
+  } catch {
+    // A page without the User Timing API opens all the same.
+  }
+}
+
 export function createFileFlows(context: AppContext, documents: DocumentCommands) {
   const { store, refs } = context;
   const set = (change: (state: AppState) => AppState) => store.set(change);
@@ -126,8 +140,11 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     set((state) => ({ ...state, opening: true }));
     try {
       await afterNextFrame();
+      let start = performance.now();
       let parsed: unknown = await source.read();
+      timeOpenStep("read", start);
       await afterNextFrame();
+      start = performance.now();
       // The parsed value is handed over, so that nothing here keeps it alive
       // once the project has been read from it.
       const takeParsed = () => {
@@ -142,11 +159,14 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
         },
       });
       reportProjectScale(project, source.sizeBytes?.());
+      timeOpenStep("load", start);
       await afterNextFrame();
       const resolved = await resolvePresetConflicts(project, source.library());
       if (!resolved) return;
+      start = performance.now();
       source.place(resolved, removedInputEdges);
       await afterNextFrame();
+      timeOpenStep("canvas", start);
     } finally {
       set((state) => (state.opening ? { ...state, opening: false } : state));
     }

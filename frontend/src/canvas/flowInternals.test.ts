@@ -1,0 +1,131 @@
+import type { ReactFlowState } from "@xyflow/react";
+import { adoptUserNodes, type NodeBase } from "@xyflow/system";
+import { describe, expect, it } from "vitest";
+import { keptFlowNodes, lookupRevision, moveInLookup, restoreLookup, type FlowStore } from "./flowInternals";
+
+type Lookup = ReactFlowState["nodeLookup"];
+type Parents = ReactFlowState["parentLookup"];
+
+const node = (id: string, x: number, y: number, parentId?: string): NodeBase => ({
+  id,
+  position: { x, y },
+  data: {},
+  ...(parentId ? { parentId } : {}),
+  measured: { width: 100, height: 50 },
+});
+
+// A frame "f" at 1000, 1000 holding "m" and a frame "g" that holds "d"; "a" and "b" stand alone.
+const list = [node("a", 0, 0), node("b", 300, 0), node("f", 1000, 1000), node("m", 10, 20, "f"), node("g", 50, 60, "f"), node("d", 5, 5, "g")];
+
+/** React Flow's store as far as these functions use it, with the lookup React Flow builds from the list. */
+function flowOf(nodes: NodeBase[]) {
+  const nodeLookup = new Map() as Lookup;
+  const parentLookup = new Map() as Parents;
+  adoptUserNodes(nodes as never, nodeLookup as never, parentLookup as never, { checkEquality: true });
+  let state = { nodes, nodeLookup, parentLookup } as unknown as ReactFlowState;
+  let told = 0;
+  const store: FlowStore = {
+    getState: () => state,
+    setState: (partial) => {
+      told += 1;
+      state = { ...state, ...partial };
+    },
+    subscribe: () => () => {},
+  };
+  const adopt = (next: NodeBase[]) => {
+    adoptUserNodes(next as never, nodeLookup as never, parentLookup as never, { checkEquality: true });
+    state = { ...state, nodes: next as never };
+  };
+  return { store, nodeLookup, parentLookup, adopt, told: () => told };
+}
+
+const absolute = (lookup: Lookup, id: string) => lookup.get(id)!.internals.positionAbsolute;
+
+describe("nodes moved in React Flow's lookup without a new node list", () => {
+  it("moves the given nodes and every member of a moved frame, touches nothing else, and tells the store once", () => {
+    const flow = flowOf(list);
+    const before = new Map(flow.nodeLookup);
+    const members = [...flow.parentLookup].map(([id, inside]) => [id, [...inside]]);
+    const kept = keptFlowNodes();
+    const revision = lookupRevision(flow.store);
+    moveInLookup(
+      flow.store,
+      new Map([
+        ["a", { x: 40, y: 30 }],
+        ["f", { x: 1100, y: 900 }],
+      ]),
+      kept,
+    );
+    expect(flow.told()).toBe(1);
+    expect(lookupRevision(flow.store).moves).not.toBe(revision.moves);
+    expect([...lookupRevision(flow.store).moved].sort()).toEqual(["a", "d", "f", "g", "m"]);
+    const a = flow.nodeLookup.get("a")!;
+    expect([a.position, a.internals.positionAbsolute, a.internals.userNode.position]).toEqual([
+      { x: 40, y: 30 },
+      { x: 40, y: 30 },
+      { x: 40, y: 30 },
+    ]);
+    expect(absolute(flow.nodeLookup, "f")).toEqual({ x: 1100, y: 900 });
+    // Members keep their place in the frame, at any depth.
+    expect(absolute(flow.nodeLookup, "m")).toEqual({ x: 1110, y: 920 });
+    expect(absolute(flow.nodeLookup, "g")).toEqual({ x: 1150, y: 960 });
+    expect(absolute(flow.nodeLookup, "d")).toEqual({ x: 1155, y: 965 });
+    for (const id of ["a", "f", "m", "g", "d"]) expect(flow.nodeLookup.get(id), id).not.toBe(before.get(id));
+    expect(flow.nodeLookup.get("b")).toBe(before.get("b"));
+    // Which nodes are inside which is left as it was.
+    expect([...flow.parentLookup].map(([id, inside]) => [id, [...inside]])).toEqual(members);
+    // The user nodes of the list are left as they were.
+    expect(list[0].position).toEqual({ x: 0, y: 0 });
+    expect(before.get("a")!.internals.positionAbsolute).toEqual({ x: 0, y: 0 });
+
+    // A second step moves from where the first left them.
+    moveInLookup(flow.store, new Map([["f", { x: 1000, y: 1000 }]]), kept);
+    expect(absolute(flow.nodeLookup, "d")).toEqual({ x: 1055, y: 1065 });
+  });
+
+  it("puts back exactly the nodes the list gave", () => {
+    const flow = flowOf(list);
+    const before = new Map(flow.nodeLookup);
+    const kept = keptFlowNodes();
+    moveInLookup(flow.store, new Map([["f", { x: 0, y: 0 }]]), kept);
+    moveInLookup(flow.store, new Map([["a", { x: 5, y: 5 }]]), kept);
+    restoreLookup(flow.store, kept);
+    expect(flow.told()).toBe(3);
+    expect([...flow.nodeLookup]).toEqual([...before]);
+    for (const [id, item] of flow.nodeLookup) expect(item, id).toBe(before.get(id));
+  });
+
+  it("never stays moved once React Flow takes a node list, even the same one", () => {
+    for (const next of [list, list.map((item) => (item.id === "b" ? { ...item, position: { x: 1, y: 1 } } : item))]) {
+      const flow = flowOf(list);
+      moveInLookup(
+        flow.store,
+        new Map([
+          ["a", { x: 40, y: 30 }],
+          ["f", { x: 0, y: 0 }],
+        ]),
+        keptFlowNodes(),
+      );
+      flow.adopt(next);
+      if (next !== list) expect(lookupRevision(flow.store)).toMatchObject({ list: next, moved: new Set() });
+      expect(absolute(flow.nodeLookup, "a")).toEqual({ x: 0, y: 0 });
+      expect(flow.nodeLookup.get("a")!.internals.userNode).toBe(next[0]);
+      expect(absolute(flow.nodeLookup, "f")).toEqual({ x: 1000, y: 1000 });
+      expect(absolute(flow.nodeLookup, "d")).toEqual({ x: 1055, y: 1065 });
+    }
+  });
+
+  it("puts nothing back over a node list React Flow took since, and keeps the list's nodes from then on", () => {
+    const flow = flowOf(list);
+    const kept = keptFlowNodes();
+    moveInLookup(flow.store, new Map([["a", { x: 40, y: 30 }]]), kept);
+    const next = list.map((item) => (item.id === "b" ? { ...item, position: { x: 1, y: 1 } } : item));
+    flow.adopt(next);
+    const taken = new Map(flow.nodeLookup);
+    restoreLookup(flow.store, kept);
+    for (const [id, item] of flow.nodeLookup) expect(item, id).toBe(taken.get(id));
+    moveInLookup(flow.store, new Map([["a", { x: 7, y: 7 }]]), kept);
+    restoreLookup(flow.store, kept);
+    expect(flow.nodeLookup.get("a")).toBe(taken.get("a"));
+  });
+});

@@ -1,0 +1,212 @@
+// Drags on a generated project of 5,000 nodes fitted into view, where the
+// cards are drawn as shapes: the document takes a drag's positions once, at
+// the drop (nothing is recorded or marked unsaved while the pointer moves),
+// the saved place is where the card was let go, one undo puts it back, a
+// frame's members follow it while it is dragged, and Alt held at some step
+// of a drag drops the card into the frame under it. A wheel zoom that takes
+// the view out of shape zoom during a drag hands the positions so far to the
+// document at once, and the drag goes on (still one undo step).
+import assert from "node:assert/strict";
+import { join } from "node:path";
+import { test } from "node:test";
+
+import { generateProject } from "../../bench/lib/generated-project.mjs";
+import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
+import { frames, openApp, stateLabel, undoAll, undoButton } from "./app-lib.mjs";
+import { browserSuite, ROOT } from "./lib.mjs";
+
+const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
+
+/** The view's place and zoom, from the viewport's transform. */
+async function view(page) {
+  const transform = await page.locator(".react-flow__viewport").evaluate((element) => element.style.transform);
+  const [, x, y, zoom] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform).map(Number);
+  return { x, y, zoom };
+}
+
+async function settled(page) {
+  let last = null;
+  for (let still = 0; still < 3; ) {
+    await frames(page);
+    const now = JSON.stringify(await view(page));
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
+/** Where React Flow draws a node (its absolute place), from its element's transform. */
+async function drawnAt(page, id) {
+  const transform = await page.locator(`.react-flow__node[data-id="${id}"]`).evaluate((element) => element.style.transform);
+  const [, x, y] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\)/.exec(transform).map(Number);
+  return { x, y };
+}
+
+/** A node's absolute place in a project. */
+function placeIn(project, id) {
+  const byId = new Map(project.nodes.map((item) => [item.id, item]));
+  let node = byId.get(id);
+  const at = { x: 0, y: 0 };
+  while (node) {
+    at.x += node.position.x;
+    at.y += node.position.y;
+    node = node.parentId ? byId.get(node.parentId) : undefined;
+  }
+  return at;
+}
+
+/** Saves with Ctrl+S into the opened file and reads the project back from the file once it changed. */
+async function saved(page, before) {
+  await page.keyboard.press("Control+s");
+  let text;
+  const deadline = Date.now() + 60000;
+  do {
+    assert.ok(Date.now() < deadline, "the file was written within a minute");
+    await new Promise((later) => setTimeout(later, 100));
+    // Read again later while the save still replaces the file.
+    text = await page.evaluate(async () => {
+      const root = await navigator.storage.getDirectory();
+      return (await (await root.getFileHandle("big.vellicor")).getFile()).text();
+    }).catch(() => before);
+  } while (text === before);
+  return { text, project: JSON.parse(text) };
+}
+
+const near = (a, b, slack, what) => assert.ok(Math.abs(a.x - b.x) <= slack && Math.abs(a.y - b.y) <= slack, `${what}: ${JSON.stringify(a)} against ${JSON.stringify(b)}`);
+
+test("drags on a fitted 5,000-node project reach the document at the drop, or when the view leaves shape zoom", async () => {
+  const { text } = generateProject(5000);
+  const project = JSON.parse(text);
+  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
+  await page.locator(".editor").waitFor();
+  await offerProjectFile(page, text);
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  const nameField = page.getByLabel("Project name");
+  const deadline = Date.now() + 120000;
+  while ((await nameField.inputValue().catch(() => "")) !== project.name) {
+    assert.ok(Date.now() < deadline, "the project opened within two minutes");
+    await new Promise((later) => setTimeout(later, 200));
+  }
+  await settled(page);
+  await page.getByRole("button", { name: "Fit all nodes" }).click();
+  await settled(page);
+  assert.ok(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), "the fitted cards are shapes");
+  const fitted = await view(page);
+  const pane = await page.locator(".react-flow").boundingBox();
+  const toClient = (point) => ({ x: pane.x + fitted.x + point.x * fitted.zoom, y: pane.y + fitted.y + point.y * fitted.zoom });
+  // The block (frame of twelve nodes) under the middle of the pane; frames stand 1,400 by 900 apart, 20 a row.
+  const middle = { x: (pane.width / 2 - fitted.x) / fitted.zoom, y: (pane.height / 2 - fitted.y) / fitted.zoom };
+  const block = Math.floor(middle.y / 900) * 20 + Math.floor(middle.x / 1400);
+  const firstNode = (frame) => project.nodes.find((item) => item.parentId === `group-${frame}` && item.data.kind === "io" && !item.data.subgraph).id;
+
+  /** Presses a node at a point inside it (the pointer first rests there, so the node has its element), returns the point. */
+  const grip = async (id, inside) => {
+    const corner = placeIn(project, id);
+    const point = toClient({ x: corner.x + inside.x, y: corner.y + inside.y });
+    await page.mouse.move(point.x, point.y);
+    await frames(page);
+    const hit = await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, point);
+    assert.equal(hit, id, `the pointer rests on ${id}`);
+    await page.mouse.down();
+    return point;
+  };
+  /** Moves the pressed pointer by (dx, dy) pixels in `steps` moves, calling `during(step)` after each. */
+  const moveBy = async (from, dx, dy, steps, during = async () => {}) => {
+    for (let step = 1; step <= steps; step += 1) {
+      await page.mouse.move(from.x + (dx * step) / steps, from.y + (dy * step) / steps);
+      await frames(page);
+      await during(step);
+    }
+  };
+
+  // A card dragged: while the pointer moves the card follows it, but the document has no change yet.
+  const label = await stateLabel(page);
+  assert.equal(await undoButton(page).isEnabled(), false, "nothing to undo after opening");
+  const card = firstNode(block);
+  const start = await drawnAt(page, card);
+  const pressed = await grip(card, { x: 60, y: 30 });
+  let followed = false;
+  await moveBy(pressed, 36, 24, 12, async (step) => {
+    if (step < 4) return;
+    if ((await drawnAt(page, card)).x > start.x + 1) followed = true;
+    assert.equal(await undoButton(page).isEnabled(), false, `nothing recorded at step ${step} of the drag`);
+    assert.equal(await stateLabel(page), label, `the project is as it was at step ${step} of the drag`);
+  });
+  assert.ok(followed, "the card follows the pointer during the drag");
+  await page.mouse.up();
+  await settled(page);
+  const dropped = await drawnAt(page, card);
+  near({ x: dropped.x - start.x, y: dropped.y - start.y }, { x: 36 / fitted.zoom, y: 24 / fitted.zoom }, 0.25 * (36 / fitted.zoom), "the card moved with the pointer");
+  const first = await saved(page, text);
+  near(placeIn(first.project, card), dropped, 0.01, "the saved place is the dropped one");
+  // One undo puts the card back and leaves nothing more to undo.
+  await undoButton(page).click();
+  await settled(page);
+  near(await drawnAt(page, card), start, 0.01, "the card is back after one undo");
+  assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
+
+  // A frame dragged by its heading: its members move with it from the first steps on.
+  const frame = `group-${block - 20}`;
+  const member = firstNode(block - 20);
+  const frameStart = await drawnAt(page, frame);
+  const memberStart = await drawnAt(page, member);
+  const heading = await page.locator(`.react-flow__node[data-id="${frame}"] .frame-heading`).boundingBox();
+  const headingPoint = { x: heading.x + 6, y: heading.y + heading.height / 2 };
+  await page.mouse.move(headingPoint.x, headingPoint.y);
+  await frames(page);
+  await page.mouse.down();
+  await moveBy(headingPoint, 40, 30, 10, async (step) => {
+    if (step < 4) return;
+    const frameAt = await drawnAt(page, frame);
+    const memberAt = await drawnAt(page, member);
+    assert.ok(frameAt.x > frameStart.x + 1, `the frame follows the pointer at step ${step}`);
+    near({ x: memberAt.x - memberStart.x, y: memberAt.y - memberStart.y }, { x: frameAt.x - frameStart.x, y: frameAt.y - frameStart.y }, 0.01, `the member moved with its frame at step ${step}`);
+    assert.equal(await undoButton(page).isEnabled(), false, `nothing recorded at step ${step} of the frame's drag`);
+  });
+  await page.mouse.up();
+  await settled(page);
+  const frameDropped = await drawnAt(page, frame);
+  near({ x: frameDropped.x - frameStart.x, y: frameDropped.y - frameStart.y }, { x: 40 / fitted.zoom, y: 30 / fitted.zoom }, 0.25 * (40 / fitted.zoom), "the frame moved with the pointer");
+  const second = await saved(page, first.text);
+  const memberSaved = placeIn(second.project, member);
+  near({ x: memberSaved.x - memberStart.x, y: memberSaved.y - memberStart.y }, { x: frameDropped.x - frameStart.x, y: frameDropped.y - frameStart.y }, 0.01, "the member's saved place moved with its frame");
+
+  // Alt held for a few steps in the middle of a drag (not at the press, nor at the release) drops the card into the frame it is let go over.
+  const from = block + 20;
+  const traveller = firstNode(from);
+  assert.equal(placeIn(project, `group-${from + 1}`).x - placeIn(project, `group-${from}`).x, 1400);
+  const altPressed = await grip(traveller, { x: 60, y: 30 });
+  await moveBy(altPressed, 1400 * fitted.zoom, 0, 12, async (step) => {
+    if (step === 4) await page.keyboard.down("Alt");
+    if (step === 8) await page.keyboard.up("Alt");
+  });
+  await page.mouse.up();
+  await settled(page);
+  const third = await saved(page, second.text);
+  assert.equal(third.project.nodes.find((item) => item.id === traveller).parentId, `group-${from + 1}`, "the card was dropped into the frame it was let go over");
+
+  // Zoomed in past shape zoom during a drag: the document takes the positions at once and the drag goes on.
+  await undoAll(page);
+  const zoomed = firstNode(block + 1);
+  const zoomedStart = await drawnAt(page, zoomed);
+  const zoomedPressed = await grip(zoomed, { x: 60, y: 30 });
+  await moveBy(zoomedPressed, 12, 8, 4);
+  assert.equal(await undoButton(page).isEnabled(), false, "nothing recorded before the zoom");
+  const movedBefore = await drawnAt(page, zoomed);
+  assert.ok(movedBefore.x > zoomedStart.x + 1, "the card follows the pointer before the zoom");
+  await page.mouse.wheel(0, -800);
+  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"));
+  await frames(page);
+  assert.equal(await undoButton(page).isEnabled(), true, "the positions so far were recorded when the cards stopped being shapes");
+  near(await drawnAt(page, zoomed), movedBefore, 0.01, "the card stays where the drag had taken it");
+  await moveBy({ x: zoomedPressed.x + 12, y: zoomedPressed.y + 8 }, 40, 0, 4);
+  await page.mouse.up();
+  await frames(page);
+  assert.ok((await drawnAt(page, zoomed)).x > movedBefore.x + 1, "the drag went on after the zoom");
+  await undoButton(page).click();
+  await frames(page);
+  near(await drawnAt(page, zoomed), zoomedStart, 0.01, "one undo takes the whole drag back");
+  assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
