@@ -87,6 +87,44 @@ export async function settled(page, locator) {
   }
 }
 
+/** The canvas view's place and zoom, from the viewport's transform. */
+export async function flowView(page) {
+  const transform = await page.locator(".react-flow__viewport").evaluate((element) => element.style.transform);
+  const [, x, y, zoom] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform).map(Number);
+  return { x, y, zoom };
+}
+
+/** Waits until the canvas view has stayed in place for three frames in a row. */
+export async function viewSettled(page) {
+  let last = null;
+  for (let still = 0; still < 3; ) {
+    await frames(page);
+    const now = JSON.stringify(await flowView(page));
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
+/** The events in the page's telemetry database, in key order. */
+export const queuedTelemetry = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const opening = indexedDB.open("vellicor.telemetry.v1");
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const database = opening.result;
+          if (!database.objectStoreNames.contains("events")) return resolve([]);
+          const request = database.transaction("events").objectStore("events").getAll();
+          request.onsuccess = () => {
+            database.close();
+            resolve(request.result);
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+  );
+
 export const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 
 /** The state label beside the project name ("Unsaved", "Sample project", ...). */
