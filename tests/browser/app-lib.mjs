@@ -2,9 +2,11 @@
 // (frontend/dist) in browser mode, with a chosen language and stored draft,
 // and what a person sees of it: the project's state label, node places, the
 // status bar and every visible text.
+import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
+import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
 import { recordProblems, ROOT } from "./lib.mjs";
 
 const { telemetryServiceBase } = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
@@ -85,6 +87,25 @@ export async function settled(page, locator) {
     still = box === last ? still + 1 : 0;
     last = box;
   }
+}
+
+/**
+ * Opens a project text through File, Open (the page's open picker returns it
+ * as a file) and waits until the header shows the project's name (the
+ * "Project opened" notice may come and go while a big project is still being
+ * drawn), then until the view has settled.
+ */
+export async function openProjectText(page, text, name) {
+  await offerProjectFile(page, text);
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  const nameField = page.getByLabel("Project name");
+  const deadline = Date.now() + 120000;
+  while ((await nameField.inputValue().catch(() => "")) !== name) {
+    assert.ok(Date.now() < deadline, "the project opened within two minutes");
+    await new Promise((later) => setTimeout(later, 200));
+  }
+  await viewSettled(page);
 }
 
 /** The canvas view's place and zoom, from the viewport's transform. */

@@ -11,8 +11,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { flowView as view, frames, nodePlace as drawnAt, openApp, stateLabel, undoAll, undoButton, viewSettled as settled } from "./app-lib.mjs";
+import { flowView as view, frames, nodePlace as drawnAt, openApp, openProjectText, stateLabel, undoAll, undoButton, viewSettled as settled } from "./app-lib.mjs";
 import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -54,16 +53,7 @@ test("drags on a fitted 5,000-node project reach the document at the drop, or wh
   const project = JSON.parse(text);
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  await offerProjectFile(page, text);
-  await page.keyboard.press("Control+o");
-  await page.getByRole("button", { name: "Open local project" }).click();
-  const nameField = page.getByLabel("Project name");
-  const deadline = Date.now() + 120000;
-  while ((await nameField.inputValue().catch(() => "")) !== project.name) {
-    assert.ok(Date.now() < deadline, "the project opened within two minutes");
-    await new Promise((later) => setTimeout(later, 200));
-  }
-  await settled(page);
+  await openProjectText(page, text, project.name);
   await page.getByRole("button", { name: "Fit all nodes" }).click();
   await settled(page);
   assert.ok(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), "the fitted cards are shapes");

@@ -7,8 +7,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { flowView as view, frames, nodePlace, openApp, viewSettled as settled } from "./app-lib.mjs";
+import { flowView as view, frames, nodePlace, openApp, openProjectText, viewSettled as settled } from "./app-lib.mjs";
 import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -44,19 +43,7 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   // project opens, and the page then uploads them.
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  await offerProjectFile(page, text);
-
-  await page.keyboard.press("Control+o");
-  await page.getByRole("button", { name: "Open local project" }).click();
-  // Opened once the header shows the project's name (the "Project opened"
-  // notice may come and go while the page is still busy drawing).
-  const nameField = page.getByLabel("Project name");
-  const deadline = Date.now() + 120000;
-  while ((await nameField.inputValue().catch(() => "")) !== project.name) {
-    assert.ok(Date.now() < deadline, "the project opened within two minutes");
-    await new Promise((later) => setTimeout(later, 200));
-  }
-  await settled(page);
+  await openProjectText(page, text, project.name);
   const opened = await view(page);
 
   // Fit: the view zooms out and centres the project's bounds in the pane
