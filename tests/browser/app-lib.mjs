@@ -2,9 +2,11 @@
 // (frontend/dist) in browser mode, with a chosen language and stored draft,
 // and what a person sees of it: the project's state label, node places, the
 // status bar and every visible text.
+import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 
+import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
 import { recordProblems, ROOT } from "./lib.mjs";
 
 const { telemetryServiceBase } = JSON.parse(readFileSync(join(ROOT, "config/service_origins.json"), "utf8"));
@@ -86,6 +88,63 @@ export async function settled(page, locator) {
     last = box;
   }
 }
+
+/**
+ * Opens a project text through File, Open (the page's open picker returns it
+ * as a file) and waits until the header shows the project's name (the
+ * "Project opened" notice may come and go while a big project is still being
+ * drawn), then until the view has settled.
+ */
+export async function openProjectText(page, text, name) {
+  await offerProjectFile(page, text);
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  const nameField = page.getByLabel("Project name");
+  const deadline = Date.now() + 120000;
+  while ((await nameField.inputValue().catch(() => "")) !== name) {
+    assert.ok(Date.now() < deadline, "the project opened within two minutes");
+    await new Promise((later) => setTimeout(later, 200));
+  }
+  await viewSettled(page);
+}
+
+/** The canvas view's place and zoom, from the viewport's transform. */
+export async function flowView(page) {
+  const transform = await page.locator(".react-flow__viewport").evaluate((element) => element.style.transform);
+  const [, x, y, zoom] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform).map(Number);
+  return { x, y, zoom };
+}
+
+/** Waits until the canvas view has stayed in place for three frames in a row. */
+export async function viewSettled(page) {
+  let last = null;
+  for (let still = 0; still < 3; ) {
+    await frames(page);
+    const now = JSON.stringify(await flowView(page));
+    still = now === last ? still + 1 : 0;
+    last = now;
+  }
+}
+
+/** The events in the page's telemetry database, in key order. */
+export const queuedTelemetry = (page) =>
+  page.evaluate(
+    () =>
+      new Promise((resolve, reject) => {
+        const opening = indexedDB.open("vellicor.telemetry.v1");
+        opening.onerror = () => reject(opening.error);
+        opening.onsuccess = () => {
+          const database = opening.result;
+          if (!database.objectStoreNames.contains("events")) return resolve([]);
+          const request = database.transaction("events").objectStore("events").getAll();
+          request.onsuccess = () => {
+            database.close();
+            resolve(request.result);
+          };
+          request.onerror = () => reject(request.error);
+        };
+      }),
+  );
 
 export const frames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
 

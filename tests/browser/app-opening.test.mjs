@@ -7,7 +7,7 @@ import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
 import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { fakeTelemetryEndpoint, openApp, openAppWithoutPickers } from "./app-lib.mjs";
+import { fakeTelemetryEndpoint, openApp, openAppWithoutPickers, queuedTelemetry } from "./app-lib.mjs";
 import { browserSuite, openPage, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -84,23 +84,7 @@ test("on the desktop, once the open dialog has given the window its focus back, 
 
 /** The "project.scale" records the page has queued or sent so far. */
 async function scaleRecords(page, sent) {
-  const queued = await page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const opening = indexedDB.open("vellicor.telemetry.v1");
-        opening.onerror = () => reject(opening.error);
-        opening.onsuccess = () => {
-          const database = opening.result;
-          if (!database.objectStoreNames.contains("events")) return resolve([]);
-          const request = database.transaction("events").objectStore("events").getAll();
-          request.onsuccess = () => {
-            database.close();
-            resolve(request.result);
-          };
-          request.onerror = () => reject(request.error);
-        };
-      }),
-  );
+  const queued = await queuedTelemetry(page);
   return [...sent, ...queued].filter((event) => event.attributes?.metric === "project.scale");
 }
 

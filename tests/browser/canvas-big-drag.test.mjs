@@ -11,35 +11,10 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { frames, openApp, stateLabel, undoAll, undoButton } from "./app-lib.mjs";
+import { flowView as view, frames, nodePlace as drawnAt, openApp, openProjectText, stateLabel, undoAll, undoButton, viewSettled as settled } from "./app-lib.mjs";
 import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
-
-/** The view's place and zoom, from the viewport's transform. */
-async function view(page) {
-  const transform = await page.locator(".react-flow__viewport").evaluate((element) => element.style.transform);
-  const [, x, y, zoom] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform).map(Number);
-  return { x, y, zoom };
-}
-
-async function settled(page) {
-  let last = null;
-  for (let still = 0; still < 3; ) {
-    await frames(page);
-    const now = JSON.stringify(await view(page));
-    still = now === last ? still + 1 : 0;
-    last = now;
-  }
-}
-
-/** Where React Flow draws a node (its absolute place), from its element's transform. */
-async function drawnAt(page, id) {
-  const transform = await page.locator(`.react-flow__node[data-id="${id}"]`).evaluate((element) => element.style.transform);
-  const [, x, y] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\)/.exec(transform).map(Number);
-  return { x, y };
-}
 
 /** A node's absolute place in a project. */
 function placeIn(project, id) {
@@ -78,16 +53,7 @@ test("drags on a fitted 5,000-node project reach the document at the drop, or wh
   const project = JSON.parse(text);
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  await offerProjectFile(page, text);
-  await page.keyboard.press("Control+o");
-  await page.getByRole("button", { name: "Open local project" }).click();
-  const nameField = page.getByLabel("Project name");
-  const deadline = Date.now() + 120000;
-  while ((await nameField.inputValue().catch(() => "")) !== project.name) {
-    assert.ok(Date.now() < deadline, "the project opened within two minutes");
-    await new Promise((later) => setTimeout(later, 200));
-  }
-  await settled(page);
+  await openProjectText(page, text, project.name);
   await page.getByRole("button", { name: "Fit all nodes" }).click();
   await settled(page);
   assert.ok(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), "the fitted cards are shapes");

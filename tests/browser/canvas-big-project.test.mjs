@@ -7,38 +7,10 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { offerProjectFile } from "../../bench/lib/project-steps.mjs";
-import { openApp } from "./app-lib.mjs";
+import { flowView as view, frames, nodePlace, openApp, openProjectText, viewSettled as settled } from "./app-lib.mjs";
 import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
-
-const nextFrames = (page) => page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-
-/** The view's place and zoom, from the viewport's transform. */
-async function view(page) {
-  const transform = await page.locator(".react-flow__viewport").evaluate((element) => element.style.transform);
-  const [, x, y, zoom] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\) scale\(([-\d.e]+)\)/.exec(transform).map(Number);
-  return { x, y, zoom };
-}
-
-/** Waits until the view has stayed in place for three frames in a row. */
-async function settled(page) {
-  let last = null;
-  for (let still = 0; still < 3; ) {
-    await nextFrames(page);
-    const now = JSON.stringify(await view(page));
-    still = now === last ? still + 1 : 0;
-    last = now;
-  }
-}
-
-/** A node's place in its parent, from its transform (drawn nodes only). */
-async function nodePlace(page, id) {
-  const transform = await page.locator(`.react-flow__node[data-id="${id}"]`).evaluate((element) => element.style.transform);
-  const [, x, y] = /translate\(([-\d.e]+)px, ?([-\d.e]+)px\)/.exec(transform).map(Number);
-  return { x, y };
-}
 
 /** A point of the bare pane with room around it. */
 function bareSpot(page) {
@@ -58,7 +30,7 @@ async function pointerDrag(page, from, dx, dy, button) {
   await page.mouse.down({ button });
   for (let step = 1; step <= 12; step += 1) {
     await page.mouse.move(from.x + (dx * step) / 12, from.y + (dy * step) / 12);
-    await nextFrames(page);
+    await frames(page);
   }
   await page.mouse.up({ button });
   await settled(page);
@@ -71,19 +43,7 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   // project opens, and the page then uploads them.
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  await offerProjectFile(page, text);
-
-  await page.keyboard.press("Control+o");
-  await page.getByRole("button", { name: "Open local project" }).click();
-  // Opened once the header shows the project's name (the "Project opened"
-  // notice may come and go while the page is still busy drawing).
-  const nameField = page.getByLabel("Project name");
-  const deadline = Date.now() + 120000;
-  while ((await nameField.inputValue().catch(() => "")) !== project.name) {
-    assert.ok(Date.now() < deadline, "the project opened within two minutes");
-    await new Promise((later) => setTimeout(later, 200));
-  }
-  await settled(page);
+  await openProjectText(page, text, project.name);
   const opened = await view(page);
 
   // Fit: the view zooms out and centres the project's bounds in the pane

@@ -5,30 +5,10 @@ import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
 
-import { fakeTelemetryEndpoint } from "./app-lib.mjs";
+import { fakeTelemetryEndpoint, queuedTelemetry as queued } from "./app-lib.mjs";
 import { browserSuite, openPage, ROOT, screenshot } from "./lib.mjs";
 
 const suite = browserSuite(join(ROOT, "frontend/dist"));
-
-/** The events in the page's telemetry database, in key order. */
-const queued = (page) =>
-  page.evaluate(
-    () =>
-      new Promise((resolve, reject) => {
-        const opening = indexedDB.open("vellicor.telemetry.v1");
-        opening.onerror = () => reject(opening.error);
-        opening.onsuccess = () => {
-          const database = opening.result;
-          if (!database.objectStoreNames.contains("events")) return resolve([]);
-          const request = database.transaction("events").objectStore("events").getAll();
-          request.onsuccess = () => {
-            database.close();
-            resolve(request.result);
-          };
-          request.onerror = () => reject(request.error);
-        };
-      }),
-  );
 
 async function waitForQueue(page, check, what) {
   const deadline = Date.now() + 10_000;
