@@ -25,6 +25,16 @@ function gridProject(count, across) {
   return { nodes, edges };
 }
 
+/** The editor with a grid of 400 wired cards opened at zoom 0.2, once its cards are drawn as shapes. */
+async function openFarGrid() {
+  const { nodes, edges } = gridProject(400, 20);
+  const opened = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await openDesktopProject(opened.page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
+  await opened.page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
+  await frames(opened.page);
+  return opened;
+}
+
 const shown = (page) =>
   page.evaluate(() => {
     const cards = [...document.querySelectorAll(".react-flow__node-task")];
@@ -45,11 +55,7 @@ const layerPixel = (page, point) =>
   }, point);
 
 test("zoomed out, cards are shapes that the pointer can still select and drag; zoomed in, they are cards again", async () => {
-  const { nodes, edges } = gridProject(400, 20);
-  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
-  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
-  await page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
-  await frames(page);
+  const { page, context, problems } = await openFarGrid();
   const far = await shown(page);
   assert.ok(far.laidOut.length > 0 && far.laidOut.length <= 41, `${far.laidOut.length} cards laid out of 400`);
   assert.equal(far.wires, 0, "React Flow draws no wires; the layer does");
@@ -145,11 +151,7 @@ test("the PNG export of a canvas zoomed out to shapes is the picture of the same
 });
 
 test("a card dragged while the cards are shapes is drawn on its own drawing each step, over the others left as they were, and joins them once let go", async () => {
-  const { nodes, edges } = gridProject(400, 20);
-  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
-  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
-  await page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
-  await frames(page);
+  const { page, context, problems } = await openFarGrid();
   // Each drawing of the layer counts the times it is emptied to be drawn again.
   await page.evaluate(() => {
     const clear = CanvasRenderingContext2D.prototype.clearRect;
