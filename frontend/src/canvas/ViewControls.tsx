@@ -1,10 +1,11 @@
 // The zoom controls at the bottom left: zoom out, the zoom value (reset to
 // 100 %), zoom in, focus selection and fit all.
-import { memo } from "react";
+import { memo, useContext } from "react";
 import { Panel, getViewportForBounds, useReactFlow, useStore, useStoreApi, type Viewport } from "@xyflow/react";
 import { getInternalNodesBounds, type InternalNodeBase } from "@xyflow/system";
 import { Crosshair, Focus, Minus, Plus } from "lucide-react";
 import { translate } from "../shell/i18n";
+import { CardCullingContext } from "./sketchCard";
 import { IconButton } from "./widgets";
 
 export const fitViewOptions = { padding: 0.16, maxZoom: 1.04 } as const;
@@ -38,6 +39,7 @@ function ViewControlsView({ canFocusSelection, onFocusSelection }: { canFocusSel
   const zoom = useStore(zoomOf);
   const flow = useReactFlow();
   const store = useStoreApi();
+  const culling = useContext(CardCullingContext);
   return (
     <Panel position="bottom-left" className="view-controls" aria-label={translate("画布缩放")}>
       <IconButton icon={Minus} label={translate("缩小画布")} onClick={() => void flow.zoomOut({ duration: 120 })} />
@@ -69,7 +71,10 @@ function ViewControlsView({ canFocusSelection, onFocusSelection }: { canFocusSel
           // on the way (to travel far), showing, and building, the whole graph.
           // The view starts moving at once: React Flow's own fit waits a frame
           // and hands every node to its store again first.
+          // On a graph whose cards are shapes at the fitted zoom they become
+          // shapes at once, so the frames on the way build no card.
           const fitted = fittedView(store.getState() as unknown as FitState);
+          if (fitted) culling.headFor(fitted.zoom);
           if (fitted) void flow.setViewport(fitted, { duration: 200, interpolate: "linear" });
           else if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200, interpolate: "linear" });
           else void flow.setViewport({ x: 0, y: 0, zoom: 1 }, { duration: 200 });

@@ -154,6 +154,12 @@ export interface CardCulling {
   cardMode: () => CardMode;
   /** Calls the listener when the cards' mode changes. */
   subscribeMode: (listener: () => void) => () => void;
+  /**
+   * Tells that the view is about to move on its own to this zoom (a fit).
+   * When the cards are to be shapes there, they become shapes at once and
+   * stay so until the view rests, so the frames on the way build no card.
+   */
+  headFor: (zoom: number) => void;
 }
 
 export type CardMode = "shapes" | "cards" | "whole";
@@ -167,6 +173,7 @@ export const noCulling: CardCulling = {
   pause: () => () => {},
   cardMode: () => "cards",
   subscribeMode: () => () => {},
+  headFor: () => {},
 };
 
 export function createCardCulling(): CardCulling {
@@ -183,6 +190,8 @@ export function createCardCulling(): CardCulling {
   let waiting = false;
   // While above 0 every card is near: nothing is sketched or marked.
   let paused = 0;
+  // Whether the cards became shapes ahead of the view, which is on its way to shape zoom.
+  let ahead = false;
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
   /** Builds the node's card in full, once. */
@@ -267,6 +276,7 @@ export function createCardCulling(): CardCulling {
   };
 
   const leaveShapes = () => {
+    ahead = false;
     if (shapes === false) return;
     shapes?.classList.remove("far-shapes");
     shapes?.removeEventListener("pointermove", onPointerMove, { capture: true });
@@ -316,9 +326,30 @@ export function createCardCulling(): CardCulling {
     });
   };
 
+  // Ends the shapes made ahead of the view once it rests short of shape zoom:
+  // a whole frame passed with the view where it was (a frame's own move may
+  // come after this check in the same frame).
+  let restFrame = 0;
+  const awaitRest = () => {
+    if (restFrame !== 0) return;
+    let last: unknown;
+    const check = () => {
+      restFrame = 0;
+      if (!store || !ahead) return;
+      const now = flowView(store).transform;
+      if (now === last) update(store);
+      else {
+        last = now;
+        restFrame = requestAnimationFrame(check);
+      }
+    };
+    restFrame = requestAnimationFrame(check);
+  };
+
   /** Works the far set out for the view; while the view zooms out (`moving`) no sketch is built yet. */
   const update = (flow: FlowStore, moving = false) => {
     if (paused > 0) return;
+    ahead = false;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
     if (isShapeZoom(transform[2], nodeLookup(flow).size)) {
@@ -353,6 +384,13 @@ export function createCardCulling(): CardCulling {
           seen = [transform, width, height];
           const zoom = transform[2];
           const shapeZoomNow = isShapeZoom(zoom, nodeLookup(flow).size);
+          if (ahead) {
+            // Shapes until the view reaches shape zoom (where the cards near
+            // the pointer are worked out for the view), or rests short of it.
+            if (shapeZoomNow) update(flow);
+            else awaitRest();
+            return;
+          }
           const stale = shapes !== false ? !shapeZoomNow : shapeZoomNow || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
           if (width > 0 && height > 0 && stale) {
             update(flow, before !== undefined && zoom < before[2]);
@@ -368,8 +406,10 @@ export function createCardCulling(): CardCulling {
         leaveShapes();
         if (frame !== 0) cancelAnimationFrame(frame);
         if (settleFrame !== 0) cancelAnimationFrame(settleFrame);
+        if (restFrame !== 0) cancelAnimationFrame(restFrame);
         frame = 0;
         settleFrame = 0;
+        restFrame = 0;
         store = undefined;
         kept = undefined;
         marked = false;
@@ -383,6 +423,13 @@ export function createCardCulling(): CardCulling {
     subscribeMode: (listener) => {
       modeListeners.add(listener);
       return () => modeListeners.delete(listener);
+    },
+    headFor: (zoom) => {
+      if (!store || paused > 0 || shapes !== false) return;
+      const { width, height } = flowView(store);
+      if (width === 0 || height === 0 || !isShapeZoom(zoom, nodeLookup(store).size)) return;
+      enterShapes(store);
+      ahead = true;
     },
     pause: () => {
       paused += 1;
