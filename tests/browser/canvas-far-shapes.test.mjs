@@ -248,6 +248,26 @@ test("fit all from zoom 1 draws the cards as shapes from the first frame the vie
   const spot = (x, y) => ({ x: pane.x + fitted.x + x * fitted.zoom, y: pane.y + fitted.y + y * fitted.zoom });
   assert.equal((await layerPixel(page, spot(640 + 112, 440 + 60)))[3], 255, "the card is drawn");
   assert.equal((await layerPixel(page, spot(640 + 112, 440 + 190)))[3], 0, "between the rows the layer is empty");
+  // The pointer moved over card n42 gives it its element back.
+  const card = spot(640 + 112, 440 + 60);
+  await page.mouse.move(card.x - 40, card.y - 40);
+  await page.mouse.move(card.x, card.y);
+  await frames(page);
+  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, card), "n42");
+  // A node holding a sketch is marked and out of the layout; a built card's node is not marked.
+  const nodeStates = await page.evaluate(() =>
+    [...document.querySelectorAll(".react-flow__node-task")].map((node) => ({
+      sketch: node.querySelector(":scope > .card-sketch") !== null,
+      marked: node.hasAttribute("data-sketch"),
+      laidOut: getComputedStyle(node).display !== "none",
+    })),
+  );
+  assert.ok(nodeStates.some((state) => state.sketch) && nodeStates.some((state) => !state.sketch));
+  assert.deepEqual(
+    nodeStates.filter((state) => state.sketch !== state.marked || (state.sketch && state.laidOut)),
+    [],
+    "every sketch's node is marked and out of the layout, and only those",
+  );
 
   // A fit heading for shape zoom that a wheel turn stops before its first
   // step rests at zoom 1 and up: the cards are cards there again.

@@ -229,28 +229,31 @@ describe("a fit heading for shape zoom", () => {
     return { culling, view, built, modes, runFrame, stop, at };
   }
 
-  it("makes the cards shapes at once and keeps them so on the way, building no card the view passes over", () => {
-    const { culling, view, built, modes, runFrame, stop, at } = headingGrid();
+  it("makes the cards shapes at once and keeps them so on the way and at rest, building no card the view passes over", () => {
+    const { culling, view, built, modes, runFrame, stop } = headingGrid();
     culling.headFor(0.15);
     expect(culling.cardMode()).toBe("shapes");
     expect(modes).toEqual(["shapes"]);
-    const near = built.size;
-    expect(near).toBeLessThanOrEqual(pointerCards);
-    // Zooms on the way, a frame each: the cards stay shapes and nothing more is built.
-    for (const zoom of [0.8, 0.6, 0.4]) {
-      view({ transform: [0, 0, zoom] });
+    // Zooms on the way, a frame each, then two still frames: the cards stay
+    // shapes, and none is built (the pointer still rests on the fit button;
+    // the cards near it are built once it moves over the flow).
+    for (const zoom of [0.8, 0.6, 0.4, 0.2, 0.15]) {
+      view({ transform: [50, 0, zoom] });
       runFrame();
     }
-    expect(culling.cardMode()).toBe("shapes");
-    expect(built.size).toBe(near);
-    // At the fitted zoom the cards nearest the middle of the view are built.
-    view({ transform: [50, 0, 0.15] });
     runFrame();
     runFrame();
     expect(culling.cardMode()).toBe("shapes");
-    const middle = { x: (500 - 50) / 0.15, y: 400 / 0.15 };
-    expect([...built].some((id) => Math.hypot(at(id).x + 112 - middle.x, at(id).y + 58 - middle.y) < 1200)).toBe(true);
+    expect(built.size).toBe(0);
     expect(modes).toEqual(["shapes"]);
+    // Panned at shape zoom it follows the view as before: nothing is built.
+    view({ transform: [-400, -200, 0.15] });
+    runFrame();
+    expect(built.size).toBe(0);
+    // Zoomed in past shape zoom the cards in the view are built again.
+    view({ transform: [0, 0, 0.4] });
+    expect(culling.cardMode()).toBe("cards");
+    expect(built.size).toBeGreaterThan(0);
     stop();
     vi.unstubAllGlobals();
   });

@@ -251,7 +251,8 @@ export function createCardCulling(): CardCulling {
     return ids;
   };
 
-  const enterShapes = (flow: FlowStore) => {
+  /** Makes the cards shapes; the cards near the pointer are built unless the view is only on its way (`near` false). */
+  const enterShapes = (flow: FlowStore, near = true) => {
     if (shapes === false) {
       shapes = flowRoot(flow);
       kept = undefined;
@@ -266,7 +267,7 @@ export function createCardCulling(): CardCulling {
       if (node.type === "task") every.add(node.id);
     });
     setFar(every);
-    const ids = placeNear(flow);
+    const ids = near ? placeNear(flow) : [];
     // Every other card gets its far mark (most have it already).
     const root = flowRoot(flow);
     if (root) {
@@ -289,7 +290,7 @@ export function createCardCulling(): CardCulling {
 
   const onPointerMove = (event: PointerEvent) => {
     pointer = { x: event.clientX, y: event.clientY };
-    if (!shapes || !store || event.buttons !== 0 || paused > 0) return;
+    if (!shapes || !store || event.buttons !== 0 || paused > 0 || ahead) return;
     const point = clientToFlow(store, pointer);
     const zoom = flowView(store).transform[2];
     if (point && nearAt && Math.hypot(point.x - nearAt.x, point.y - nearAt.y) * zoom < pointerSlack) return;
@@ -326,9 +327,9 @@ export function createCardCulling(): CardCulling {
     });
   };
 
-  // Ends the shapes made ahead of the view once it rests short of shape zoom:
-  // a whole frame passed with the view where it was (a frame's own move may
-  // come after this check in the same frame).
+  // Ends the shapes made ahead of the view once it rests: a whole frame
+  // passed with the view where it was (a frame's own move may come after this
+  // check in the same frame). Short of shape zoom the cards come back.
   let restFrame = 0;
   const awaitRest = () => {
     if (restFrame !== 0) return;
@@ -337,11 +338,14 @@ export function createCardCulling(): CardCulling {
       restFrame = 0;
       if (!store || !ahead) return;
       const now = flowView(store).transform;
-      if (now === last) update(store);
-      else {
+      if (now !== last) {
         last = now;
         restFrame = requestAnimationFrame(check);
-      }
+      } else if (isShapeZoom(now[2], nodeLookup(store).size)) {
+        // At shape zoom the pointer still rests where the fit was asked for:
+        // the cards near it are built once it moves over the flow.
+        ahead = false;
+      } else update(store);
     };
     restFrame = requestAnimationFrame(check);
   };
@@ -385,10 +389,8 @@ export function createCardCulling(): CardCulling {
           const zoom = transform[2];
           const shapeZoomNow = isShapeZoom(zoom, nodeLookup(flow).size);
           if (ahead) {
-            // Shapes until the view reaches shape zoom (where the cards near
-            // the pointer are worked out for the view), or rests short of it.
-            if (shapeZoomNow) update(flow);
-            else awaitRest();
+            // Shapes until the view rests; cards come back if it rests short of shape zoom.
+            awaitRest();
             return;
           }
           const stale = shapes !== false ? !shapeZoomNow : shapeZoomNow || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
@@ -428,7 +430,7 @@ export function createCardCulling(): CardCulling {
       if (!store || paused > 0 || shapes !== false) return;
       const { width, height } = flowView(store);
       if (width === 0 || height === 0 || !isShapeZoom(zoom, nodeLookup(store).size)) return;
-      enterShapes(store);
+      enterShapes(store, false);
       ahead = true;
     },
     pause: () => {
