@@ -90,4 +90,19 @@ describe("the host bridge's reply for an opened project", () => {
     const bytes = bridgeAnswering(() => streamedReply([hostReply("/p", encoder.encode("{}"))], "application/octet-stream"));
     expect(new Uint8Array((await bytes.invoke("read_image_path", {})) as ArrayBuffer)).toEqual(hostReply("/p", encoder.encode("{}")));
   });
+
+  const marks = () => performance.getEntriesByType("mark").map((entry) => entry.name);
+  it("marks the answer, all its bytes and the decoded text in the page's performance timeline, in that order", async () => {
+    performance.clearMarks();
+    const opened = bridgeAnswering(() => streamedReply([hostReply(path, encoder.encode(texts[0][1]))], PROJECT_FILE));
+    await opened.invoke("open_project", {});
+    expect(marks()).toEqual(["project reply answer", "project reply bytes", "project reply text"]);
+
+    performance.clearMarks();
+    const json = bridgeAnswering(() => streamedReply([encoder.encode("null")], "application/json; charset=utf-8"));
+    await json.invoke("open_project", {});
+    const broken = bridgeAnswering(() => streamedReply([encoder.encode("{path}\n{}")], PROJECT_FILE));
+    await expect(broken.invoke("open_project", {})).rejects.toMatch(/could not be read/);
+    expect(marks()).toEqual(["project reply answer", "project reply bytes"]);
+  });
 });

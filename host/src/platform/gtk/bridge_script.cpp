@@ -52,9 +52,22 @@ const char* const kBridgeScript = R"js((() => {
   // feed, then the file's bytes as they are on disk. The text is decoded in
   // one pass, byte-order marks kept, and given as the same object a JSON
   // reply of {contents, path} would be.
+  // Its steps go into the page's performance timeline as the marks "project
+  // reply answer" (the host's answer began), "project reply bytes" (all of
+  // it arrived) and "project reply text" (decoded), for profilers and the
+  // desktop benchmarks.
   const exactText = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+  const mark = (step) => {
+    try {
+      performance.mark("project reply " + step);
+    } catch {
+      // A page without the User Timing API reads its replies all the same.
+    }
+  };
   const projectFile = async (command, response) => {
+    mark("answer");
     const bytes = new Uint8Array(await replyBytes(command, response));
+    mark("bytes");
     const newline = bytes.indexOf(10);
     if (newline < 0) throw "The host's reply to the command " + command + " has no line of fields";
     let reply;
@@ -64,6 +77,7 @@ const char* const kBridgeScript = R"js((() => {
     } catch (error) {
       throw "The host's reply to the command " + command + " could not be read: " + String(error);
     }
+    mark("text");
     return reply;
   };
   const invoke = (command, args) => {
