@@ -84,6 +84,14 @@ describe("the host bridge's reply for an opened project", () => {
     await expect(bridge.invoke("open_recent_project", { path })).rejects.toMatch(message);
   });
 
+  it("tells a reply cut short as cut short even when the text it had so far was not UTF-8", async () => {
+    const bytes = hostReply("/p", new Uint8Array([0x7b, 0xed, 0xa0, 0xbd, 0x7d]));
+    const short = streamedReply([bytes], PROJECT_FILE);
+    short.headers.set("Content-Length", String(bytes.length + 8));
+    const bridge = bridgeAnswering(() => short);
+    await expect(bridge.invoke("open_recent_project", { path })).rejects.toMatch(/was cut short/);
+  });
+
   it("leaves the other replies as they were", async () => {
     const json = bridgeAnswering(() => streamedReply([encoder.encode('{"contents":"x","path":"/p"}')], "application/json; charset=utf-8"));
     expect(await json.invoke("open_recent_project", { path })).toEqual({ contents: "x", path: "/p" });
