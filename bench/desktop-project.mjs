@@ -9,7 +9,11 @@
 //   (host/src/platform/gtk/open_times.hpp), split that time: GTK's dialog
 //   until it answers the host with the path, the host reading and checking
 //   the file, the reply through WebKit until the page has the text, and the
-//   page's open steps;
+//   page's open steps; the dialog's part is GTK's own: a Return in its path
+//   field shows its Open button pressed for 250 ms, checks that the typed
+//   file exists and then shows the button pressed for 250 ms again before it
+//   answers (a click on Open answers at once, a double click on a file after
+//   one press), so the ratio is also given for the part after the dialog;
 // - fit: a click on the canvas's fit button, until the middle of the canvas
 //   changes ("changes") and until the page is idle;
 // - the File menu clicked as soon as the fitted view starts to show, until
@@ -198,7 +202,8 @@ for (const project of projects) {
   console.log(`${String(project.nodes).padStart(5)}   ${columns.join("")}`);
 }
 console.log("");
-console.log("where the open goes, seconds from the Return: GTK's dialog until it answers the host with the path; the host's");
+console.log("where the open goes, seconds from the Return: GTK's dialog until it answers the host with the path (GTK's own: the");
+console.log("Open button's pressed look, 250 ms, twice for a typed path); the host's");
 console.log("read and check of the file; the reply handed to WebKit, its answer at the page, all its bytes there, its text");
 console.log("decoded; the page's open steps done (its canvas drawn); in brackets: the part after the dialog, and its ratio to");
 console.log("the plain mount");
