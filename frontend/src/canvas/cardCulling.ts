@@ -28,7 +28,10 @@
 // so but the few nearest the pointer (nearCards.ts), which are built in full;
 // nothing else is built however much of the graph the view shows. Those few are worked out again when the pointer has moved a little
 // over the flow with no button held (a pan moves the flow with the pointer,
-// a drag holds a button), and after the set of nodes changed.
+// a drag holds a button), and after the set of nodes changed. A fit that
+// heads for shape zoom makes the cards shapes before its first frame and
+// keeps them so until the view rests, so no frame on the way builds a card;
+// the cards near the pointer come with the pointer's first move after it.
 import { isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
 import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
 import { createNearCards, setMark } from "./nearCards";
