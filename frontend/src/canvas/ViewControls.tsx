@@ -74,9 +74,10 @@ function ViewControlsView({ canFocusSelection, onFocusSelection }: { canFocusSel
           // On a graph whose cards are shapes at the fitted zoom they become
           // shapes at once, so the frames on the way build no card.
           const fitted = fittedView(store.getState() as unknown as FitState);
-          if (fitted) culling.headFor(fitted.zoom);
-          if (fitted) void flow.setViewport(fitted, { duration: 200, interpolate: "linear" });
-          else if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200, interpolate: "linear" });
+          if (fitted) {
+            culling.headFor(fitted.zoom);
+            void flow.setViewport(fitted, { duration: 200, interpolate: "linear" });
+          } else if (flow.getNodes().length > 0) void flow.fitView({ ...fitViewOptions, duration: 200, interpolate: "linear" });
           else void flow.setViewport({ x: 0, y: 0, zoom: 1 }, { duration: 200 });
         }}
       />
