@@ -10,10 +10,12 @@
 // the page drives itself (bench/lib/project-drive.js, added by this script's
 // server) with pointer, mouse, wheel and key events and posts its figures back.
 //
-//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only]
+//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only [--frames]]
 //
 // --fit-only measures the editor's open and fit alone, without the baseline,
-// and prints each round's fit with its longest gap as well.
+// and prints each round's fit with its longest gap as well; --frames adds
+// each of the fit's frames: the time since the frame before, the zoom, the
+// node elements in the flow and whether the cards were shapes.
 // Sizes are 1,000, 5,000 and 20,000 nodes unless given; figures are medians
 // of N rounds (1 unless given), the pages measured in turn, each in a fresh
 // browser. WebKit reports no long tasks: "longest gap" is the longest time
@@ -53,6 +55,8 @@ const steps = 30;
 const [width, height] = [1440, 900];
 const verbose = process.env.WEBVIEW_CONSOLE === "1";
 const fitOnly = args.includes("--fit-only");
+// With --fit-only: each fit's frames as well.
+const showFrames = args.includes("--frames");
 
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
@@ -124,6 +128,9 @@ try {
     const refused = results.editor.some((result) => result.saveRefused);
     console.log(`\n${nodes} nodes, ${(text.length / 1e6).toFixed(1)} MB          editor   baseline   ratio`);
     if (fitOnly) console.log(`  fits (ms / longest gap): ${results.editor.map((result) => `${Math.round(result.fit)} / ${Math.round(result.fitGap)}`).join(", ")}`);
+    if (fitOnly && showFrames) {
+      for (const result of results.editor) console.log(`  frames (gap ms, zoom, node elements, shapes): ${result.fitFrames.map((entry) => entry.join(" ")).join(" | ")}`);
+    }
     for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
       const value = pick(results.editor, key);
       if (fitOnly && value === undefined) continue;

@@ -49,6 +49,32 @@ function longestGapSince(from) {
   return Math.max(longest, performance.now() - last);
 }
 
+/**
+ * Each frame from `from` on until stopped: the time since the one before
+ * (ms), the view's zoom, how many node elements the flow holds and whether
+ * the cards are drawn as shapes.
+ */
+function traceFrames(from) {
+  const trace = [];
+  let last = from;
+  let running = true;
+  (function step(time) {
+    if (!running) return;
+    if (time !== undefined) {
+      const root = document.querySelector(".react-flow");
+      trace.push([Math.round(time - last), Number(viewZoom().toFixed(3)), root?.querySelectorAll(".react-flow__node").length ?? 0, root?.classList.contains("far-shapes") ? 1 : 0]);
+      last = time;
+    }
+    requestAnimationFrame(step);
+  })();
+  return {
+    stop: () => {
+      running = false;
+      return trace;
+    },
+  };
+}
+
 /** The gaps between frames longer than 50 ms since `from`, in order (ms, rounded). */
 function longGapsSince(from) {
   const gaps = [];
@@ -301,6 +327,7 @@ async function editor() {
 
   const before = viewZoom();
   start = performance.now();
+  const fitFrames = fitOnly ? traceFrames(start) : undefined;
   click(document.querySelector(".fit-view"));
   await until(() => Math.abs(viewZoom() - before) > 1e-3, "the fit");
   await settle();
@@ -308,7 +335,10 @@ async function editor() {
   figures.fitGap = longestGapSince(start);
   figures.fitGaps = longGapsSince(start);
   figures.fitZoom = viewZoom();
-  if (fitOnly) return figures;
+  if (fitOnly) {
+    figures.fitFrames = fitFrames.stop();
+    return figures;
+  }
   Object.assign(figures, await measureSteps({ pan: 1, prefix: "far", nodes: ".react-flow__node-task" }));
   progress("fitted measured");
 

@@ -11,12 +11,13 @@
 // drag ends. The upper drawing is only as large as what it shows and placed
 // over it, so a drag step has the browser paint again only that part of the
 // pane.
-import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
 import { lookupRevision, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
+import { CardCullingContext } from "./sketchCard";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** How many wires React Flow mounts or lets go of in one frame while the canvas switches between shapes and cards. */
@@ -111,6 +112,7 @@ const fittedLayer = { inset: "0 auto auto 0", width: 1, height: 1 } as const;
  */
 export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { wires: readonly WireEnds[]; dragging: () => boolean }) {
   const store = useStoreApi();
+  const culling = useContext(CardCullingContext);
   const latestDragging = useRef(dragging);
   latestDragging.current = dragging;
   const stillCanvas = useRef<HTMLCanvasElement>(null);
@@ -158,7 +160,8 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       const { transform, nodeLookup, width, height } = store.getState();
       const { list: nodes, moves, moved: movedIds } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
-      if (!isShapeZoom(transform[2], nodeLookup.size)) {
+      // The culling can make the cards shapes ahead of the zoom (a fit on its way there).
+      if (!isShapeZoom(transform[2], nodeLookup.size) && culling.cardMode() !== "shapes") {
         blank(still);
         blank(moving);
         view = undefined;
@@ -185,15 +188,18 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     };
     draw();
     redraw.current = draw;
-    const unsubscribe = store.subscribe(() => {
+    const queue = () => {
       if (frame === 0) frame = requestAnimationFrame(drawQueued);
-    });
+    };
+    const unsubscribe = store.subscribe(queue);
+    const unsubscribeMode = culling.subscribeMode(queue);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
       redraw.current = () => {};
       unsubscribe();
+      unsubscribeMode();
     };
-  }, [store]);
+  }, [store, culling]);
   // New wires are drawn at once.
   useEffect(() => {
     latestWires.current = wires;
