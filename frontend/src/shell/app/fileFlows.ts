@@ -34,6 +34,7 @@ import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "
 import { startPngExport } from "./pngExportCommand";
 import { utf8Length } from "../../telemetry/client";
 import { openingWhileRead } from "./openingWhileRead";
+import { surfacesMounted, surfacesPending } from "../../canvas/surfaceMount";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -166,6 +167,12 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       start = performance.now();
       source.place(resolved, removedInputEdges);
       await afterNextFrame();
+      // A large canvas puts its surface into the page a frame later: the
+      // notice stays until that has been drawn too.
+      if (surfacesPending()) {
+        await surfacesMounted();
+        await afterNextFrame();
+      }
       timeOpenStep("canvas", start);
     } finally {
       set((state) => (state.opening ? { ...state, opening: false } : state));
