@@ -139,6 +139,9 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
    */
   const openInSteps = async (source: ProjectSource) => {
     set((state) => ({ ...state, opening: true }));
+    // The project's scale goes to telemetry once the open is over: counting
+    // its nodes and the bytes of its text holds back no step of the open.
+    let reportScale: (() => void) | undefined;
     try {
       await afterNextFrame();
       let start = performance.now();
@@ -159,7 +162,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
           removedInputEdges = count;
         },
       });
-      reportProjectScale(project, source.sizeBytes?.());
+      reportScale = () => reportProjectScale(project, source.sizeBytes?.());
       timeOpenStep("load", start);
       await afterNextFrame();
       const resolved = await resolvePresetConflicts(project, source.library());
@@ -176,6 +179,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       timeOpenStep("canvas", start);
     } finally {
       set((state) => (state.opening ? { ...state, opening: false } : state));
+      reportScale?.();
     }
   };
 
