@@ -88,7 +88,7 @@ async function measure(server, address, what) {
 
 const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}`;
 const plainFlow = () => measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${query}`, "plain React Flow");
-const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}${process.env.EXP ? `&exp=${process.env.EXP}` : ""}`, "the editor");
+const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, "the editor");
 
 const rows = [
   ["open", "open to first paint (ms)", "open"],
