@@ -15,6 +15,10 @@
 // --open-only measures plain React Flow's mount and the editor's open alone
 // and prints each round's timeline of the open: the gaps between frames, the
 // page's own long callbacks (bench/lib/task-hooks.js) and the open's steps.
+// Each browser has a fresh profile, without Mesa's shader cache: the
+// compositor (software OpenGL here) compiles its shaders in the first frames
+// of every page, plain React Flow's as the editor's; MESA_SHADER_CACHE_DIR
+// names a folder that keeps them across the run, as a user's cache does.
 // --fit-only measures the editor's open and fit alone, without the baseline,
 // and prints each round's fit with its longest gap as well.
 // Sizes are 1,000, 5,000 and 20,000 nodes unless given; figures are medians
