@@ -139,13 +139,15 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // styles and lays out the page for the next frame: written during the
     // frame's own callbacks instead, the drawing would have the browser lay
     // out the whole page a second time in that frame.
-    let queued = false;
+    // The first drawing goes over every node: it is made in a task after the
+    // one that mounted the canvas, with the store's changes until then.
+    let queued = true;
     let stopped = false;
     const drawQueued = () => {
       queued = false;
       if (!stopped) draw();
     };
-    draw();
+    const first = setTimeout(drawQueued, 0);
     const unsubscribe = store.subscribe(() => {
       if (queued) return;
       queued = true;
@@ -153,6 +155,7 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     });
     return () => {
       stopped = true;
+      clearTimeout(first);
       unsubscribe();
     };
   }, [store, size]);
