@@ -43,7 +43,7 @@ import { fileURLToPath } from "node:url";
 import { generateProject } from "./lib/generated-project.mjs";
 import { startPageServer } from "./lib/page-server.mjs";
 import { median } from "./lib/project-steps.mjs";
-import { shaderCacheNote } from "./lib/shader-cache.mjs";
+import { shaderCacheFiles, shaderCacheNote } from "./lib/shader-cache.mjs";
 import { requireMiniBrowser, startWebView } from "./lib/webview.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
@@ -167,6 +167,7 @@ try {
       console.log(`${shown.padEnd(30)}${format(value).padStart(8)} ${format(peer).padStart(10)}${ratio}`);
     }
   }
+  console.log(`\nMesa's shader cache held ${shaderCacheFiles()} files at the end`);
 } finally {
   webView.close();
   app.close();

@@ -6,7 +6,7 @@
 // set in this process's environment so that every child inherits it), made
 // for the run and removed when it ends; a folder given in
 // MESA_SHADER_CACHE_DIR is used as it is and kept.
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdtempSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -31,6 +31,15 @@ export function sharedShaderCache() {
 export function shaderCacheNote() {
   const { dir, own } = sharedShaderCache();
   return own
-    ? `Mesa's shader cache: one folder for every browser of the run (${dir}, removed at the end), warmed by a page shown before the first measured one`
-    : `Mesa's shader cache: MESA_SHADER_CACHE_DIR=${dir} for every browser of the run, warmed by a page shown before the first measured one`;
+    ? `Mesa's shader cache: one folder for every browser and editor of the run (${dir}, removed at the end), warmed before the first measured page or editor`
+    : `Mesa's shader cache: MESA_SHADER_CACHE_DIR=${dir} for every browser and editor of the run, warmed before the first measured page or editor`;
+}
+
+/** How many files the run's shader cache holds (Mesa wrote it if any). */
+export function shaderCacheFiles() {
+  try {
+    return readdirSync(sharedShaderCache().dir, { recursive: true, withFileTypes: true }).filter((entry) => entry.isFile()).length;
+  } catch {
+    return 0;
+  }
 }
