@@ -8,6 +8,7 @@ import { memo, useEffect, useId, useRef, type CSSProperties } from "react";
 import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@xyflow/react";
 import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
 import { translate } from "../shell/i18n";
+import { subscribeLookup, type FlowStore } from "./flowInternals";
 import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimapDrawing";
 
 export const minimapSize = { width: 166, height: 106 } as const;
@@ -146,14 +147,18 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
       if (!stopped) draw();
     };
     draw();
-    const unsubscribe = store.subscribe(() => {
+    const queue = () => {
       if (queued) return;
       queued = true;
       queueMicrotask(drawQueued);
-    });
+    };
+    const unsubscribe = store.subscribe(queue);
+    // Nodes a drag moves in React Flow's lookup without telling the store.
+    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queue);
     return () => {
       stopped = true;
       unsubscribe();
+      unsubscribeMoves();
     };
   }, [store, size]);
 

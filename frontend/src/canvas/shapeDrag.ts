@@ -19,6 +19,11 @@ export interface ShapeDrag {
   alt: boolean;
   /** Whether the steps are still held back from the document. */
   holding: boolean;
+  /**
+   * Whether, while held, the steps are shown without telling React Flow's
+   * store: only what draws the lookup itself and the moved elements follow.
+   */
+  quiet: boolean;
   /** The dragged nodes' latest positions (relative to their parents) that the document has not had yet. */
   held: Map<string, Point>;
 }
@@ -33,8 +38,31 @@ export interface SortedChanges<C> {
   handOver: boolean;
 }
 
-export function startShapeDrag(ids: Iterable<string>, alt: boolean, shapes: boolean): ShapeDrag {
-  return { ids: new Set(ids), alt, holding: shapes, held: new Map() };
+export function startShapeDrag(ids: Iterable<string>, alt: boolean, shapes: boolean, quiet = false): ShapeDrag {
+  return { ids: new Set(ids), alt, holding: shapes, quiet: shapes && quiet, held: new Map() };
+}
+
+interface ParentedNode {
+  id: string;
+  parentId?: string;
+  selected?: boolean;
+}
+
+/**
+ * Whether every selected node is one of `ids` or lies inside one of them, at
+ * any depth: then a box around the selection moves with the dragged nodes.
+ */
+export function selectionWithin(nodes: readonly ParentedNode[], ids: ReadonlySet<string>): boolean {
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  return nodes.every((node) => {
+    if (!node.selected) return true;
+    const seen = new Set<string>();
+    for (let at: ParentedNode | undefined = node; at && !seen.has(at.id); at = at.parentId !== undefined ? byId.get(at.parentId) : undefined) {
+      if (ids.has(at.id)) return true;
+      seen.add(at.id);
+    }
+    return false;
+  });
 }
 
 /** Notes the Alt key of a drag step. */
