@@ -14,6 +14,14 @@ import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimap
 export const minimapSize = { width: 166, height: 106 } as const;
 export const compactMinimapSize = { width: 106, height: 70 } as const;
 
+/**
+ * While a drag moves nodes in React Flow's lookup alone, the minimap is drawn
+ * at most this often (ms), and once more after the last move: each drawing
+ * walks every node, and a drag step moves a card by a fraction of one of
+ * the minimap's pixels.
+ */
+export const minimapMoveGap = 100;
+
 const maskStrokeWidth = 2;
 const nodeStrokeWidth = 2;
 const frameMix = (color: string, share: number) => `color-mix(in srgb, ${color} ${share}%, #17232b)`;
@@ -104,7 +112,9 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     const kept: KeptBoxes = { order: [], byId: new Map() };
     // What the paths show (the browser gives colours back in its own notation, so they are not read back).
     let drawn: MinimapDrawing | undefined;
+    let drawnAt = -Infinity;
     const draw = () => {
+      drawnAt = performance.now();
       const state = store.getState();
       const [tx, ty, zoom] = state.transform;
       const view = { x: -tx / zoom, y: -ty / zoom, width: state.width / zoom, height: state.height / zoom };
@@ -154,9 +164,20 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     };
     const unsubscribe = store.subscribe(queue);
     // Nodes a drag moves in React Flow's lookup without telling the store.
-    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queue);
+    let later = 0;
+    const queueMoves = () => {
+      const wait = drawnAt + minimapMoveGap - performance.now();
+      if (wait <= 0) queue();
+      else if (later === 0)
+        later = window.setTimeout(() => {
+          later = 0;
+          queue();
+        }, wait);
+    };
+    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
     return () => {
       stopped = true;
+      window.clearTimeout(later);
       unsubscribe();
       unsubscribeMoves();
     };
