@@ -11,8 +11,8 @@ import type { SnapLookupNode } from "./snapRecord";
 export interface HandMoves {
   /**
    * Places the elements of the nodes `ids` where the lookup has them, and
-   * with `box` the selection box around the selected ones among them under
-   * the transform (every selected node must be among them).
+   * with `box` the selection box around the selected nodes under the
+   * transform (the selected nodes are found at the first such call).
    */
   move: (root: HTMLElement, lookup: ReadonlyMap<string, SnapLookupNode>, ids: ReadonlySet<string>, transform: readonly [number, number, number], box: boolean) => void;
   /** Puts back every element's placement as React Flow last wrote it. */
@@ -38,8 +38,8 @@ export function createHandMoves(): HandMoves {
   let walked = false;
   // The placement React Flow last wrote, of each element moved here.
   const written = new Map<HTMLElement, string>();
-  // The selected nodes among those moved, while the selection box shows.
-  const selected = new Map<string, SnapLookupNode>();
+  // The selected nodes, found once a drag while the selection box shows.
+  let selected: string[] | undefined;
 
   const collect = (root: HTMLElement) => {
     elements = new Map();
@@ -74,11 +74,21 @@ export function createHandMoves(): HandMoves {
         const element = node && elementOf(root, id);
         if (!node || !element) continue;
         place(element, nodePlacement(node));
-        if (node.selected) selected.set(id, node);
-        else selected.delete(id);
       }
-      const boxElement = box && selected.size > 0 ? root.querySelector<HTMLElement>(".react-flow__nodesselection") : null;
-      const placement = boxElement ? selectionPlacement(selected, transform) : undefined;
+      if (!box) return;
+      if (!selected) {
+        const found: string[] = (selected = []);
+        lookup.forEach((node) => {
+          if (node.selected) found.push(node.id);
+        });
+      }
+      const boxElement = root.querySelector<HTMLElement>(".react-flow__nodesselection");
+      const nodes = new Map<string, SnapLookupNode>();
+      for (const id of selected) {
+        const node = lookup.get(id);
+        if (node) nodes.set(id, node);
+      }
+      const placement = boxElement && nodes.size > 0 ? selectionPlacement(nodes, transform) : undefined;
       if (boxElement && placement) place(boxElement, placement);
     },
     restore: () => {
@@ -86,7 +96,7 @@ export function createHandMoves(): HandMoves {
         if (element.style.transform !== placement) element.style.transform = placement;
       }
       written.clear();
-      selected.clear();
+      selected = undefined;
       elements = new Map();
       walked = false;
     },
