@@ -20,21 +20,21 @@ export interface HandMoves {
 }
 
 /** A node element's placement, as React Flow writes it. */
-export const nodePlacement = (node: SnapLookupNode): string => {
+const nodePlacement = (node: SnapLookupNode): string => {
   const at = node.internals.positionAbsolute;
   return `translate(${at.x}px,${at.y}px)`;
 };
 
 /** The selection box's placement around the nodes, as React Flow writes it; undefined when they have no box. */
-export function selectionPlacement(nodes: ReadonlyMap<string, SnapLookupNode>, transform: readonly [number, number, number]): string | undefined {
+function selectionPlacement(nodes: ReadonlyMap<string, SnapLookupNode>, transform: readonly [number, number, number]): string | undefined {
   const { x, y, width, height } = getInternalNodesBounds(nodes as Parameters<typeof getInternalNodesBounds>[0]);
-  if (!Number.isFinite(width) || !Number.isFinite(height) || (width === 0 && height === 0)) return undefined;
+  if (!Number.isFinite(width) || !Number.isFinite(height)) return undefined;
   return `translate(${transform[0]}px,${transform[1]}px) scale(${transform[2]}) translate(${x}px,${y}px)`;
 }
 
 export function createHandMoves(): HandMoves {
-  // The element of each node met so far, by id (null: none in the page).
-  let elements = new Map<string, HTMLElement | null>();
+  // The node elements in the page by id, found at the drag's first step.
+  let elements = new Map<string, HTMLElement>();
   let walked = false;
   // The placement React Flow last wrote, of each element moved here.
   const written = new Map<HTMLElement, string>();
@@ -60,7 +60,7 @@ export function createHandMoves(): HandMoves {
       collect(root);
       element = elements.get(id);
     }
-    return element ?? undefined;
+    return element;
   };
   const place = (element: HTMLElement, placement: string) => {
     if (!written.has(element)) written.set(element, element.style.transform);

@@ -4,7 +4,12 @@
 // few nodes it moves, not a new node list. The positions go to the document
 // once, with the drop; if the view leaves shape zoom first, the positions so
 // far go as one ordinary drag step and the rest of the drag goes the
-// ordinary way. The Alt key seen at any step is kept for the drop.
+// ordinary way. The Alt key seen at any step is kept for the drop. Unless
+// a box around the selection holds nodes the drag does not move, React
+// Flow's store is not told of the steps either, which would have every one of
+// its components look at the nodes again: the shape layer and the minimap
+// follow the lookup's moves, and the canvas places the moved elements itself
+// (handMoves.ts) until the store is told, at the drop or the hand-over.
 import type { NodeChange } from "@xyflow/react";
 
 export interface Point {
