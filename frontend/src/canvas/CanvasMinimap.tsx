@@ -150,13 +150,15 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // styles and lays out the page for the next frame: written during the
     // frame's own callbacks instead, the drawing would have the browser lay
     // out the whole page a second time in that frame.
-    let queued = false;
+    // The first drawing goes over every node: it is made in a task after the
+    // one that mounted the canvas, with the store's changes until then.
+    let queued = true;
     let stopped = false;
     const drawQueued = () => {
       queued = false;
       if (!stopped) draw();
     };
-    draw();
+    const first = setTimeout(drawQueued, 0);
     const queue = () => {
       if (queued) return;
       queued = true;
@@ -177,6 +179,7 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
     return () => {
       stopped = true;
+      clearTimeout(first);
       window.clearTimeout(later);
       unsubscribe();
       unsubscribeMoves();

@@ -12,12 +12,13 @@
 // drag ends. The upper drawing is only as large as what it shows and placed
 // over it, so a drag step has the browser paint again only that part of the
 // pane.
-import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
 import { lookupRevision, subscribeLookup, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
+import { CardCullingContext } from "./sketchCard";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** How many wires React Flow mounts or lets go of in one frame while the canvas switches between shapes and cards. */
@@ -112,6 +113,7 @@ const fittedLayer = { inset: "0 auto auto 0", width: 1, height: 1 } as const;
  */
 export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { wires: readonly WireEnds[]; dragging: () => boolean }) {
   const store = useStoreApi();
+  const culling = useContext(CardCullingContext);
   const latestDragging = useRef(dragging);
   latestDragging.current = dragging;
   const stillCanvas = useRef<HTMLCanvasElement>(null);
@@ -159,7 +161,8 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       const { transform, nodeLookup, width, height } = store.getState();
       const { list: nodes, moves, moved: movedIds } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
-      if (!isShapeZoom(transform[2], nodeLookup.size)) {
+      // The culling can make the cards shapes ahead of the zoom (a fit on its way there).
+      if (!isShapeZoom(transform[2], nodeLookup.size) && culling.cardMode() !== "shapes") {
         blank(still);
         blank(moving);
         view = undefined;
@@ -191,13 +194,15 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     };
     const unsubscribe = store.subscribe(queue);
     const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queue);
+    const unsubscribeMode = culling.subscribeMode(queue);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
       redraw.current = () => {};
       unsubscribe();
       unsubscribeMoves();
+      unsubscribeMode();
     };
-  }, [store]);
+  }, [store, culling]);
   // New wires are drawn at once.
   useEffect(() => {
     latestWires.current = wires;

@@ -85,6 +85,8 @@ import {
   type FlowStore,
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
+import { afterNextFrame } from "../document/files/pageTurn";
+import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
 import { createHandMoves } from "./handMoves";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
@@ -286,6 +288,20 @@ function CanvasStage(props: NodeCanvasAllProps) {
     viewport: graph.viewport ?? { x: 0, y: 0, zoom: 1 },
     fit: graph.viewport === undefined && graph.nodes.length > 0,
   }));
+
+  // A large graph's React Flow surface comes a frame after the stage (see
+  // surfaceMount.ts): the editor around the canvas is drawn first.
+  const [surface, setSurface] = useState(() => !surfaceComesLater(graph.nodes.length));
+  useLayoutEffect(() => {
+    if (surface) return undefined;
+    const release = holdSurface();
+    let live = true;
+    void afterNextFrame().then(() => live && setSurface(true));
+    return () => {
+      live = false;
+      release();
+    };
+  }, [surface]);
 
   const compactPointer = compact && tool === "pointer";
   // Cards far outside the view are sketched and hidden; the far set follows
@@ -624,68 +640,70 @@ function CanvasStage(props: NodeCanvasAllProps) {
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <CardCullingContext.Provider value={culling}>
-        <ReactFlow<CanvasNode, Edge>
-          colorMode="dark"
-          onlyRenderVisibleElements={nearOnly}
-          nodes={display.nodes}
-          edges={flowWires as Edge[]}
-          nodeTypes={canvasNodeTypes}
-          edgeTypes={canvasEdgeTypes}
-          minZoom={minZoom}
-          maxZoom={maxZoom}
-          defaultViewport={mount.viewport}
-          fitView={mount.fit}
-          fitViewOptions={fitViewOptions}
-          selectionOnDrag={!compact && tool === "pointer"}
-          selectionMode={"partial" as never}
-          multiSelectionKeyCode={multiSelectionKeys}
-          panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
-          panActivationKeyCode={null}
-          selectNodesOnDrag={!compactPointer}
-          nodeDragThreshold={3}
-          connectionDragThreshold={4}
-          zoomOnScroll
-          zoomOnPinch
-          zoomOnDoubleClick={false}
-          deleteKeyCode={null}
-          elevateNodesOnSelect={false}
-          zIndexMode="manual"
-          connectOnClick
-          connectionLineComponent={connectionLine}
-          connectionLineStyle={connectionLineStyle}
-          isValidConnection={isValidConnection}
-          ariaLabelConfig={ariaLabelConfig}
-          onNodesChange={handlers.onNodesChange}
-          onEdgesChange={handlers.onEdgesChange}
-          onConnect={handlers.onConnect}
-          onNodeDragStart={handlers.onNodeDragStart}
-          onNodeDrag={handlers.onNodeDrag}
-          onNodeDragStop={handlers.onNodeDragStop}
-          onSelectionStart={handlers.onSelectionStart}
-          onSelectionEnd={handlers.onSelectionEnd}
-          onNodeClick={handlers.onNodeClick}
-          onNodeDoubleClick={handlers.onNodeDoubleClick}
-          onEdgeClick={handlers.onEdgeClick}
-          onEdgeDoubleClick={handlers.onEdgeDoubleClick}
-          onEdgeMouseEnter={handlers.showTooltip}
-          onEdgeMouseMove={handlers.showTooltip}
-          onEdgeMouseLeave={handlers.hideTooltip}
-          onPaneClick={handlers.onPaneClick}
-          onClickConnectStart={handlers.onClickConnectStart}
-          onClickConnectEnd={handlers.onClickConnectEnd}
-          onInit={handlers.onInit}
-          onMoveStart={handlers.hideTooltip}
-          onMoveEnd={handlers.onMoveEnd}
-        >
-          {guides && <DragGuidesOverlay guides={guides} />}
-          <CanvasBackground />
-          <FarShapeLayer wires={display.edges} dragging={isDragging} />
-          <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
-          {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
-          <CanvasMinimap compact={compact} />
-          {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
-          {!display.anyShown && <CanvasEmptyHint />}
-        </ReactFlow>
+        {surface && (
+          <ReactFlow<CanvasNode, Edge>
+            colorMode="dark"
+            onlyRenderVisibleElements={nearOnly}
+            nodes={display.nodes}
+            edges={flowWires as Edge[]}
+            nodeTypes={canvasNodeTypes}
+            edgeTypes={canvasEdgeTypes}
+            minZoom={minZoom}
+            maxZoom={maxZoom}
+            defaultViewport={mount.viewport}
+            fitView={mount.fit}
+            fitViewOptions={fitViewOptions}
+            selectionOnDrag={!compact && tool === "pointer"}
+            selectionMode={"partial" as never}
+            multiSelectionKeyCode={multiSelectionKeys}
+            panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
+            panActivationKeyCode={null}
+            selectNodesOnDrag={!compactPointer}
+            nodeDragThreshold={3}
+            connectionDragThreshold={4}
+            zoomOnScroll
+            zoomOnPinch
+            zoomOnDoubleClick={false}
+            deleteKeyCode={null}
+            elevateNodesOnSelect={false}
+            zIndexMode="manual"
+            connectOnClick
+            connectionLineComponent={connectionLine}
+            connectionLineStyle={connectionLineStyle}
+            isValidConnection={isValidConnection}
+            ariaLabelConfig={ariaLabelConfig}
+            onNodesChange={handlers.onNodesChange}
+            onEdgesChange={handlers.onEdgesChange}
+            onConnect={handlers.onConnect}
+            onNodeDragStart={handlers.onNodeDragStart}
+            onNodeDrag={handlers.onNodeDrag}
+            onNodeDragStop={handlers.onNodeDragStop}
+            onSelectionStart={handlers.onSelectionStart}
+            onSelectionEnd={handlers.onSelectionEnd}
+            onNodeClick={handlers.onNodeClick}
+            onNodeDoubleClick={handlers.onNodeDoubleClick}
+            onEdgeClick={handlers.onEdgeClick}
+            onEdgeDoubleClick={handlers.onEdgeDoubleClick}
+            onEdgeMouseEnter={handlers.showTooltip}
+            onEdgeMouseMove={handlers.showTooltip}
+            onEdgeMouseLeave={handlers.hideTooltip}
+            onPaneClick={handlers.onPaneClick}
+            onClickConnectStart={handlers.onClickConnectStart}
+            onClickConnectEnd={handlers.onClickConnectEnd}
+            onInit={handlers.onInit}
+            onMoveStart={handlers.hideTooltip}
+            onMoveEnd={handlers.onMoveEnd}
+          >
+            {guides && <DragGuidesOverlay guides={guides} />}
+            <CanvasBackground />
+            <FarShapeLayer wires={display.edges} dragging={isDragging} />
+            <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
+            {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
+            <CanvasMinimap compact={compact} />
+            {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
+            {!display.anyShown && <CanvasEmptyHint />}
+          </ReactFlow>
+        )}
       </CardCullingContext.Provider>
       <CanvasToolbar
         tool={tool}
