@@ -4,7 +4,8 @@
 // drawn again at the start of the frame after a change to React Flow's store
 // that moves the view or a node (React Flow keeps one node map and puts a new
 // node list in the store when a node changes; a drag at shape zoom moves
-// nodes in that map without a new list, see flowInternals.ts). It is two
+// nodes in that map without a new list and without telling the store, only
+// those subscribed to the map's moves, see flowInternals.ts). It is two
 // drawings, one over the other (shapeScene.ts): the nodes a drag moves, with
 // their wires, on the upper one, drawn again on each step, and every other
 // node and wire on the lower one, left as it is until the view moves or the
@@ -15,7 +16,7 @@ import { memo, useContext, useEffect, useMemo, useRef, useState, useSyncExternal
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
-import { lookupRevision, type FlowStore } from "./flowInternals";
+import { lookupRevision, subscribeLookup, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import { CardCullingContext } from "./sketchCard";
 import type { SnapLookupNode } from "./snapRecord";
@@ -192,11 +193,13 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       if (frame === 0) frame = requestAnimationFrame(drawQueued);
     };
     const unsubscribe = store.subscribe(queue);
+    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queue);
     const unsubscribeMode = culling.subscribeMode(queue);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
       redraw.current = () => {};
       unsubscribe();
+      unsubscribeMoves();
       unsubscribeMode();
     };
   }, [store, culling]);

@@ -70,7 +70,9 @@ import { DragGuidesOverlay } from "./DragGuidesOverlay";
 import {
   clearClickConnection,
   flowRoot,
+  flowNodes,
   flowToClient,
+  flowView,
   flowZoom,
   hasClickConnection,
   isNodesSelectionActive,
@@ -86,9 +88,10 @@ import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { afterNextFrame } from "../document/files/pageTurn";
 import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
+import { createHandMoves } from "./handMoves";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
-import { finishChanges, noteAlt, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
+import { finishChanges, noteAlt, selectionWithin, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
 import { adjustNodeChanges, startSnapRecord, type SnapRecord } from "./snapRecord";
 import type { DragGuides } from "./snapping";
 import { TaskCard } from "./TaskCard";
@@ -253,6 +256,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // The running drag's steps, held back from the document while the cards are shapes.
   const shapeDrag = useRef<ShapeDrag | undefined>(undefined);
   const [kept] = useState(keptFlowNodes);
+  // The elements such a drag moves itself while React Flow is not told of its steps.
+  const [hand] = useState(createHandMoves);
   const pressPoint = useRef<{ x: number; y: number } | undefined>(undefined);
   const isDragging = useCallback(() => dragging.current, []);
 
@@ -441,7 +446,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
 
     /** Changes for the document; positions held during a drag go with them, after React Flow's nodes are put back as the document gave them. */
     const toDocument = (list: NodeChange<CanvasNode>[], handOver: boolean) => {
-      if (handOver) restoreLookup(store, kept);
+      if (handOver) {
+        hand.restore();
+        restoreLookup(store, kept);
+      }
       if (list.length > 0) latest.current.onNodesChange(list);
     };
 
@@ -455,7 +463,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
       const drag = shapeDrag.current;
       if (drag) {
         const sorted = sortChanges(drag, list, culling.cardMode() === "shapes");
-        moveInLookup(store, sorted.moves, kept);
+        const moved = moveInLookup(store, sorted.moves, kept, drag.quiet);
+        const root = flowRoot(store);
+        if (drag.quiet && moved.size > 0 && root) hand.move(root, nodeLookup(store), moved, flowView(store).transform, isNodesSelectionActive(store));
         toDocument(sorted.pass, sorted.handOver);
       } else toDocument(list, false);
     };
@@ -474,11 +484,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
         grab.current = startGrab(pressPoint.current, clientPointOf(event as MouseEvent | TouchEvent), flowZoom(store), nodes);
-        shapeDrag.current = startShapeDrag(
-          nodes.map((item) => item.id),
-          event.altKey === true,
-          culling.cardMode() === "shapes",
-        );
+        // Its steps are shown without telling React Flow's store unless a box
+        // around the selection shows nodes the drag does not move.
+        const ids = new Set(nodes.map((item) => item.id));
+        const box = isNodesSelectionActive(store) || (node.selected && pendingBoxNode.current === node.id);
+        const quiet = !box || selectionWithin(flowNodes(store), ids);
+        shapeDrag.current = startShapeDrag(ids, event.altKey === true, culling.cardMode() === "shapes", quiet);
         captureNodeDrag(press.current);
         latest.current.onDragStart(event.altKey === true);
         const record = startSnapRecord(
@@ -581,7 +592,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         setPending(undefined);
       },
     };
-  }, [store, culling, kept]);
+  }, [store, culling, kept, hand]);
 
   // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
   // takes the positions held so far to the document at once; the drag goes
