@@ -133,8 +133,23 @@ export function unwritableValueMessage(value: unknown, strings = true): string |
  * reading the text itself can tell what it gives.
  */
 export function readsBackUnchanged(value: unknown, text: string): boolean {
-  if (surrogateEscape.test(text)) return false;
+  if (hasSurrogateEscape(text)) return false;
   return readsBackAt(value, 0);
+}
+
+const upperHalfDigit = /^[89a-fA-F]$/;
+
+/**
+ * Whether the text holds what `surrogateEscape` matches: a backslash, "u",
+ * "d" or "D", then 8 to f. It looks only where "\u" is, which most project
+ * texts hold nowhere, instead of running the pattern over every character.
+ */
+export function hasSurrogateEscape(text: string): boolean {
+  for (let at = text.indexOf("\\u"); at !== -1; at = text.indexOf("\\u", at + 1)) {
+    const lead = text.charCodeAt(at + 2);
+    if ((lead === 0x64 || lead === 0x44) && upperHalfDigit.test(text.charAt(at + 3))) return true;
+  }
+  return false;
 }
 
 // Whether `value`, inside `depth` arrays and objects, is made of plain JSON
