@@ -156,10 +156,11 @@ describe("on the desktop", () => {
 
   // Whether a task queued before the save ran before the host got the text:
   // a short save is checked and sent in the task it starts in, a long one
-  // lets the page draw and take input between its steps; a save as alike.
+  // lets the page draw and take input between its steps; a save as always
+  // lets the page draw first, its choice of place having just closed.
   it.each([
     ["a save, its check short", false, 0, () => saveLocalProject({ kind: "desktop", path: "/p/a.vellicor" }, project)],
-    ["a save as, its check short", false, 0, () => saveLocalProjectAs(project)],
+    ["a save as, its check short", true, 0, () => saveLocalProjectAs(project)],
     ["a save, its check long", true, 30, () => saveLocalProject({ kind: "desktop", path: "/p/a.vellicor" }, project)],
     ["a save as, its check long", true, 30, () => saveLocalProjectAs(project)],
   ])("%s: the page turns before the host gets the text: %s", async (_, turns, msPerReading, save) => {

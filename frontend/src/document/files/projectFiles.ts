@@ -8,7 +8,7 @@ import { checkProjectBeforeSave } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { pauseWhenLong } from "./pageTurn";
+import { nextPageTurn, pauseWhenLong } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -90,11 +90,9 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
-  // As a save in place: a short check runs in the task it starts in, and a
-  // long one turns the page once its steps have run a while, drawing the
-  // closed choice of place and the busy editor then. Turning before every
-  // step would wait for a frame of the whole page each time.
-  const contents = await checkProjectBeforeSave(project, pauseWhenLong());
+  // Every step turns the page: the choice of where to save has just closed,
+  // and the page draws that first.
+  const contents = await checkProjectBeforeSave(project, nextPageTurn);
   const filename = projectFileName(project);
   if (isDesktop) {
     const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, contents));
