@@ -4,7 +4,16 @@
 // - open: Ctrl+O, the local file, the path typed into GTK's open dialog; the
 //   time runs from the Return that confirms the dialog until the window shows
 //   the project's name in the header ("shown") and until the page answers a
-//   status request through the automation folder at once ("idle");
+//   status request through the automation folder at once ("idle"); the open's
+//   own steps, as the editor writes them with VELLICOR_OPEN_TIMES set
+//   (host/src/platform/gtk/open_times.hpp), split that time: GTK's dialog
+//   until it answers the host with the path, the host reading and checking
+//   the file, the reply through WebKit until the page has the text, and the
+//   page's open steps; the dialog's part is GTK's own: a Return in its path
+//   field shows its Open button pressed for 250 ms, checks that the typed
+//   file exists and then shows the button pressed for 250 ms again before it
+//   answers (a click on Open answers at once, a double click on a file after
+//   one press), so the ratio is also given for the part after the dialog;
 // - fit: a click on the canvas's fit button, until the middle of the canvas
 //   changes ("changes") and until the page is idle;
 // - the File menu clicked as soon as the fitted view starts to show, until
@@ -32,7 +41,7 @@ import { join } from "node:path";
 import { AutomationDriver } from "../tests/lib/automation-driver.mjs";
 import { Desktop, WINDOW } from "../tests/e2e/desktop.mjs";
 import { OPEN_DIALOG, drawnDialog, typeIntoDialog } from "../tests/e2e/files-steps.mjs";
-import { sandbox, waitFor } from "../tests/e2e/lib.mjs";
+import { openTimes, sandbox, waitFor } from "../tests/e2e/lib.mjs";
 import { confirmDialog } from "../tests/e2e/native-dialog.mjs";
 import { ScreenReference, waitForLook } from "../tests/e2e/screen-reference.mjs";
 import { changedPixels } from "../tests/e2e/window-image.mjs";
@@ -46,6 +55,19 @@ const rounds = Math.max(1, Number(args.find((arg) => arg.startsWith("--rounds=")
 const sizes = args.filter((arg) => !arg.startsWith("--")).map(Number).filter((value) => value > 0);
 const counts = sizes.length > 0 ? sizes : [1000, 5000, 20000];
 const LONG = 600000;
+// The editors started here write the open's steps with their times.
+process.env.VELLICOR_OPEN_TIMES = "1";
+
+// The open's split: each figure from the Return, the step's name in the editor's output.
+const OPEN_STEPS = [
+  ["answered", "dialog-answered"],
+  ["read", "reply-ready"],
+  ["handed", "reply-handed"],
+  ["answer", "project-reply-answer"],
+  ["bytes", "project-reply-bytes"],
+  ["text", "project-reply-text"],
+  ["pageOpen", "open-canvas-end"],
+];
 
 /** The middle of the canvas, clear of the zoom controls, the minimap and the File menu. */
 function canvasMiddle(canvas) {
@@ -113,6 +135,9 @@ async function editorRound(reference, { text, name }) {
     });
     Object.assign(figures, seen);
     figures.openIdle = (await waitForIdle(driver)) - start;
+    const times = openTimes(desktop.editor.output);
+    const returned = performance.timeOrigin + start;
+    for (const [key, step] of OPEN_STEPS) figures[`step_${key}`] = times[step] === undefined ? NaN : times[step] - returned;
 
     await desktop.pointerAway();
     const before = await desktop.grab();
@@ -176,10 +201,25 @@ for (const project of projects) {
   columns.push(...["fitChanges", "fitIdle", "menuAfterFit", "menuBefore"].map((key) => seconds(figure(key), key === "fitChanges" ? 10 : 8)));
   console.log(`${String(project.nodes).padStart(5)}   ${columns.join("")}`);
 }
-console.log("each round (open dialog/sign/shown/idle, fit changes/idle, menu after/before):");
+console.log("");
+console.log("where the open goes, seconds from the Return: GTK's dialog until it answers the host with the path (GTK's own: the");
+console.log("Open button's pressed look, 250 ms, twice for a typed path); the host's");
+console.log("read and check of the file; the reply handed to WebKit, its answer at the page, all its bytes there, its text");
+console.log("decoded; the page's open steps done (its canvas drawn); in brackets: the part after the dialog, and its ratio to");
+console.log("the plain mount");
+console.log("nodes    dialog    read  handed  answer   bytes    text    page   shown  (after dialog  ratio)");
+for (const project of projects) {
+  const runs = results.get(project.count);
+  const figure = (key) => median(runs.map((run) => run[key]));
+  const columns = OPEN_STEPS.map(([key]) => seconds(figure(`step_${key}`)));
+  const after = median(runs.map((run) => run.openShown - run.step_answered));
+  console.log(`${String(project.nodes).padStart(5)} ${columns.join("")}${seconds(figure("openShown"))}  (${seconds(after, 12)}${(after / plain).toFixed(2).padStart(7)})`);
+}
+console.log("each round (open dialog/sign/shown/idle, fit changes/idle, menu after/before; split: the line above):");
 for (const project of projects) {
   for (const run of results.get(project.count)) {
     const values = ["openDialogGone", "openSign", "openShown", "openIdle", "fitChanges", "fitIdle", "menuAfterFit", "menuBefore"].map((key) => seconds(run[key], 0));
-    console.log(`${String(project.nodes).padStart(5)}   ${values.join(" ")}`);
+    const steps = OPEN_STEPS.map(([key]) => seconds(run[`step_${key}`], 0));
+    console.log(`${String(project.nodes).padStart(5)}   ${values.join(" ")}   split ${steps.join(" ")}`);
   }
 }

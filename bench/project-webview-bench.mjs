@@ -10,10 +10,19 @@
 // the page drives itself (bench/lib/project-drive.js, added by this script's
 // server) with pointer, mouse, wheel and key events and posts its figures back.
 //
-//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only]
+//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only [--frames] | --open-only]
 //
+// --open-only measures plain React Flow's mount and the editor's open alone
+// and prints each round's timeline of the open: the gaps between frames, the
+// page's own long callbacks (bench/lib/task-hooks.js) and the open's steps.
+// Each browser has a fresh profile, without Mesa's shader cache: the
+// compositor (software OpenGL here) compiles its shaders in the first frames
+// of every page, plain React Flow's as the editor's; MESA_SHADER_CACHE_DIR
+// names a folder that keeps them across the run, as a user's cache does.
 // --fit-only measures the editor's open and fit alone, without the baseline,
-// and prints each round's fit with its longest gap as well.
+// and prints each round's fit with its longest gap as well; --frames adds
+// each of the fit's frames: the time since the frame before, the zoom, the
+// node elements in the flow and whether the cards were shapes.
 // Sizes are 1,000, 5,000 and 20,000 nodes unless given; figures are medians
 // of N rounds (1 unless given), the pages measured in turn, each in a fresh
 // browser. WebKit reports no long tasks: "longest gap" is the longest time
@@ -53,12 +62,17 @@ const steps = 30;
 const [width, height] = [1440, 900];
 const verbose = process.env.WEBVIEW_CONSOLE === "1";
 const fitOnly = args.includes("--fit-only");
+// With --fit-only: each fit's frames as well.
+const showFrames = args.includes("--frames");
+const openOnly = args.includes("--open-only");
 
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
   "/__bench/view-probes.mjs": readFileSync(join(root, "bench/lib/view-probes.mjs")),
+  "/__bench/task-hooks.js": readFileSync(join(root, "bench/lib/task-hooks.js")),
 };
-const htmlTail = '<script type="module" src="/__bench/drive.js"></script>';
+// The hooks are a classic script, so they run before the page's modules.
+const htmlTail = `${openOnly ? '<script src="/__bench/task-hooks.js"></script>' : ""}<script type="module" src="/__bench/drive.js"></script>`;
 // The project the editor opens, changed for each size.
 const files = {};
 const onProgress = (text) => verbose && console.error(`  ${new Date().toISOString().slice(11, 19)} ${text}`);
@@ -80,7 +94,7 @@ async function measure(server, address, what) {
   }
 }
 
-const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}`;
+const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}`;
 const plainFlow = () => measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${query}`, "plain React Flow");
 const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, "the editor");
 
@@ -123,10 +137,19 @@ try {
     const pick = (list, key) => median(list.map((result) => result[key]));
     const refused = results.editor.some((result) => result.saveRefused);
     console.log(`\n${nodes} nodes, ${(text.length / 1e6).toFixed(1)} MB          editor   baseline   ratio`);
+    if (openOnly) {
+      for (const [round, result] of results.editor.entries()) {
+        console.log(`  round ${round + 1}: open ${Math.round(result.open)} ms (plain ${Math.round(results.plain[round].open)}), longest gap ${Math.round(result.openGap)}, started at ${(result.openStartWall / 1000).toFixed(3)} s wall clock`);
+        console.log(`    ${result.timeline.join(", ")}`);
+      }
+    }
     if (fitOnly) console.log(`  fits (ms / longest gap): ${results.editor.map((result) => `${Math.round(result.fit)} / ${Math.round(result.fitGap)}`).join(", ")}`);
+    if (fitOnly && showFrames) {
+      for (const result of results.editor) console.log(`  frames (gap ms, zoom, node elements, shapes): ${result.fitFrames.map((entry) => entry.join(" ")).join(" | ")}`);
+    }
     for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
       const value = pick(results.editor, key);
-      if (fitOnly && value === undefined) continue;
+      if ((fitOnly || openOnly) && value === undefined) continue;
       const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
       const ratio = value === undefined || peer === undefined || better === "none" ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
       const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));

@@ -23,6 +23,8 @@ const projectName = params.get("name");
 const steps = Number(params.get("steps") ?? 30);
 // Only the open and the fit from zoom 1 (the bench's --fit-only).
 const fitOnly = params.get("fitOnly") === "1";
+// Only the open, with a timeline of its frame gaps, tasks and steps (the bench's --open-only).
+const openOnly = params.get("openOnly") === "1";
 const width = Number(params.get("width") ?? 1440);
 const height = Number(params.get("height") ?? 900);
 
@@ -47,6 +49,32 @@ function longestGapSince(from) {
     last = time;
   }
   return Math.max(longest, performance.now() - last);
+}
+
+/**
+ * Each frame from `from` on until stopped: the time since the one before
+ * (ms), the view's zoom, how many node elements the flow holds and whether
+ * the cards are drawn as shapes.
+ */
+function traceFrames(from) {
+  const trace = [];
+  let last = from;
+  let running = true;
+  (function step(time) {
+    if (!running) return;
+    if (time !== undefined) {
+      const root = document.querySelector(".react-flow");
+      trace.push([Math.round(time - last), Number(viewZoom().toFixed(3)), root?.querySelectorAll(".react-flow__node").length ?? 0, root?.classList.contains("far-shapes") ? 1 : 0]);
+      last = time;
+    }
+    requestAnimationFrame(step);
+  })();
+  return {
+    stop: () => {
+      running = false;
+      return trace;
+    },
+  };
 }
 
 /** The gaps between frames longer than 50 ms since `from`, in order (ms, rounded). */
@@ -188,6 +216,37 @@ function noticeShown(text) {
   });
 }
 
+/**
+ * What happened in the page from `from` on, in page time from `from` (ms,
+ * rounded): each gap between frames over 40 ms with how much of it the page's
+ * own callbacks timed by bench/lib/task-hooks.js took (the rest is the
+ * engine's own work: style, layout, paint, collection, or work in promise
+ * continuations), those callbacks of 8 ms or longer, and the open's steps
+ * from the performance timeline, in order.
+ */
+function openTimeline(from) {
+  const at = (time) => Math.round(time - from);
+  const tasks = (window.__benchTasks ?? []).filter((task) => task.start >= from);
+  const events = [];
+  let last = from;
+  for (const time of frames) {
+    if (time < from) continue;
+    if (time - last > 40) {
+      const inside = tasks.filter((task) => task.start >= last && task.start < time);
+      const busy = inside.reduce((sum, task) => sum + task.length, 0);
+      events.push({ at: at(last), text: `gap ${Math.round(time - last)} (callbacks ${Math.round(busy)} in ${inside.length})` });
+    }
+    last = time;
+  }
+  for (const task of tasks) {
+    if (task.length >= 8) events.push({ at: at(task.start), text: `${task.kind} ${Math.round(task.length)}` });
+  }
+  for (const entry of performance.getEntriesByType("measure")) {
+    if (entry.startTime >= from) events.push({ at: at(entry.startTime), text: `${entry.name} ${Math.round(entry.duration)}` });
+  }
+  return events.sort((a, b) => a.at - b.at).map((event) => `${event.at}: ${event.text}`);
+}
+
 const allShown = () => {
   const nodes = [...document.querySelectorAll(".react-flow__node")];
   return nodes.length > 0 && nodes.every((node) => node.style.visibility !== "hidden");
@@ -199,6 +258,7 @@ async function plain() {
   await until(() => document.querySelectorAll(".react-flow__node").length === count && allShown(), "the plain nodes");
   await settle();
   const figures = { open: performance.now(), openGap: longestGapSince(0), viewport: [innerWidth, innerHeight] };
+  if (openOnly) return figures;
   await zoomTo(1);
   Object.assign(figures, await measureSteps({ pan: 0, prefix: "one" }));
   await zoomTo(0.12);
@@ -293,6 +353,12 @@ async function editor() {
   figures.openGaps = longGapsSince(start);
   Object.assign(figures, openStepTimes());
   progress("opened");
+  if (openOnly) {
+    figures.timeline = openTimeline(start);
+    // The open's start in wall-clock time (ms), to line the timeline up with a system profiler's.
+    figures.openStartWall = performance.timeOrigin + start;
+    return figures;
+  }
 
   await zoomTo(1);
   if (fitOnly) await settle();
@@ -301,6 +367,7 @@ async function editor() {
 
   const before = viewZoom();
   start = performance.now();
+  const fitFrames = fitOnly ? traceFrames(start) : undefined;
   click(document.querySelector(".fit-view"));
   await until(() => Math.abs(viewZoom() - before) > 1e-3, "the fit");
   await settle();
@@ -308,7 +375,10 @@ async function editor() {
   figures.fitGap = longestGapSince(start);
   figures.fitGaps = longGapsSince(start);
   figures.fitZoom = viewZoom();
-  if (fitOnly) return figures;
+  if (fitOnly) {
+    figures.fitFrames = fitFrames.stop();
+    return figures;
+  }
   Object.assign(figures, await measureSteps({ pan: 1, prefix: "far", nodes: ".react-flow__node-task" }));
   progress("fitted measured");
 

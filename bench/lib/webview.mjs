@@ -4,7 +4,7 @@
 // is given the benchmark's size; the browser keeps its storage in a folder of
 // its own, so no page finds what an earlier one left.
 import { spawn } from "node:child_process";
-import { existsSync, mkdtempSync, readdirSync, rmSync } from "node:fs";
+import { existsSync, mkdtempSync, openSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 
@@ -53,6 +53,8 @@ export async function startWebView({ width = 1440, height = 900 } = {}) {
   const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL";
   // WEBVIEW_CONSOLE=1 prints the pages' console messages.
   const consoleArgs = process.env.WEBVIEW_CONSOLE === "1" ? ["--enable-write-console-messages-to-stdout=true"] : [];
+  // WEBVIEW_STDERR=<file> appends the browsers' own error output to a file (with JSC_logGC=1, say, JavaScriptCore's collections).
+  const errorOutput = process.env.WEBVIEW_STDERR ? openSync(process.env.WEBVIEW_STDERR, "a") : "ignore";
   let shown = 0;
   // Browsers still open; a benchmark stopped early ends them and the display with it.
   const open = new Set();
@@ -68,7 +70,7 @@ export async function startWebView({ width = 1440, height = 900 } = {}) {
     shown += 1;
     const profile = join(home, String(shown));
     const browserEnv = { ...env, HOME: profile, XDG_DATA_HOME: join(profile, "data"), XDG_CACHE_HOME: join(profile, "cache"), XDG_CONFIG_HOME: join(profile, "config") };
-    const browser = spawn(miniBrowserPath, [...consoleArgs, "--full-screen", url], { env: browserEnv, stdio: ["ignore", consoleArgs.length > 0 ? "inherit" : "ignore", "ignore"] });
+    const browser = spawn(miniBrowserPath, [...consoleArgs, "--full-screen", url], { env: browserEnv, stdio: ["ignore", consoleArgs.length > 0 ? "inherit" : "ignore", errorOutput] });
     open.add(browser);
     // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
     spawn("xdotool", ["search", "--sync", "--all", "--onlyvisible", "--pid", String(browser.pid), "--class", "MiniBrowser", "windowsize", "%@", String(width), String(height)], { env, stdio: "ignore" });

@@ -101,7 +101,7 @@ for (const { way, pickers } of [
   { way: "the browser's open picker", pickers: true },
   { way: "the file input", pickers: false },
 ]) {
-  test(`a project opened through ${way} is recorded with the size of its file in UTF-8 bytes, and its steps are timed in the page`, async () => {
+  test(`a project opened through ${way} is recorded with the size of its file in UTF-8 bytes once it is drawn, and its steps are timed in the page`, async () => {
     const bytes = Buffer.byteLength(chineseText);
     assert.notEqual(sizeBucket(bytes), sizeBucket(chineseText.length), "the fixture tells bytes from characters");
     const storage = { "vellicor.telemetry.enabled": "true" };
@@ -127,6 +127,12 @@ for (const { way, pickers } of [
     const steps = await page.evaluate(() => performance.getEntriesByType("measure").filter((entry) => entry.name.startsWith("open ")).map((entry) => [entry.name, entry.startTime, entry.duration]));
     assert.deepEqual(steps.map(([name]) => name), ["open read", "open load", "open canvas"]);
     for (let index = 1; index < steps.length; index += 1) assert.ok(steps[index][1] >= steps[index - 1][1] + steps[index - 1][2], JSON.stringify(steps));
+    // The scale is recorded once the open is over: after its canvas was drawn.
+    const canvasDrawn = await page.evaluate(() => {
+      const canvas = performance.getEntriesByName("open canvas", "measure").at(-1);
+      return performance.timeOrigin + canvas.startTime + canvas.duration;
+    });
+    assert.ok(records[0].occurred_at >= canvasDrawn - 2, `recorded ${canvasDrawn - records[0].occurred_at} ms before the canvas was drawn`);
     assert.deepEqual(problems, []);
     await context.close();
   });

@@ -5,7 +5,9 @@
 // frame's members follow it while it is dragged, and Alt held at some step
 // of a drag drops the card into the frame under it. A wheel zoom that takes
 // the view out of shape zoom during a drag hands the positions so far to the
-// document at once, and the drag goes on (still one undo step).
+// document at once, and the drag goes on (still one undo step). While a card
+// is dragged the minimap and the shape layer's moving drawing follow it, and
+// a box around a selection follows the selection's drag.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -85,20 +87,47 @@ test("drags on a fitted 5,000-node project reach the document at the drop, or wh
     }
   };
 
+  /** The minimap's drawing and the place of the shape layer's moving drawing. */
+  const drawings = () =>
+    page.evaluate(() => ({
+      minimap: [...document.querySelectorAll(".minimap-nodes path")].map((path) => path.getAttribute("d")).join(" "),
+      moving: (() => {
+        // The moving drawing's place, size and pixels.
+        const canvas = document.querySelectorAll(".far-shapes-layer")[1];
+        const { data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+        let sum = 0;
+        for (let index = 0; index < data.length; index += 1) sum = (sum * 31 + data[index]) % 1000000007;
+        return `${canvas.style.transform} ${canvas.width}x${canvas.height} ${sum}`;
+      })(),
+    }));
+  /** The box around the selection, in client pixels. */
+  const selectionBox = () => page.evaluate(() => document.querySelector(".react-flow__nodesselection-rect")?.getBoundingClientRect().toJSON());
+
   // A card dragged: while the pointer moves the card follows it, but the document has no change yet.
   const label = await stateLabel(page);
   assert.equal(await undoButton(page).isEnabled(), false, "nothing to undo after opening");
   const card = firstNode(block);
   const start = await drawnAt(page, card);
   const pressed = await grip(card, { x: 60, y: 30 });
+  await page.mouse.move(pressed.x + 6, pressed.y + 4);
+  await frames(page);
+  const drawnBefore = await drawings();
+  let drawn = drawnBefore;
+  let placed = await drawnAt(page, card);
   let followed = false;
-  await moveBy(pressed, 36, 24, 12, async (step) => {
+  await moveBy({ x: pressed.x + 6, y: pressed.y + 4 }, 30, 20, 12, async (step) => {
+    // A step may leave the card where it is (it snaps to a guide); a step that moves it redraws its shape.
+    const [now, place] = [await drawings(), await drawnAt(page, card)];
+    if (place.x !== placed.x || place.y !== placed.y) assert.ok(now.moving !== drawn.moving, `the moving shapes follow the card at step ${step}`);
+    [drawn, placed] = [now, place];
     if (step < 4) return;
     if ((await drawnAt(page, card)).x > start.x + 1) followed = true;
     assert.equal(await undoButton(page).isEnabled(), false, `nothing recorded at step ${step} of the drag`);
     assert.equal(await stateLabel(page), label, `the project is as it was at step ${step} of the drag`);
   });
   assert.ok(followed, "the card follows the pointer during the drag");
+  // The minimap draws on a grid of its own pixels: the whole drag moves the card across several.
+  assert.ok(drawn.minimap !== drawnBefore.minimap, "the minimap follows the card before the drop");
   await page.mouse.up();
   await settled(page);
   const dropped = await drawnAt(page, card);
@@ -110,6 +139,37 @@ test("drags on a fitted 5,000-node project reach the document at the drop, or wh
   await settled(page);
   near(await drawnAt(page, card), start, 0.01, "the card is back after one undo");
   assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
+
+  // A marquee from the gap below the block's lower right corner selects the frame and two of its cards; dragging one of the cards drags the frame, and the box around the selection follows at every step.
+  const blockAt = placeIn(project, `group-${block}`);
+  const marqueeFrom = toClient({ x: blockAt.x + 1350, y: blockAt.y + 850 });
+  const marqueeTo = toClient({ x: blockAt.x + 700, y: blockAt.y + 600 });
+  await page.mouse.move(marqueeFrom.x, marqueeFrom.y);
+  await page.mouse.down();
+  await moveBy(marqueeFrom, marqueeTo.x - marqueeFrom.x, marqueeTo.y - marqueeFrom.y, 8);
+  await page.mouse.up();
+  await frames(page);
+  const selected = await page.evaluate(() => [...document.querySelectorAll(".react-flow__node.selected")].map((item) => item.dataset.id));
+  assert.ok(selected.includes(`group-${block}`) && selected.length >= 3, `the marquee selected the frame and some of its cards: ${selected}`);
+  const boxStart = await selectionBox();
+  assert.ok(boxStart, "the selection has its box");
+  const boxed = selected.find((id) => id !== `group-${block}`);
+  const boxedPressed = await grip(boxed, { x: 60, y: 30 });
+  await moveBy(boxedPressed, 40, 30, 10, async (step) => {
+    const box = await selectionBox();
+    assert.ok(box, `the box shows at step ${step}`);
+    near({ x: box.x - boxStart.x, y: box.y - boxStart.y }, { x: (40 * step) / 10, y: (30 * step) / 10 }, step < 2 ? 5 : 1.5, `the box follows the pointer at step ${step}`);
+    assert.equal(await undoButton(page).isEnabled(), false, `nothing recorded at step ${step} of the selection's drag`);
+  });
+  await page.mouse.up();
+  await settled(page);
+  const boxDropped = await selectionBox();
+  near({ x: boxDropped.x - boxStart.x, y: boxDropped.y - boxStart.y }, { x: 40, y: 30 }, 1.5, "the box stays where the selection was let go");
+  await undoButton(page).click();
+  await settled(page);
+  assert.equal(await undoButton(page).isEnabled(), false, "the selection's drag was one undo step");
+  await page.mouse.click(marqueeFrom.x, marqueeFrom.y);
+  await frames(page);
 
   // A frame dragged by its heading: its members move with it from the first steps on.
   const frame = `group-${block - 20}`;

@@ -125,3 +125,38 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a 5,000-node project's editor is drawn a frame before its cards, the opening notice stays until they are drawn, and the minimap then shows the nodes", async () => {
+  const { text } = generateProject(5000);
+  const project = JSON.parse(text);
+  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
+  await page.locator(".editor").waitFor();
+  // What each frame of the open shows: the project's name in the header, the
+  // cards on the canvas and the opening notice.
+  await page.evaluate((name) => {
+    window.openFrames = [];
+    const record = () => {
+      window.openFrames.push({
+        named: document.querySelector('[aria-label="Project name"]')?.value === name,
+        cards: document.querySelectorAll(".react-flow__node").length,
+        notice: document.querySelector(".opening-notice") !== null,
+      });
+      requestAnimationFrame(record);
+    };
+    requestAnimationFrame(record);
+  }, project.name);
+  await openProjectText(page, text, project.name);
+  const opened = (await page.evaluate(() => window.openFrames)).filter((shown) => shown.named);
+
+  assert.ok(opened.length > 0 && opened[0].cards === 0, "the first frame with the opened project has no cards yet");
+  assert.ok(opened.some((shown) => shown.cards > 0), "the cards are drawn");
+  const firstWithout = opened.findIndex((shown) => !shown.notice);
+  assert.ok(firstWithout > 0, "the opening notice goes away");
+  assert.ok(opened.slice(0, firstWithout).every((shown) => shown.notice), "the notice shows from the first frame of the project on");
+  assert.ok(opened[firstWithout].cards > 0, "the notice goes away only once the cards are drawn");
+
+  // The minimap draws the nodes (its first drawing comes after the canvas's mount).
+  await page.waitForFunction(() => [...document.querySelectorAll(".react-flow__minimap .minimap-nodes path")].some((path) => (path.getAttribute("d") ?? "").length > 1000));
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { browserSuite } from "./lib.mjs";
-import { APP_PAGE, frames } from "./app-lib.mjs";
+import { APP_PAGE, flowView, frames, viewSettled } from "./app-lib.mjs";
 import { pngPixels } from "./media-fixtures.mjs";
 import { hostCalls, openDesktopProject, openMediaApp, port, setReply, task } from "./media-lib.mjs";
 
@@ -208,6 +208,82 @@ test("a card dragged while the cards are shapes is drawn on its own drawing each
     return data.some((value, index) => index % 4 === 3 && value > 0);
   });
   assert.equal(upper, false, "the card joins the others on the lower drawing");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("fit all from zoom 1 draws the cards as shapes from the first frame the view moves, and a fit resting short of shape zoom keeps cards", async () => {
+  const { nodes, edges } = gridProject(400, 20);
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 1 } } });
+  await viewSettled(page);
+  assert.equal((await shown(page)).shapes, false);
+  // Every frame of the fit: its zoom, whether the cards are shapes and how many task cards show as cards.
+  await page.evaluate(() => {
+    window.fitFrames = [];
+    const record = () => {
+      const transform = document.querySelector(".react-flow__viewport").style.transform;
+      const zoom = Number(/scale\(([-\d.e]+)\)/.exec(transform)[1]);
+      const shapes = document.querySelector(".react-flow").classList.contains("far-shapes");
+      const cards = [...document.querySelectorAll(".react-flow__node-task")].filter((card) => getComputedStyle(card).visibility === "visible" && card.getBoundingClientRect().width > 0).length;
+      window.fitFrames.push({ zoom, shapes, cards });
+      if (window.fitFrames.length < 60) requestAnimationFrame(record);
+    };
+    requestAnimationFrame(record);
+  });
+  await page.getByRole("button", { name: "Fit all nodes" }).click();
+  await viewSettled(page);
+  const fitted = await flowView(page);
+  assert.ok(fitted.zoom < 0.3, `fitted at zoom ${fitted.zoom}`);
+  const fitFrames = await page.evaluate(() => window.fitFrames);
+  const moving = fitFrames.filter((frame) => frame.zoom < 1 - 1e-3);
+  assert.ok(moving.length > 0);
+  assert.deepEqual(
+    moving.filter((frame) => !frame.shapes || frame.cards > 41),
+    [],
+    "every frame after the view starts moving draws shapes and shows only the cards nearest the pointer as cards",
+  );
+  // The fitted view shows card n42 (flow 640, 440) on the layer, and the bare pane between its row and the next.
+  const pane = await page.locator(".react-flow").boundingBox();
+  const spot = (x, y) => ({ x: pane.x + fitted.x + x * fitted.zoom, y: pane.y + fitted.y + y * fitted.zoom });
+  assert.equal((await layerPixel(page, spot(640 + 112, 440 + 60)))[3], 255, "the card is drawn");
+  assert.equal((await layerPixel(page, spot(640 + 112, 440 + 190)))[3], 0, "between the rows the layer is empty");
+  // The pointer moved over card n42 gives it its element back.
+  const card = spot(640 + 112, 440 + 60);
+  await page.mouse.move(card.x - 40, card.y - 40);
+  await page.mouse.move(card.x, card.y);
+  await frames(page);
+  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, card), "n42");
+  // A node holding a sketch is marked and out of the layout; a built card's node is not marked.
+  const nodeStates = await page.evaluate(() =>
+    [...document.querySelectorAll(".react-flow__node-task")].map((node) => ({
+      sketch: node.querySelector(":scope > .card-sketch") !== null,
+      marked: node.hasAttribute("data-sketch"),
+      laidOut: getComputedStyle(node).display !== "none",
+    })),
+  );
+  assert.ok(nodeStates.some((state) => state.sketch) && nodeStates.some((state) => !state.sketch));
+  assert.deepEqual(
+    nodeStates.filter((state) => state.sketch !== state.marked || (state.sketch && state.laidOut)),
+    [],
+    "every sketch's node is marked and out of the layout, and only those",
+  );
+
+  // A fit heading for shape zoom that a wheel turn stops before its first
+  // step rests at zoom 1 and up: the cards are cards there again.
+  await page.evaluate(() => document.querySelector('[aria-label="Reset zoom to 100%"]').click());
+  await viewSettled(page);
+  await page.evaluate(() => {
+    document.querySelector('[aria-label="Fit all nodes"]').click();
+    const box = document.querySelector(".react-flow__pane").getBoundingClientRect();
+    const at = { clientX: box.left + box.width / 2, clientY: box.top + box.height / 2 };
+    document.querySelector(".react-flow__pane").dispatchEvent(new WheelEvent("wheel", { ...at, deltaY: -100, bubbles: true, cancelable: true }));
+  });
+  await viewSettled(page);
+  await frames(page);
+  const rested = await flowView(page);
+  assert.ok(rested.zoom >= 1, `resting at zoom ${rested.zoom}`);
+  assert.equal((await shown(page)).shapes, false, "the cards are cards again");
   assert.deepEqual(problems, []);
   await context.close();
 });

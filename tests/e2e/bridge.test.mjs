@@ -11,7 +11,7 @@ import { after, before, describe, test } from "node:test";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 
-import { Editor, ROOT, sandbox, steps, waitFor, waitForReady } from "./lib.mjs";
+import { Editor, openTimes, ROOT, sandbox, steps, waitFor, waitForReady } from "./lib.mjs";
 
 const run = promisify(execFile);
 
@@ -300,4 +300,35 @@ test("browser storage survives a restart, including a write made while the windo
   ]);
   assert.deepEqual(results.map((r) => r.value), ["zh-CN", '{"dirty":true}']);
   await second.close();
+});
+
+test("an editor started with VELLICOR_OPEN_TIMES writes an open's steps in order, the host's and the page's; one without it writes none", async () => {
+  const box = sandbox("open-times");
+  const path = join(box.dir, "plan.vellicor");
+  writeFileSync(path, PROJECT);
+  const open = async () => {
+    await waitForReady(box.automation);
+    const [opened] = await steps(box.automation, [{ command: "open_recent_project", args: { path } }]);
+    assert.deepEqual(opened, { ok: true, value: { contents: PROJECT, path } });
+  };
+
+  const timed = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home, env: { VELLICOR_OPEN_TIMES: "1" } });
+  await open();
+  const host = ["reply-ready", "reply-handed", "reply-drained"];
+  const page = ["project-reply-answer", "project-reply-bytes", "project-reply-text"];
+  let times = {};
+  await waitFor(() => [...host, ...page].every((step) => (times = openTimes(timed.output))[step] !== undefined), {
+    what: "the open's steps in the editor's output",
+  });
+  const inOrder = (steps) => steps.slice(1).forEach((step, i) => assert.ok(times[step] >= times[steps[i]], `${steps[i]} before ${step}`));
+  inOrder(host);
+  inOrder(page);
+  // The page's clock counts whole milliseconds at best.
+  assert.ok(times["project-reply-answer"] >= times["reply-handed"] - 1, "WebKit has the reply before the page");
+  await timed.close();
+
+  const untimed = Editor.start({ binary: "vellicor_harness", args: ["--automation", box.automation], home: box.home });
+  await open();
+  await untimed.close();
+  assert.doesNotMatch(untimed.output, /vellicor-open-time/);
 });

@@ -177,6 +177,17 @@ export function policyViolations(output) {
   return output.split("\n").filter((line) => /CONSOLE SECURITY|Content Security Policy/.test(line));
 }
 
+/**
+ * The open's steps an editor started with VELLICOR_OPEN_TIMES wrote to its
+ * output (the page's behind its console's prefix): each step's name to its
+ * last time, in milliseconds of the wall clock.
+ */
+export function openTimes(output) {
+  const times = {};
+  for (const match of output.matchAll(/vellicor-open-time (\S+) ([\d.]+)$/gm)) times[match[1]] = Number(match[2]);
+  return times;
+}
+
 /** Waits until the editor has announced itself in the automation folder. */
 export async function waitForReady(automation, timeout = 30000) {
   const file = join(automation, "ready.json");

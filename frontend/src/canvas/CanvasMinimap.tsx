@@ -8,10 +8,19 @@ import { memo, useEffect, useId, useRef, type CSSProperties } from "react";
 import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@xyflow/react";
 import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
 import { translate } from "../shell/i18n";
+import { subscribeLookup, type FlowStore } from "./flowInternals";
 import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimapDrawing";
 
 export const minimapSize = { width: 166, height: 106 } as const;
 export const compactMinimapSize = { width: 106, height: 70 } as const;
+
+/**
+ * While a drag moves nodes in React Flow's lookup alone, the minimap is drawn
+ * at most this often (ms), and once more after the last move: each drawing
+ * walks every node, and a drag step moves a card by a fraction of one of
+ * the minimap's pixels.
+ */
+export const minimapMoveGap = 100;
 
 const maskStrokeWidth = 2;
 const nodeStrokeWidth = 2;
@@ -103,7 +112,9 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     const kept: KeptBoxes = { order: [], byId: new Map() };
     // What the paths show (the browser gives colours back in its own notation, so they are not read back).
     let drawn: MinimapDrawing | undefined;
+    let drawnAt = -Infinity;
     const draw = () => {
+      drawnAt = performance.now();
       const state = store.getState();
       const [tx, ty, zoom] = state.transform;
       const view = { x: -tx / zoom, y: -ty / zoom, width: state.width / zoom, height: state.height / zoom };
@@ -139,21 +150,39 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // styles and lays out the page for the next frame: written during the
     // frame's own callbacks instead, the drawing would have the browser lay
     // out the whole page a second time in that frame.
-    let queued = false;
+    // The first drawing goes over every node: it is made in a task after the
+    // one that mounted the canvas, with the store's changes until then.
+    let queued = true;
     let stopped = false;
     const drawQueued = () => {
       queued = false;
       if (!stopped) draw();
     };
-    draw();
-    const unsubscribe = store.subscribe(() => {
+    const first = setTimeout(drawQueued, 0);
+    const queue = () => {
       if (queued) return;
       queued = true;
       queueMicrotask(drawQueued);
-    });
+    };
+    const unsubscribe = store.subscribe(queue);
+    // Nodes a drag moves in React Flow's lookup without telling the store.
+    let later = 0;
+    const queueMoves = () => {
+      const wait = drawnAt + minimapMoveGap - performance.now();
+      if (wait <= 0) queue();
+      else if (later === 0)
+        later = window.setTimeout(() => {
+          later = 0;
+          queue();
+        }, wait);
+    };
+    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
     return () => {
       stopped = true;
+      clearTimeout(first);
+      window.clearTimeout(later);
       unsubscribe();
+      unsubscribeMoves();
     };
   }, [store, size]);
 

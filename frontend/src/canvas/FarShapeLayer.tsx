@@ -4,19 +4,21 @@
 // drawn again at the start of the frame after a change to React Flow's store
 // that moves the view or a node (React Flow keeps one node map and puts a new
 // node list in the store when a node changes; a drag at shape zoom moves
-// nodes in that map without a new list, see flowInternals.ts). It is two
+// nodes in that map without a new list and without telling the store, only
+// those subscribed to the map's moves, see flowInternals.ts). It is two
 // drawings, one over the other (shapeScene.ts): the nodes a drag moves, with
 // their wires, on the upper one, drawn again on each step, and every other
 // node and wire on the lower one, left as it is until the view moves or the
 // drag ends. The upper drawing is only as large as what it shows and placed
 // over it, so a drag step has the browser paint again only that part of the
 // pane.
-import { memo, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { memo, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
 import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
-import { lookupRevision, type FlowStore } from "./flowInternals";
+import { lookupRevision, subscribeLookup, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
+import { CardCullingContext } from "./sketchCard";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** How many wires React Flow mounts or lets go of in one frame while the canvas switches between shapes and cards. */
@@ -111,6 +113,7 @@ const fittedLayer = { inset: "0 auto auto 0", width: 1, height: 1 } as const;
  */
 export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { wires: readonly WireEnds[]; dragging: () => boolean }) {
   const store = useStoreApi();
+  const culling = useContext(CardCullingContext);
   const latestDragging = useRef(dragging);
   latestDragging.current = dragging;
   const stillCanvas = useRef<HTMLCanvasElement>(null);
@@ -158,7 +161,8 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       const { transform, nodeLookup, width, height } = store.getState();
       const { list: nodes, moves, moved: movedIds } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
-      if (!isShapeZoom(transform[2], nodeLookup.size)) {
+      // The culling can make the cards shapes ahead of the zoom (a fit on its way there).
+      if (!isShapeZoom(transform[2], nodeLookup.size) && culling.cardMode() !== "shapes") {
         blank(still);
         blank(moving);
         view = undefined;
@@ -185,15 +189,20 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     };
     draw();
     redraw.current = draw;
-    const unsubscribe = store.subscribe(() => {
+    const queue = () => {
       if (frame === 0) frame = requestAnimationFrame(drawQueued);
-    });
+    };
+    const unsubscribe = store.subscribe(queue);
+    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queue);
+    const unsubscribeMode = culling.subscribeMode(queue);
     return () => {
       if (frame !== 0) cancelAnimationFrame(frame);
       redraw.current = () => {};
       unsubscribe();
+      unsubscribeMoves();
+      unsubscribeMode();
     };
-  }, [store]);
+  }, [store, culling]);
   // New wires are drawn at once.
   useEffect(() => {
     latestWires.current = wires;

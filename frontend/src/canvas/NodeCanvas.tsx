@@ -70,7 +70,9 @@ import { DragGuidesOverlay } from "./DragGuidesOverlay";
 import {
   clearClickConnection,
   flowRoot,
+  flowNodes,
   flowToClient,
+  flowView,
   flowZoom,
   hasClickConnection,
   isNodesSelectionActive,
@@ -83,10 +85,13 @@ import {
   type FlowStore,
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
+import { afterNextFrame } from "../document/files/pageTurn";
+import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
+import { createHandMoves } from "./handMoves";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
-import { finishChanges, noteAlt, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
+import { finishChanges, noteAlt, selectionWithin, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
 import { adjustNodeChanges, startSnapRecord, type SnapRecord } from "./snapRecord";
 import type { DragGuides } from "./snapping";
 import { TaskCard } from "./TaskCard";
@@ -251,6 +256,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // The running drag's steps, held back from the document while the cards are shapes.
   const shapeDrag = useRef<ShapeDrag | undefined>(undefined);
   const [kept] = useState(keptFlowNodes);
+  // The elements such a drag moves itself while React Flow is not told of its steps.
+  const [hand] = useState(createHandMoves);
   const pressPoint = useRef<{ x: number; y: number } | undefined>(undefined);
   const isDragging = useCallback(() => dragging.current, []);
 
@@ -281,6 +288,20 @@ function CanvasStage(props: NodeCanvasAllProps) {
     viewport: graph.viewport ?? { x: 0, y: 0, zoom: 1 },
     fit: graph.viewport === undefined && graph.nodes.length > 0,
   }));
+
+  // A large graph's React Flow surface comes a frame after the stage (see
+  // surfaceMount.ts): the editor around the canvas is drawn first.
+  const [surface, setSurface] = useState(() => !surfaceComesLater(graph.nodes.length));
+  useLayoutEffect(() => {
+    if (surface) return undefined;
+    const release = holdSurface();
+    let live = true;
+    void afterNextFrame().then(() => live && setSurface(true));
+    return () => {
+      live = false;
+      release();
+    };
+  }, [surface]);
 
   const compactPointer = compact && tool === "pointer";
   // Cards far outside the view are sketched and hidden; the far set follows
@@ -425,7 +446,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
 
     /** Changes for the document; positions held during a drag go with them, after React Flow's nodes are put back as the document gave them. */
     const toDocument = (list: NodeChange<CanvasNode>[], handOver: boolean) => {
-      if (handOver) restoreLookup(store, kept);
+      if (handOver) {
+        hand.restore();
+        restoreLookup(store, kept);
+      }
       if (list.length > 0) latest.current.onNodesChange(list);
     };
 
@@ -439,7 +463,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
       const drag = shapeDrag.current;
       if (drag) {
         const sorted = sortChanges(drag, list, culling.cardMode() === "shapes");
-        moveInLookup(store, sorted.moves, kept);
+        const moved = moveInLookup(store, sorted.moves, kept, drag.quiet);
+        const root = flowRoot(store);
+        if (drag.quiet && moved.size > 0 && root) hand.move(root, nodeLookup(store), moved, flowView(store).transform, isNodesSelectionActive(store));
         toDocument(sorted.pass, sorted.handOver);
       } else toDocument(list, false);
     };
@@ -458,11 +484,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
         grab.current = startGrab(pressPoint.current, clientPointOf(event as MouseEvent | TouchEvent), flowZoom(store), nodes);
-        shapeDrag.current = startShapeDrag(
-          nodes.map((item) => item.id),
-          event.altKey === true,
-          culling.cardMode() === "shapes",
-        );
+        // Its steps are shown without telling React Flow's store unless a box
+        // around the selection shows nodes the drag does not move.
+        const ids = new Set(nodes.map((item) => item.id));
+        const box = isNodesSelectionActive(store) || (node.selected && pendingBoxNode.current === node.id);
+        const quiet = !box || selectionWithin(flowNodes(store), ids);
+        shapeDrag.current = startShapeDrag(ids, event.altKey === true, culling.cardMode() === "shapes", quiet);
         captureNodeDrag(press.current);
         latest.current.onDragStart(event.altKey === true);
         const record = startSnapRecord(
@@ -565,7 +592,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         setPending(undefined);
       },
     };
-  }, [store, culling, kept]);
+  }, [store, culling, kept, hand]);
 
   // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
   // takes the positions held so far to the document at once; the drag goes
@@ -613,68 +640,70 @@ function CanvasStage(props: NodeCanvasAllProps) {
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <CardCullingContext.Provider value={culling}>
-        <ReactFlow<CanvasNode, Edge>
-          colorMode="dark"
-          onlyRenderVisibleElements={nearOnly}
-          nodes={display.nodes}
-          edges={flowWires as Edge[]}
-          nodeTypes={canvasNodeTypes}
-          edgeTypes={canvasEdgeTypes}
-          minZoom={minZoom}
-          maxZoom={maxZoom}
-          defaultViewport={mount.viewport}
-          fitView={mount.fit}
-          fitViewOptions={fitViewOptions}
-          selectionOnDrag={!compact && tool === "pointer"}
-          selectionMode={"partial" as never}
-          multiSelectionKeyCode={multiSelectionKeys}
-          panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
-          panActivationKeyCode={null}
-          selectNodesOnDrag={!compactPointer}
-          nodeDragThreshold={3}
-          connectionDragThreshold={4}
-          zoomOnScroll
-          zoomOnPinch
-          zoomOnDoubleClick={false}
-          deleteKeyCode={null}
-          elevateNodesOnSelect={false}
-          zIndexMode="manual"
-          connectOnClick
-          connectionLineComponent={connectionLine}
-          connectionLineStyle={connectionLineStyle}
-          isValidConnection={isValidConnection}
-          ariaLabelConfig={ariaLabelConfig}
-          onNodesChange={handlers.onNodesChange}
-          onEdgesChange={handlers.onEdgesChange}
-          onConnect={handlers.onConnect}
-          onNodeDragStart={handlers.onNodeDragStart}
-          onNodeDrag={handlers.onNodeDrag}
-          onNodeDragStop={handlers.onNodeDragStop}
-          onSelectionStart={handlers.onSelectionStart}
-          onSelectionEnd={handlers.onSelectionEnd}
-          onNodeClick={handlers.onNodeClick}
-          onNodeDoubleClick={handlers.onNodeDoubleClick}
-          onEdgeClick={handlers.onEdgeClick}
-          onEdgeDoubleClick={handlers.onEdgeDoubleClick}
-          onEdgeMouseEnter={handlers.showTooltip}
-          onEdgeMouseMove={handlers.showTooltip}
-          onEdgeMouseLeave={handlers.hideTooltip}
-          onPaneClick={handlers.onPaneClick}
-          onClickConnectStart={handlers.onClickConnectStart}
-          onClickConnectEnd={handlers.onClickConnectEnd}
-          onInit={handlers.onInit}
-          onMoveStart={handlers.hideTooltip}
-          onMoveEnd={handlers.onMoveEnd}
-        >
-          {guides && <DragGuidesOverlay guides={guides} />}
-          <CanvasBackground />
-          <FarShapeLayer wires={display.edges} dragging={isDragging} />
-          <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
-          {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
-          <CanvasMinimap compact={compact} />
-          {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
-          {!display.anyShown && <CanvasEmptyHint />}
-        </ReactFlow>
+        {surface && (
+          <ReactFlow<CanvasNode, Edge>
+            colorMode="dark"
+            onlyRenderVisibleElements={nearOnly}
+            nodes={display.nodes}
+            edges={flowWires as Edge[]}
+            nodeTypes={canvasNodeTypes}
+            edgeTypes={canvasEdgeTypes}
+            minZoom={minZoom}
+            maxZoom={maxZoom}
+            defaultViewport={mount.viewport}
+            fitView={mount.fit}
+            fitViewOptions={fitViewOptions}
+            selectionOnDrag={!compact && tool === "pointer"}
+            selectionMode={"partial" as never}
+            multiSelectionKeyCode={multiSelectionKeys}
+            panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
+            panActivationKeyCode={null}
+            selectNodesOnDrag={!compactPointer}
+            nodeDragThreshold={3}
+            connectionDragThreshold={4}
+            zoomOnScroll
+            zoomOnPinch
+            zoomOnDoubleClick={false}
+            deleteKeyCode={null}
+            elevateNodesOnSelect={false}
+            zIndexMode="manual"
+            connectOnClick
+            connectionLineComponent={connectionLine}
+            connectionLineStyle={connectionLineStyle}
+            isValidConnection={isValidConnection}
+            ariaLabelConfig={ariaLabelConfig}
+            onNodesChange={handlers.onNodesChange}
+            onEdgesChange={handlers.onEdgesChange}
+            onConnect={handlers.onConnect}
+            onNodeDragStart={handlers.onNodeDragStart}
+            onNodeDrag={handlers.onNodeDrag}
+            onNodeDragStop={handlers.onNodeDragStop}
+            onSelectionStart={handlers.onSelectionStart}
+            onSelectionEnd={handlers.onSelectionEnd}
+            onNodeClick={handlers.onNodeClick}
+            onNodeDoubleClick={handlers.onNodeDoubleClick}
+            onEdgeClick={handlers.onEdgeClick}
+            onEdgeDoubleClick={handlers.onEdgeDoubleClick}
+            onEdgeMouseEnter={handlers.showTooltip}
+            onEdgeMouseMove={handlers.showTooltip}
+            onEdgeMouseLeave={handlers.hideTooltip}
+            onPaneClick={handlers.onPaneClick}
+            onClickConnectStart={handlers.onClickConnectStart}
+            onClickConnectEnd={handlers.onClickConnectEnd}
+            onInit={handlers.onInit}
+            onMoveStart={handlers.hideTooltip}
+            onMoveEnd={handlers.onMoveEnd}
+          >
+            {guides && <DragGuidesOverlay guides={guides} />}
+            <CanvasBackground />
+            <FarShapeLayer wires={display.edges} dragging={isDragging} />
+            <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
+            {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
+            <CanvasMinimap compact={compact} />
+            {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
+            {!display.anyShown && <CanvasEmptyHint />}
+          </ReactFlow>
+        )}
       </CardCullingContext.Provider>
       <CanvasToolbar
         tool={tool}

@@ -15,7 +15,7 @@ import { translate } from "../shell/i18n";
 import { CommentText } from "../media/CommentText";
 import { NodeImage } from "../media/NodeImage";
 import { sameCardProps, type TaskCardNode } from "./cardData";
-import { useSketchCard } from "./sketchCard";
+import { markSketchNode, useSketchCard } from "./sketchCard";
 import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
 import { PortSocket } from "./PortSocket";
@@ -74,7 +74,7 @@ function cardStyle(color: string, id: string, data: TaskCardNode["data"]): CSSPr
  * sockets the canvas can work out: it is always built.)
  */
 function CardSketch() {
-  return <article className="card-sketch" />;
+  return <article className="card-sketch" ref={markSketchNode} />;
 }
 
 function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {

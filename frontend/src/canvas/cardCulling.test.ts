@@ -202,3 +202,90 @@ describe("the culling while the cards are shapes", () => {
     vi.unstubAllGlobals();
   });
 });
+
+describe("a fit heading for shape zoom", () => {
+  /** The grid of 400 cards above, followed at zoom 1, with the frames run by hand. */
+  function headingGrid() {
+    vi.stubGlobal("document", { activeElement: null });
+    let queued: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => queued.push(callback));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const runFrame = () => {
+      const now = queued;
+      queued = [];
+      for (const callback of now) callback(0);
+    };
+    const grid = Array.from({ length: 400 }, (_, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300));
+    const lookup = new Map(grid.map((item) => [item.id, item]));
+    const { store, view } = fakeStore(lookup, 1000, 800);
+    const culling = createCardCulling();
+    const built = new Set<string>();
+    for (const id of lookup.keys()) culling.subscribe(id, () => built.add(id));
+    const modes: string[] = [];
+    culling.subscribeMode(() => modes.push(culling.cardMode()));
+    const stop = culling.follow(store);
+    built.clear();
+    const at = (id: string) => lookup.get(id)!.internals.positionAbsolute;
+    return { culling, view, built, modes, runFrame, stop, at };
+  }
+
+  it("makes the cards shapes at once and keeps them so on the way and at rest, building no card the view passes over", () => {
+    const { culling, view, built, modes, runFrame, stop } = headingGrid();
+    culling.headFor(0.15);
+    expect(culling.cardMode()).toBe("shapes");
+    expect(modes).toEqual(["shapes"]);
+    // Zooms on the way, a frame each, then two still frames: the cards stay
+    // shapes, and none is built (the pointer still rests on the fit button;
+    // the cards near it are built once it moves over the flow).
+    for (const zoom of [0.8, 0.6, 0.4, 0.2, 0.15]) {
+      view({ transform: [50, 0, zoom] });
+      runFrame();
+    }
+    runFrame();
+    runFrame();
+    expect(culling.cardMode()).toBe("shapes");
+    expect(built.size).toBe(0);
+    expect(modes).toEqual(["shapes"]);
+    // Panned at shape zoom it follows the view as before: nothing is built.
+    view({ transform: [-400, -200, 0.15] });
+    runFrame();
+    expect(built.size).toBe(0);
+    // Zoomed in past shape zoom the cards in the view are built again.
+    view({ transform: [0, 0, 0.4] });
+    expect(culling.cardMode()).toBe("cards");
+    expect(built.size).toBeGreaterThan(0);
+    stop();
+    vi.unstubAllGlobals();
+  });
+
+  it("draws cards again when the view rests short of shape zoom", () => {
+    const { culling, view, modes, runFrame, stop } = headingGrid();
+    culling.headFor(0.15);
+    view({ transform: [0, 0, 0.7] });
+    // A frame's move may come after the check in the same frame: one still frame is not yet a rest.
+    runFrame();
+    expect(culling.cardMode()).toBe("shapes");
+    runFrame();
+    expect(culling.cardMode()).toBe("cards");
+    expect(modes).toEqual(["shapes", "cards"]);
+    stop();
+    vi.unstubAllGlobals();
+  });
+
+  it.each([
+    ["a zoom above shape zoom", 400, 0.5],
+    ["a canvas too small for shapes", 40, 0.15],
+  ])("keeps the cards for %s", (_, count, zoom) => {
+    vi.stubGlobal("document", { activeElement: null });
+    vi.stubGlobal("requestAnimationFrame", () => 1);
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const grid = Array.from({ length: count }, (__, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300));
+    const { store } = fakeStore(new Map(grid.map((item) => [item.id, item])), 1000, 800);
+    const culling = createCardCulling();
+    const stop = culling.follow(store);
+    culling.headFor(zoom);
+    expect(culling.cardMode()).toBe("cards");
+    stop();
+    vi.unstubAllGlobals();
+  });
+});

@@ -28,7 +28,10 @@
 // so but the few nearest the pointer (nearCards.ts), which are built in full;
 // nothing else is built however much of the graph the view shows. Those few are worked out again when the pointer has moved a little
 // over the flow with no button held (a pan moves the flow with the pointer,
-// a drag holds a button), and after the set of nodes changed.
+// a drag holds a button), and after the set of nodes changed. A fit that
+// heads for shape zoom makes the cards shapes before its first frame and
+// keeps them so until the view rests, so no frame on the way builds a card;
+// the cards near the pointer come with the pointer's first move after it.
 import { isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
 import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
 import { createNearCards, setMark } from "./nearCards";
@@ -154,6 +157,12 @@ export interface CardCulling {
   cardMode: () => CardMode;
   /** Calls the listener when the cards' mode changes. */
   subscribeMode: (listener: () => void) => () => void;
+  /**
+   * Tells that the view is about to move on its own to this zoom (a fit).
+   * When the cards are to be shapes there, they become shapes at once and
+   * stay so until the view rests, so the frames on the way build no card.
+   */
+  headFor: (zoom: number) => void;
 }
 
 export type CardMode = "shapes" | "cards" | "whole";
@@ -167,6 +176,7 @@ export const noCulling: CardCulling = {
   pause: () => () => {},
   cardMode: () => "cards",
   subscribeMode: () => () => {},
+  headFor: () => {},
 };
 
 export function createCardCulling(): CardCulling {
@@ -183,6 +193,8 @@ export function createCardCulling(): CardCulling {
   let waiting = false;
   // While above 0 every card is near: nothing is sketched or marked.
   let paused = 0;
+  // Whether the cards became shapes ahead of the view, which is on its way to shape zoom.
+  let ahead = false;
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
   /** Builds the node's card in full, once. */
@@ -242,7 +254,8 @@ export function createCardCulling(): CardCulling {
     return ids;
   };
 
-  const enterShapes = (flow: FlowStore) => {
+  /** Makes the cards shapes; the cards near the pointer are built unless the view is only on its way (`near` false). */
+  const enterShapes = (flow: FlowStore, near = true) => {
     if (shapes === false) {
       shapes = flowRoot(flow);
       kept = undefined;
@@ -257,7 +270,7 @@ export function createCardCulling(): CardCulling {
       if (node.type === "task") every.add(node.id);
     });
     setFar(every);
-    const ids = placeNear(flow);
+    const ids = near ? placeNear(flow) : [];
     // Every other card gets its far mark (most have it already).
     const root = flowRoot(flow);
     if (root) {
@@ -267,6 +280,7 @@ export function createCardCulling(): CardCulling {
   };
 
   const leaveShapes = () => {
+    ahead = false;
     if (shapes === false) return;
     shapes?.classList.remove("far-shapes");
     shapes?.removeEventListener("pointermove", onPointerMove, { capture: true });
@@ -279,7 +293,7 @@ export function createCardCulling(): CardCulling {
 
   const onPointerMove = (event: PointerEvent) => {
     pointer = { x: event.clientX, y: event.clientY };
-    if (!shapes || !store || event.buttons !== 0 || paused > 0) return;
+    if (!shapes || !store || event.buttons !== 0 || paused > 0 || ahead) return;
     const point = clientToFlow(store, pointer);
     const zoom = flowView(store).transform[2];
     if (point && nearAt && Math.hypot(point.x - nearAt.x, point.y - nearAt.y) * zoom < pointerSlack) return;
@@ -316,9 +330,33 @@ export function createCardCulling(): CardCulling {
     });
   };
 
+  // Ends the shapes made ahead of the view once it rests: a whole frame
+  // passed with the view where it was (a frame's own move may come after this
+  // check in the same frame). Short of shape zoom the cards come back.
+  let restFrame = 0;
+  const awaitRest = () => {
+    if (restFrame !== 0) return;
+    let last: unknown;
+    const check = () => {
+      restFrame = 0;
+      if (!store || !ahead) return;
+      const now = flowView(store).transform;
+      if (now !== last) {
+        last = now;
+        restFrame = requestAnimationFrame(check);
+      } else if (isShapeZoom(now[2], nodeLookup(store).size)) {
+        // At shape zoom the pointer still rests where the fit was asked for:
+        // the cards near it are built once it moves over the flow.
+        ahead = false;
+      } else update(store);
+    };
+    restFrame = requestAnimationFrame(check);
+  };
+
   /** Works the far set out for the view; while the view zooms out (`moving`) no sketch is built yet. */
   const update = (flow: FlowStore, moving = false) => {
     if (paused > 0) return;
+    ahead = false;
     const { transform, width, height } = flowView(flow);
     if (width === 0 || height === 0) return;
     if (isShapeZoom(transform[2], nodeLookup(flow).size)) {
@@ -353,6 +391,11 @@ export function createCardCulling(): CardCulling {
           seen = [transform, width, height];
           const zoom = transform[2];
           const shapeZoomNow = isShapeZoom(zoom, nodeLookup(flow).size);
+          if (ahead) {
+            // Shapes until the view rests; cards come back if it rests short of shape zoom.
+            awaitRest();
+            return;
+          }
           const stale = shapes !== false ? !shapeZoomNow : shapeZoomNow || !(kept && marksServe(kept.rect, kept.zoom, viewRect(transform, width, height), zoom));
           if (width > 0 && height > 0 && stale) {
             update(flow, before !== undefined && zoom < before[2]);
@@ -368,8 +411,10 @@ export function createCardCulling(): CardCulling {
         leaveShapes();
         if (frame !== 0) cancelAnimationFrame(frame);
         if (settleFrame !== 0) cancelAnimationFrame(settleFrame);
+        if (restFrame !== 0) cancelAnimationFrame(restFrame);
         frame = 0;
         settleFrame = 0;
+        restFrame = 0;
         store = undefined;
         kept = undefined;
         marked = false;
@@ -383,6 +428,13 @@ export function createCardCulling(): CardCulling {
     subscribeMode: (listener) => {
       modeListeners.add(listener);
       return () => modeListeners.delete(listener);
+    },
+    headFor: (zoom) => {
+      if (!store || paused > 0 || shapes !== false) return;
+      const { width, height } = flowView(store);
+      if (width === 0 || height === 0 || !isShapeZoom(zoom, nodeLookup(store).size)) return;
+      enterShapes(store, false);
+      ahead = true;
     },
     pause: () => {
       paused += 1;

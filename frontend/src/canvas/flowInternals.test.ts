@@ -1,7 +1,7 @@
 import type { ReactFlowState } from "@xyflow/react";
 import { adoptUserNodes, type NodeBase } from "@xyflow/system";
 import { describe, expect, it } from "vitest";
-import { keptFlowNodes, lookupRevision, moveInLookup, restoreLookup, type FlowStore } from "./flowInternals";
+import { keptFlowNodes, lookupRevision, moveInLookup, restoreLookup, subscribeLookup, type FlowStore } from "./flowInternals";
 
 type Lookup = ReactFlowState["nodeLookup"];
 type Parents = ReactFlowState["parentLookup"];
@@ -113,6 +113,35 @@ describe("nodes moved in React Flow's lookup without a new node list", () => {
       expect(absolute(flow.nodeLookup, "f")).toEqual({ x: 1000, y: 1000 });
       expect(absolute(flow.nodeLookup, "d")).toEqual({ x: 1055, y: 1065 });
     }
+  });
+
+  it("moves quietly: tells the lookup's subscribers and not the store, until the nodes are put back", () => {
+    const flow = flowOf(list);
+    const kept = keptFlowNodes();
+    const heard: string[][] = [];
+    const stop = subscribeLookup(flow.store, () => heard.push([...lookupRevision(flow.store).moved].sort()));
+    // Another store over the same lookup (each component has a store object of its own) hears the moves too.
+    const other: FlowStore = { ...flow.store };
+    let otherHeard = 0;
+    subscribeLookup(other, () => (otherHeard += 1));
+    const moved = moveInLookup(flow.store, new Map([["g", { x: 0, y: 0 }]]), kept, true);
+    expect([...moved].sort()).toEqual(["d", "g"]);
+    moveInLookup(flow.store, new Map([["a", { x: 1, y: 2 }]]), kept, true);
+    expect(flow.told()).toBe(0);
+    expect(heard).toEqual([
+      ["d", "g"],
+      ["a", "d", "g"],
+    ]);
+    expect(otherHeard).toBe(2);
+    expect(absolute(flow.nodeLookup, "d")).toEqual({ x: 1005, y: 1005 });
+    stop();
+    moveInLookup(flow.store, new Map([["a", { x: 3, y: 2 }]]), kept, true);
+    expect(heard).toHaveLength(2);
+    expect(otherHeard).toBe(3);
+    restoreLookup(flow.store, kept);
+    expect(flow.told()).toBe(1);
+    expect(otherHeard).toBe(3);
+    expect(absolute(flow.nodeLookup, "d")).toEqual({ x: 1055, y: 1065 });
   });
 
   it("puts nothing back over a node list React Flow took since, and keeps the list's nodes from then on", () => {

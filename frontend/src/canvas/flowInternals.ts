@@ -37,6 +37,11 @@ export function flowView(store: FlowStore): { transform: readonly [number, numbe
   return { transform, width, height };
 }
 
+/** The node list React Flow took last. */
+export function flowNodes(store: FlowStore): ReactFlowState["nodes"] {
+  return store.getState().nodes;
+}
+
 export function nodeLookup(store: FlowStore): ReadonlyMap<string, SnapLookupNode> {
   return store.getState().nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
 }
@@ -117,7 +122,23 @@ export function lookupRevision(store: FlowStore): { list: unknown; moves: number
   return record?.list === nodes ? { list: nodes, moves: record.count, moved: record.ids } : { list: nodes, moves: record?.count ?? 0, moved: noIds };
 }
 
-function notifyMoved(store: FlowStore, ids: Iterable<string>) {
+// By the lookup, as the moves: who is told of moves made without telling the store.
+const lookupListeners = new WeakMap<object, Set<() => void>>();
+
+/**
+ * Calls the listener after each move made in the lookup without telling the
+ * store (`moveInLookup` with `quiet`): whatever draws the nodes from the
+ * lookup outside React subscribes to both.
+ */
+export function subscribeLookup(store: FlowStore, listener: () => void): () => void {
+  const { nodeLookup } = store.getState();
+  let listeners = lookupListeners.get(nodeLookup);
+  if (!listeners) lookupListeners.set(nodeLookup, (listeners = new Set()));
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+function notifyMoved(store: FlowStore, ids: Iterable<string>, quiet = false) {
   const { nodes, nodeLookup } = store.getState();
   let record = lookupMoves.get(nodeLookup);
   if (!record) lookupMoves.set(nodeLookup, (record = { list: nodes, count: 0, ids: new Set() }));
@@ -127,7 +148,12 @@ function notifyMoved(store: FlowStore, ids: Iterable<string>) {
   }
   record.count += 1;
   for (const id of ids) record.ids.add(id);
-  store.setState({});
+  if (!quiet) {
+    store.setState({});
+    return;
+  }
+  const listeners = lookupListeners.get(nodeLookup);
+  if (listeners) for (const listener of [...listeners]) listener();
 }
 
 /** Puts a node into the lookup, keeping the node as the list gave it the first time. */
@@ -167,10 +193,14 @@ function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: stri
  * lookup, without a new node list, and tells the store once. Each moved node
  * is a new object with a user node of its own, so the next node list React
  * Flow takes replaces it; the nodes inside a moved node get new absolute
- * positions. The nodes as the list gave them are noted in `kept`.
+ * positions. The nodes as the list gave them are noted in `kept`. With
+ * `quiet` the store is not told, only those subscribed to the lookup
+ * (`subscribeLookup`): React Flow's components, which would each look at
+ * the nodes again, show the nodes where they were until the store is told.
+ * Gives the ids of every node moved.
  */
-export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: number; y: number }>, kept: KeptFlowNodes): void {
-  if (moves.size === 0) return;
+export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: number; y: number }>, kept: KeptFlowNodes, quiet = false): ReadonlySet<string> {
+  if (moves.size === 0) return noIds;
   const state = store.getState();
   const touched = new Set<string>();
   for (const [id, position] of moves) {
@@ -184,7 +214,8 @@ export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: n
     putNode(state, kept, { ...node, position, internals: { ...node.internals, positionAbsolute: to, userNode } }, touched);
     if (to.x !== from.x || to.y !== from.y) shiftMembers(state, kept, id, to.x - from.x, to.y - from.y, touched, new Set());
   }
-  notifyMoved(store, touched);
+  notifyMoved(store, touched, quiet);
+  return touched;
 }
 
 /** Puts back the nodes `kept` holds as the node list gave them, and tells the store. */

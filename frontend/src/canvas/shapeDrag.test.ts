@@ -1,6 +1,6 @@
 import type { NodeChange } from "@xyflow/react";
 import { describe, expect, it } from "vitest";
-import { finishChanges, noteAlt, sortChanges, startShapeDrag } from "./shapeDrag";
+import { finishChanges, noteAlt, selectionWithin, sortChanges, startShapeDrag } from "./shapeDrag";
 
 const at = (x: number, y: number) => ({ x, y });
 const move = (id: string, x: number, y: number, dragging?: boolean): NodeChange =>
@@ -89,5 +89,36 @@ describe("a drag while the cards are shapes", () => {
       for (const step of steps) noteAlt(drag, step);
       expect(drag.alt, `${start} ${steps}`).toBe(alt);
     }
+  });
+});
+
+describe("whether a drag's steps go without React Flow's store", () => {
+  it("goes quietly only while the cards are shapes", () => {
+    expect([startShapeDrag(["a"], false, true, true).quiet, startShapeDrag(["a"], false, false, true).quiet, startShapeDrag(["a"], false, true).quiet]).toEqual([
+      true,
+      false,
+      false,
+    ]);
+  });
+
+  // "f" holds "m" and the frame "g", which holds "d"; "a" and "b" stand alone.
+  const nodes = (selected: string[]) =>
+    [
+      { id: "a" },
+      { id: "b" },
+      { id: "f" },
+      { id: "m", parentId: "f" },
+      { id: "g", parentId: "f" },
+      { id: "d", parentId: "g" },
+    ].map((node) => ({ ...node, selected: selected.includes(node.id) }));
+  it.each([
+    { selected: [], dragged: ["a"], within: true },
+    { selected: ["a", "b"], dragged: ["a", "b"], within: true },
+    { selected: ["a", "b"], dragged: ["a"], within: false },
+    { selected: ["f", "m", "d"], dragged: ["f"], within: true },
+    { selected: ["g", "d", "a"], dragged: ["g", "a"], within: true },
+    { selected: ["m", "d"], dragged: ["g"], within: false },
+  ])("selected $selected, dragged $dragged: the selection is within the drag: $within", ({ selected, dragged, within }) => {
+    expect(selectionWithin(nodes(selected), new Set(dragged))).toBe(within);
   });
 });

@@ -4,7 +4,12 @@
 // few nodes it moves, not a new node list. The positions go to the document
 // once, with the drop; if the view leaves shape zoom first, the positions so
 // far go as one ordinary drag step and the rest of the drag goes the
-// ordinary way. The Alt key seen at any step is kept for the drop.
+// ordinary way. The Alt key seen at any step is kept for the drop. Unless
+// a box around the selection holds nodes the drag does not move, React
+// Flow's store is not told of the steps either, which would have every one of
+// its components look at the nodes again: the shape layer and the minimap
+// follow the lookup's moves, and the canvas places the moved elements itself
+// (handMoves.ts) until the store is told, at the drop or the hand-over.
 import type { NodeChange } from "@xyflow/react";
 
 export interface Point {
@@ -19,6 +24,11 @@ export interface ShapeDrag {
   alt: boolean;
   /** Whether the steps are still held back from the document. */
   holding: boolean;
+  /**
+   * Whether, while held, the steps are shown without telling React Flow's
+   * store: only what draws the lookup itself and the moved elements follow.
+   */
+  quiet: boolean;
   /** The dragged nodes' latest positions (relative to their parents) that the document has not had yet. */
   held: Map<string, Point>;
 }
@@ -33,8 +43,31 @@ export interface SortedChanges<C> {
   handOver: boolean;
 }
 
-export function startShapeDrag(ids: Iterable<string>, alt: boolean, shapes: boolean): ShapeDrag {
-  return { ids: new Set(ids), alt, holding: shapes, held: new Map() };
+export function startShapeDrag(ids: Iterable<string>, alt: boolean, shapes: boolean, quiet = false): ShapeDrag {
+  return { ids: new Set(ids), alt, holding: shapes, quiet: shapes && quiet, held: new Map() };
+}
+
+interface ParentedNode {
+  id: string;
+  parentId?: string;
+  selected?: boolean;
+}
+
+/**
+ * Whether every selected node is one of `ids` or lies inside one of them, at
+ * any depth: then a box around the selection moves with the dragged nodes.
+ */
+export function selectionWithin(nodes: readonly ParentedNode[], ids: ReadonlySet<string>): boolean {
+  const byId = new Map(nodes.map((node) => [node.id, node]));
+  return nodes.every((node) => {
+    if (!node.selected) return true;
+    const seen = new Set<string>();
+    for (let at: ParentedNode | undefined = node; at && !seen.has(at.id); at = at.parentId !== undefined ? byId.get(at.parentId) : undefined) {
+      if (ids.has(at.id)) return true;
+      seen.add(at.id);
+    }
+    return false;
+  });
 }
 
 /** Notes the Alt key of a drag step. */

@@ -12,3 +12,16 @@ export function useSketchCard(id: string): boolean {
   const isSketch = useCallback(() => culling.isSketch(id), [culling, id]);
   return useSyncExternalStore(subscribe, isSketch, isSketch);
 }
+
+/**
+ * Marks the node element holding a sketch ("data-sketch"), for as long as it
+ * holds it: the style sheet keeps that node out of the layout. A mark on the
+ * node itself costs the browser less to follow than a rule that looks into
+ * every node for a sketch, as hundreds of sketches can come in one frame.
+ */
+export function markSketchNode(sketch: HTMLElement | null): (() => void) | void {
+  const node = sketch?.parentElement;
+  if (!node) return;
+  node.setAttribute("data-sketch", "");
+  return () => node.removeAttribute("data-sketch");
+}

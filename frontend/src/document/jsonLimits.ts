@@ -13,8 +13,10 @@ const leadingByteOrderMarks = /^\uFEFF+/;
 const loneSurrogate = /[\uD800-\uDFFF]/u;
 // Only a \u escape of a surrogate or a raw unpaired surrogate in the text can
 // give a parsed string an unpaired surrogate; without either the strings need
-// no look.
+// no look. One scan looks for both, and for any raw surrogate (paired ones
+// too, whose strings are then looked at one by one).
 const surrogateEscape = /\\u[dD][89a-fA-F]/;
+const surrogateInText = /\\u[dD][89a-fA-F]|[\uD800-\uDFFF]/;
 
 const quote = 0x22;
 const backslash = 0x5c;
@@ -93,32 +95,31 @@ function hasPlainPrototype(value: object): boolean {
  * key or string. Undefined when there is none.
  */
 export function unwritableValueMessage(value: unknown, strings = true): string | undefined {
-  const pending: unknown[] = [value];
-  const depths: number[] = [0];
-  while (pending.length > 0) {
-    const current = pending.pop();
-    const depth = depths.pop()!;
-    if (typeof current === "number") {
-      if (!Number.isFinite(current)) return numberOutOfRangeMessage;
-    } else if (typeof current === "string") {
-      if (strings && loneSurrogate.test(current)) return unpairedSurrogateMessage;
-    } else if (current !== null && typeof current === "object") {
-      if (depth + 1 > maxJsonDepth) return jsonTooDeepMessage;
-      // Pushed last to first, so that they come off in document order.
-      if (Array.isArray(current)) {
-        for (let i = current.length - 1; i >= 0; i--) {
-          pending.push(current[i]);
-          depths.push(depth + 1);
-        }
-      } else {
-        const keys = Object.keys(current);
-        for (let i = keys.length - 1; i >= 0; i--) {
-          const key = keys[i]!;
-          pending.push((current as Record<string, unknown>)[key], key);
-          depths.push(depth + 1, depth + 1);
-        }
-      }
+  return firstUnwritable(value, strings, 0);
+}
+
+// The walk nests one call per level of arrays and objects and stops at the
+// level past the limit, so the call stack holds at most `maxJsonDepth` + 1 of
+// them. Keys come before their values, as in the text.
+function firstUnwritable(value: unknown, strings: boolean, depth: number): string | undefined {
+  if (typeof value === "number") return Number.isFinite(value) ? undefined : numberOutOfRangeMessage;
+  if (typeof value === "string") return strings && loneSurrogate.test(value) ? unpairedSurrogateMessage : undefined;
+  if (value === null || typeof value !== "object") return undefined;
+  if (depth + 1 > maxJsonDepth) return jsonTooDeepMessage;
+  if (Array.isArray(value)) {
+    for (let i = 0; i < value.length; i++) {
+      const message = firstUnwritable(value[i], strings, depth + 1);
+      if (message !== undefined) return message;
     }
+    return undefined;
+  }
+  const record = value as Record<string, unknown>;
+  const keys = Object.keys(record);
+  for (let i = 0; i < keys.length; i++) {
+    const key = keys[i]!;
+    if (strings && loneSurrogate.test(key)) return unpairedSurrogateMessage;
+    const message = firstUnwritable(record[key], strings, depth + 1);
+    if (message !== undefined) return message;
   }
   return undefined;
 }
@@ -196,7 +197,7 @@ export function readProjectJson(text: string): unknown {
     // beyond the nesting limit: either way the depth is the fault to name.
     throw new Error(textNestsDeeperThan(rest, maxJsonDepth) ? jsonTooDeepMessage : invalidJsonMessage);
   }
-  const strings = surrogateEscape.test(rest) || loneSurrogate.test(rest);
+  const strings = surrogateInText.test(rest);
   const message = unwritableValueMessage(value, strings);
   if (message !== undefined) throw new Error(message);
   return value;

@@ -84,10 +84,33 @@ describe("the host bridge's reply for an opened project", () => {
     await expect(bridge.invoke("open_recent_project", { path })).rejects.toMatch(message);
   });
 
+  it("tells a reply cut short as cut short even when the text it had so far was not UTF-8", async () => {
+    const bytes = hostReply("/p", new Uint8Array([0x7b, 0xed, 0xa0, 0xbd, 0x7d]));
+    const short = streamedReply([bytes], PROJECT_FILE);
+    short.headers.set("Content-Length", String(bytes.length + 8));
+    const bridge = bridgeAnswering(() => short);
+    await expect(bridge.invoke("open_recent_project", { path })).rejects.toMatch(/was cut short/);
+  });
+
   it("leaves the other replies as they were", async () => {
     const json = bridgeAnswering(() => streamedReply([encoder.encode('{"contents":"x","path":"/p"}')], "application/json; charset=utf-8"));
     expect(await json.invoke("open_recent_project", { path })).toEqual({ contents: "x", path: "/p" });
     const bytes = bridgeAnswering(() => streamedReply([hostReply("/p", encoder.encode("{}"))], "application/octet-stream"));
     expect(new Uint8Array((await bytes.invoke("read_image_path", {})) as ArrayBuffer)).toEqual(hostReply("/p", encoder.encode("{}")));
+  });
+
+  const marks = () => performance.getEntriesByType("mark").map((entry) => entry.name);
+  it("marks the answer, all its bytes and the decoded text in the page's performance timeline, in that order", async () => {
+    performance.clearMarks();
+    const opened = bridgeAnswering(() => streamedReply([hostReply(path, encoder.encode(texts[0][1]))], PROJECT_FILE));
+    await opened.invoke("open_project", {});
+    expect(marks()).toEqual(["project reply answer", "project reply bytes", "project reply text"]);
+
+    performance.clearMarks();
+    const json = bridgeAnswering(() => streamedReply([encoder.encode("null")], "application/json; charset=utf-8"));
+    await json.invoke("open_project", {});
+    const broken = bridgeAnswering(() => streamedReply([encoder.encode("{path}\n{}")], PROJECT_FILE));
+    await expect(broken.invoke("open_project", {})).rejects.toMatch(/could not be read/);
+    expect(marks()).toEqual(["project reply answer", "project reply bytes"]);
   });
 });

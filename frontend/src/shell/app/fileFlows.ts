@@ -34,6 +34,7 @@ import { mergeLibraryIntoProject, type LibraryCatalog, type NodeLibrary } from "
 import { startPngExport } from "./pngExportCommand";
 import { utf8Length } from "../../telemetry/client";
 import { openingWhileRead } from "./openingWhileRead";
+import { surfacesMounted, surfacesPending } from "../../canvas/surfaceMount";
 
 /** The file menu's command ids (also Ctrl+S, Ctrl+Shift+S and Ctrl+O). */
 export type FileCommand = "new" | "open" | "save" | "save-as" | "export-png" | "help" | "settings";
@@ -138,6 +139,9 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
    */
   const openInSteps = async (source: ProjectSource) => {
     set((state) => ({ ...state, opening: true }));
+    // The project's scale goes to telemetry once the open is over: counting
+    // its nodes and the bytes of its text holds back no step of the open.
+    let reportScale: (() => void) | undefined;
     try {
       await afterNextFrame();
       let start = performance.now();
@@ -158,7 +162,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
           removedInputEdges = count;
         },
       });
-      reportProjectScale(project, source.sizeBytes?.());
+      reportScale = () => reportProjectScale(project, source.sizeBytes?.());
       timeOpenStep("load", start);
       await afterNextFrame();
       const resolved = await resolvePresetConflicts(project, source.library());
@@ -166,9 +170,16 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       start = performance.now();
       source.place(resolved, removedInputEdges);
       await afterNextFrame();
+      // A large canvas puts its surface into the page a frame later: the
+      // notice stays until that has been drawn too.
+      if (surfacesPending()) {
+        await surfacesMounted();
+        await afterNextFrame();
+      }
       timeOpenStep("canvas", start);
     } finally {
       set((state) => (state.opening ? { ...state, opening: false } : state));
+      reportScale?.();
     }
   };
 

@@ -24,15 +24,15 @@ const char* const kBridgeScript = R"js((() => {
         throw "The host did not answer the command " + command + ": " + String(error);
       },
     );
-  // A binary reply's bytes, copied into one buffer of the announced length as
-  // they arrive: the web view hands a reply over in pieces of 8 KiB, and
-  // joining them all once the last has come (arrayBuffer()) added a sixth to
-  // a fifth to the time of a 20 MB picture.
-  const replyBytes = async (command, response) => {
+  // The reply's length as announced, or null when it is not known.
+  const announcedLength = (response) => {
     const announced = response.headers.get("Content-Length");
     const length = announced === null ? NaN : Number(announced);
-    if (!response.body || !Number.isSafeInteger(length) || length < 0) return response.arrayBuffer();
-    const bytes = new Uint8Array(length);
+    return response.body && Number.isSafeInteger(length) && length >= 0 ? length : null;
+  };
+  // Hands each piece of a reply of the announced length to `take` as it
+  // arrives; refuses a reply longer or shorter than announced.
+  const readPieces = async (command, response, length, take) => {
     const reader = response.body.getReader();
     let filled = 0;
     for (;;) {
@@ -42,28 +42,85 @@ const char* const kBridgeScript = R"js((() => {
         await reader.cancel().catch(() => {});
         throw "The host's reply to the command " + command + " was longer than announced";
       }
-      bytes.set(value, filled);
+      take(value, filled);
       filled += value.byteLength;
     }
     if (filled !== length) throw "The host's reply to the command " + command + " was cut short";
+  };
+  // A binary reply's bytes, copied into one buffer of the announced length as
+  // they arrive: the web view hands a reply over in pieces of 8 KiB, and
+  // joining them all once the last has come (arrayBuffer()) added a sixth to
+  // a fifth to the time of a 20 MB picture.
+  const replyBytes = async (command, response) => {
+    const length = announcedLength(response);
+    if (length === null) return response.arrayBuffer();
+    const bytes = new Uint8Array(length);
+    await readPieces(command, response, length, (piece, at) => bytes.set(piece, at));
     return bytes.buffer;
   };
   // A project file's reply: its other fields as one line of JSON, a line
-  // feed, then the file's bytes as they are on disk. The text is decoded in
-  // one pass, byte-order marks kept, and given as the same object a JSON
-  // reply of {contents, path} would be.
+  // feed, then the file's bytes as they are on disk. The text is decoded
+  // exactly, byte-order marks kept, and given as the same object a JSON
+  // reply of {contents, path} would be. It is decoded piece by piece as the
+  // pieces arrive, while the page would otherwise wait for the next one, so
+  // that only the joining of the decoded pieces is left once the last has
+  // come; a fault in the text is told only once the whole reply is in, as a
+  // reply of the wrong length is told first.
+  // Its steps go into the page's performance timeline as the marks "project
+  // reply answer" (the host's answer began), "project reply bytes" (all of
+  // it arrived) and "project reply text" (decoded), for profilers and the
+  // desktop benchmarks.
   const exactText = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+  const mark = (step) => {
+    try {
+      performance.mark("project reply " + step);
+    } catch {
+      // A page without the User Timing API reads its replies all the same.
+    }
+  };
+  const joinBytes = (pieces) => {
+    const joined = new Uint8Array(pieces.reduce((sum, piece) => sum + piece.byteLength, 0));
+    pieces.reduce((at, piece) => (joined.set(piece, at), at + piece.byteLength), 0);
+    return joined;
+  };
   const projectFile = async (command, response) => {
-    const bytes = new Uint8Array(await replyBytes(command, response));
-    const newline = bytes.indexOf(10);
-    if (newline < 0) throw "The host's reply to the command " + command + " has no line of fields";
+    mark("answer");
+    const length = announcedLength(response);
+    const head = [];
+    let fields = null;
+    const text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+    const parts = [];
+    let fault = null;
+    const take = (piece) => {
+      if (fault) return;
+      let rest = piece;
+      if (!fields) {
+        const newline = piece.indexOf(10);
+        head.push(newline < 0 ? piece : piece.subarray(0, newline));
+        if (newline < 0) return;
+        fields = joinBytes(head);
+        rest = piece.subarray(newline + 1);
+      }
+      try {
+        parts.push(text.decode(rest, { stream: true }));
+      } catch (error) {
+        fault = error;
+      }
+    };
+    if (length === null) take(new Uint8Array(await response.arrayBuffer()));
+    else await readPieces(command, response, length, take);
+    mark("bytes");
+    if (!fields) throw "The host's reply to the command " + command + " has no line of fields";
     let reply;
     try {
-      reply = { contents: exactText.decode(bytes.subarray(newline + 1)) };
-      Object.assign(reply, JSON.parse(exactText.decode(bytes.subarray(0, newline))));
+      if (fault) throw fault;
+      parts.push(text.decode());
+      reply = { contents: parts.join("") };
+      Object.assign(reply, JSON.parse(exactText.decode(fields)));
     } catch (error) {
       throw "The host's reply to the command " + command + " could not be read: " + String(error);
     }
+    mark("text");
     return reply;
   };
   const invoke = (command, args) => {

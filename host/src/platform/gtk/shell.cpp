@@ -24,6 +24,7 @@
 #include "main/url_text.hpp"
 #include "platform/graphics.hpp"
 #include "platform/gtk/native_dialogs.hpp"
+#include "platform/gtk/open_times.hpp"
 #include "platform/gtk/whole_repaint.hpp"
 #include "platform/process.hpp"
 
@@ -55,12 +56,19 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 
 // ---- Responses -----------------------------------------------------------
 
-// The bytes of a string that the stream takes over.
-GBytes* owned_bytes(std::string text) {
+// The bytes of a string that the stream takes over; `noted`: their release,
+// once WebKit has read them all, is noted as the open's "reply-drained".
+GBytes* owned_bytes(std::string text, bool noted = false) {
     const gsize length = text.size();
     auto* owned = new std::string(std::move(text));
-    return g_bytes_new_with_free_func(owned->data(), length, [](gpointer data) { delete static_cast<std::string*>(data); },
-                                      owned);
+    GDestroyNotify release = [](gpointer data) { delete static_cast<std::string*>(data); };
+    if (noted) {
+        release = [](gpointer data) {
+            note_open_time("reply-drained");
+            delete static_cast<std::string*>(data);
+        };
+    }
+    return g_bytes_new_with_free_func(owned->data(), length, release, owned);
 }
 
 // `head`, when not empty, goes out before `body`: the two are read in turn
@@ -69,10 +77,11 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
             const char* content_security_policy = nullptr, std::string head = {}) {
     // The stream owns the body: a reply of many megabytes is not copied again.
     const gsize length = head.size() + body.size();
+    const bool noted = open_times_enabled() && std::strcmp(content_type, kProjectFileReplyType) == 0;
     GInputStream* stream = g_memory_input_stream_new();
     for (std::string* part : {&head, &body}) {
         if (part->empty()) continue;
-        GBytes* bytes = owned_bytes(std::move(*part));
+        GBytes* bytes = owned_bytes(std::move(*part), noted && part == &body);
         g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
         g_bytes_unref(bytes);
     }
@@ -92,6 +101,7 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
     if (content_security_policy) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response);
+    if (noted) note_open_time("reply-handed");
     g_object_unref(response);
     g_object_unref(stream);
 }
@@ -117,6 +127,7 @@ struct PendingReply {
 ReplyHandle reply_handle_for(WebKitURISchemeRequest* request) {
     g_object_ref(request);
     return ReplyHandle([request](CommandOutcome outcome) {
+        if (outcome.ok() && outcome.value().project_file) note_open_time("reply-ready");
         auto* pending = new PendingReply{request, std::move(outcome)};
         g_main_context_invoke_full(
             nullptr, G_PRIORITY_DEFAULT,
@@ -432,12 +443,19 @@ bool create_window(const AppContext& context) {
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
     webkit_user_content_manager_add_script(content, bridge);
     webkit_user_script_unref(bridge);
+    if (open_times_enabled()) {
+        WebKitUserScript* times = webkit_user_script_new(kOpenTimesScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+        webkit_user_content_manager_add_script(content, times);
+        webkit_user_script_unref(times);
+    }
 
     WebKitSettings* web_settings = webkit_settings_new();
     webkit_settings_set_enable_developer_extras(web_settings, settings.developer_tools);
     webkit_settings_set_javascript_can_open_windows_automatically(web_settings, FALSE);
     webkit_settings_set_enable_javascript(web_settings, TRUE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(web_settings, g_shell.hooks.page_console_to_stdout);
+    webkit_settings_set_enable_write_console_messages_to_stdout(
+        web_settings, g_shell.hooks.page_console_to_stdout || open_times_enabled());
 
     g_shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                                 content, "settings", web_settings, nullptr));

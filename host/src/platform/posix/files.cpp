@@ -1,7 +1,5 @@
 #include "platform/files.hpp"
 
-#include "platform/memory.hpp"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -280,10 +278,12 @@ OsStatus read_open_file(int fd, std::string& text, size_t spare_capacity) {
 
     size_t expected = static_cast<size_t>(info.st_size);
     size_t used = 0;
-    if (text.capacity() < expected + 1 + spare_capacity) {
-        text.reserve(expected + 1 + spare_capacity);
-        advise_huge_pages(text.data(), text.capacity());
-    }
+    // No huge-page hint here: with it, the first touch of a fresh buffer can
+    // stall while the system finds huge pages for it. Reading a 24 MB
+    // project in a process that had not read so much before (the editor's
+    // first open of a big project) took 240-310 ms in five reads of eight
+    // with the hint, and 13-31 ms every time without it.
+    if (text.capacity() < expected + 1 + spare_capacity) text.reserve(expected + 1 + spare_capacity);
     text.resize(expected + 1);  // one spare byte shows whether the file grew
     for (;;) {
         if (used == text.size()) {

@@ -1,0 +1,103 @@
+// Where the JavaScript of an open goes, in headless Chromium: the built editor
+// opens a generated project through File, Open from a picked file (the steps of
+// bench/project-bench.mjs) with the DevTools protocol's sampling profiler
+// running from the click until the canvas has settled, and prints the
+// functions that took the most time themselves and with what they called, and
+// the open's steps from the page's performance timeline.
+//
+//   node bench/project-open-profile.mjs [nodes] [--top=N] [--save=file.cpuprofile]
+//
+// Nodes are 5,000 unless given. --save writes the profile for DevTools.
+// Needs the built editor (frontend/dist) or PROJECT_BENCH_APP.
+import { existsSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const root = fileURLToPath(new URL("..", import.meta.url));
+const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
+const { generateProject } = await import(join(root, "bench/lib/generated-project.mjs"));
+const { offerProjectFile, openedAs, settle } = await import(join(root, "bench/lib/project-steps.mjs"));
+const appPages = process.env.PROJECT_BENCH_APP ?? join(root, "frontend/dist");
+if (!existsSync(join(appPages, "index.html"))) {
+  console.error("Build the editor first: cd frontend && npm run build");
+  process.exit(1);
+}
+
+const args = process.argv.slice(2);
+const option = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3);
+const count = Number(args.find((arg) => !arg.startsWith("--")) ?? 5000);
+const top = Number(option("top") ?? 25);
+
+const app = await serve(appPages);
+const browser = await launch();
+try {
+  const { text } = generateProject(count);
+  const name = JSON.parse(text).name;
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const page = await context.newPage();
+  await page.goto(`${app.url}/index.html`);
+  await page.locator(".editor").waitFor();
+  await offerProjectFile(page, text);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Profiler.enable");
+  await cdp.send("Profiler.setSamplingInterval", { interval: 200 });
+
+  await page.keyboard.press("Control+o");
+  const open = page.getByRole("button", { name: "Open local project" });
+  await open.waitFor();
+  await cdp.send("Profiler.start");
+  const start = await page.evaluate(() => performance.now());
+  await open.click();
+  await openedAs(page, name);
+  await settle(page);
+  await page.waitForTimeout(600);
+  const { profile } = await cdp.send("Profiler.stop");
+  const steps = await page.evaluate(
+    (from) => performance.getEntriesByType("measure").filter((entry) => entry.startTime >= from).map((entry) => `${entry.name} at ${Math.round(entry.startTime - from)}: ${Math.round(entry.duration)} ms`),
+    start,
+  );
+  const saveTo = option("save");
+  if (saveTo) writeFileSync(saveTo, JSON.stringify(profile));
+
+  // Self time per node from the samples, then summed per function, with and without callees.
+  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
+  const parent = new Map();
+  for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
+  const self = new Map();
+  profile.samples.forEach((id, index) => {
+    const delta = (profile.timeDeltas[index + 1] ?? 0) / 1000;
+    self.set(id, (self.get(id) ?? 0) + delta);
+  });
+  const label = (node) => {
+    const { functionName, url, lineNumber, columnNumber } = node.callFrame;
+    return `${functionName || "(anonymous)"} ${url ? `${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}` : ""}`.trim();
+  };
+  const selfByName = new Map();
+  const totalByName = new Map();
+  for (const [id, time] of self) {
+    const node = byId.get(id);
+    selfByName.set(label(node), (selfByName.get(label(node)) ?? 0) + time);
+    // Each function on the stack once, however deep its recursion.
+    const seen = new Set();
+    for (let at = id; at !== undefined; at = parent.get(at)) {
+      const name = label(byId.get(at));
+      if (seen.has(name)) continue;
+      seen.add(name);
+      totalByName.set(name, (totalByName.get(name) ?? 0) + time);
+    }
+  }
+  const list = (map) =>
+    [...map]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, top)
+      .map(([name, time]) => `  ${time.toFixed(1).padStart(8)} ms  ${name}`)
+      .join("\n");
+  const total = [...self.values()].reduce((sum, time) => sum + time, 0);
+  console.log(`Opening ${count} nodes in Chromium, ${total.toFixed(0)} ms sampled`);
+  console.log(`Steps:\n  ${steps.join("\n  ")}`);
+  console.log(`Self time:\n${list(selfByName)}`);
+  console.log(`With callees:\n${list(totalByName)}`);
+} finally {
+  await browser.close();
+  app.close();
+}
