@@ -15,7 +15,6 @@ const loneSurrogate = /[\uD800-\uDFFF]/u;
 // give a parsed string an unpaired surrogate; without either the strings need
 // no look. One scan looks for both, and for any raw surrogate (paired ones
 // too, whose strings are then looked at one by one).
-const surrogateEscape = /\\u[dD][89a-fA-F]/;
 const surrogateInText = /\\u[dD][89a-fA-F]|[\uD800-\uDFFF]/;
 
 const quote = 0x22;
@@ -141,9 +140,9 @@ export function readsBackUnchanged(value: unknown, text: string): boolean {
 const upperHalfDigit = /^[89a-fA-F]$/;
 
 /**
- * Whether the text holds what `surrogateEscape` matches: a backslash, "u",
- * "d" or "D", then 8 to f. It looks only where "\u" is, which most project
- * texts hold nowhere, instead of running the pattern over every character.
+ * Whether the text holds an escape that may be a surrogate's: a backslash,
+ * "u", "d" or "D", then 8 to f. It looks only where "\u" is, which most project
+ * texts hold nowhere, instead of matching a pattern at every character.
  */
 export function hasSurrogateEscape(text: string): boolean {
   for (let at = text.indexOf("\\u"); at !== -1; at = text.indexOf("\\u", at + 1)) {
