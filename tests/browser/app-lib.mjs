@@ -126,6 +126,29 @@ export async function viewSettled(page) {
   }
 }
 
+/**
+ * Records the canvas on each animation frame from now on, up to `limit`
+ * frames: its zoom, whether the cards are drawn as shapes, the wires React
+ * Flow holds and, with `cards`, the task cards shown as cards (a style
+ * lookup of every card each frame). Read with `recordedFrames`.
+ */
+export const recordFrames = (page, limit, { cards: countCards = false } = {}) =>
+  page.evaluate(([limit, countCards]) => {
+    window.recordedFrames = [];
+    const record = () => {
+      const transform = document.querySelector(".react-flow__viewport").style.transform;
+      const zoom = Number(/scale\(([-\d.e]+)\)/.exec(transform)[1]);
+      const shapes = document.querySelector(".react-flow").classList.contains("far-shapes");
+      const wires = document.querySelectorAll(".react-flow__edge").length;
+      const cards = !countCards ? undefined : [...document.querySelectorAll(".react-flow__node-task")].filter((card) => getComputedStyle(card).visibility === "visible" && card.getBoundingClientRect().width > 0).length;
+      window.recordedFrames.push({ zoom, shapes, wires, cards });
+      if (window.recordedFrames.length < limit) requestAnimationFrame(record);
+    };
+    requestAnimationFrame(record);
+  }, [limit, countCards]);
+
+export const recordedFrames = (page) => page.evaluate(() => window.recordedFrames);
+
 /** The events in the page's telemetry database, in key order. */
 export const queuedTelemetry = (page) =>
   page.evaluate(

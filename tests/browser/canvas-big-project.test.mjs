@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 
 import { generateProject } from "../../bench/lib/generated-project.mjs";
-import { flowView as view, frames, nodePlace, openApp, openProjectText, viewSettled as settled } from "./app-lib.mjs";
+import { flowView as view, frames, nodePlace, openApp, openProjectText, recordFrames, recordedFrames, viewSettled as settled } from "./app-lib.mjs";
 import { browserSuite, ROOT } from "./lib.mjs";
 
 const suite = browserSuite(process.env.APP_PAGE ?? join(ROOT, "frontend/dist"));
@@ -50,22 +50,12 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   // (down to the smallest zoom, which does not hold all of 5,000 nodes).
   // Every frame on the way is recorded: its zoom, and the wires React Flow
   // holds once the cards are drawn as shapes.
-  await page.evaluate(() => {
-    window.fitFrames = [];
-    const record = () => {
-      const transform = document.querySelector(".react-flow__viewport").style.transform;
-      const zoom = Number(/scale\(([-\d.e]+)\)/.exec(transform)[1]);
-      const shapes = document.querySelector(".react-flow").classList.contains("far-shapes");
-      window.fitFrames.push({ zoom, shapes, wires: document.querySelectorAll(".react-flow__edge").length });
-      if (window.fitFrames.length < 120) requestAnimationFrame(record);
-    };
-    requestAnimationFrame(record);
-  });
+  await recordFrames(page, 120);
   await page.getByRole("button", { name: "Fit all nodes" }).click();
   await settled(page);
   const fitted = await view(page);
   assert.ok(fitted.zoom < opened.zoom / 2, `fitted at zoom ${fitted.zoom}, opened at ${opened.zoom}`);
-  const fitFrames = await page.evaluate(() => window.fitFrames);
+  const fitFrames = await recordedFrames(page);
   // The view goes straight to the fitted view: it never zooms out past it on the way, where it would show (and build) more of the project.
   const least = Math.min(...fitFrames.map((frame) => frame.zoom));
   assert.ok(least > fitted.zoom - 1e-3, `zoomed out to ${least} on the way to ${fitted.zoom}`);

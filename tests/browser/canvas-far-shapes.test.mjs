@@ -7,7 +7,7 @@ import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { browserSuite } from "./lib.mjs";
-import { APP_PAGE, flowView, frames, viewSettled } from "./app-lib.mjs";
+import { APP_PAGE, flowView, frames, recordFrames, recordedFrames, viewSettled } from "./app-lib.mjs";
 import { pngPixels } from "./media-fixtures.mjs";
 import { hostCalls, openDesktopProject, openMediaApp, port, setReply, task } from "./media-lib.mjs";
 
@@ -219,23 +219,12 @@ test("fit all from zoom 1 draws the cards as shapes from the first frame the vie
   await viewSettled(page);
   assert.equal((await shown(page)).shapes, false);
   // Every frame of the fit: its zoom, whether the cards are shapes and how many task cards show as cards.
-  await page.evaluate(() => {
-    window.fitFrames = [];
-    const record = () => {
-      const transform = document.querySelector(".react-flow__viewport").style.transform;
-      const zoom = Number(/scale\(([-\d.e]+)\)/.exec(transform)[1]);
-      const shapes = document.querySelector(".react-flow").classList.contains("far-shapes");
-      const cards = [...document.querySelectorAll(".react-flow__node-task")].filter((card) => getComputedStyle(card).visibility === "visible" && card.getBoundingClientRect().width > 0).length;
-      window.fitFrames.push({ zoom, shapes, cards });
-      if (window.fitFrames.length < 60) requestAnimationFrame(record);
-    };
-    requestAnimationFrame(record);
-  });
+  await recordFrames(page, 60, { cards: true });
   await page.getByRole("button", { name: "Fit all nodes" }).click();
   await viewSettled(page);
   const fitted = await flowView(page);
   assert.ok(fitted.zoom < 0.3, `fitted at zoom ${fitted.zoom}`);
-  const fitFrames = await page.evaluate(() => window.fitFrames);
+  const fitFrames = await recordedFrames(page);
   const moving = fitFrames.filter((frame) => frame.zoom < 1 - 1e-3);
   assert.ok(moving.length > 0);
   assert.deepEqual(

@@ -72,6 +72,17 @@ describe("card culling", () => {
   });
 });
 
+/** `count` cards in rows of 20, 300 units apart, by id. */
+const gridLookup = (count: number): Map<string, SnapLookupNode> =>
+  new Map(Array.from({ length: count }, (_, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300)).map((item) => [item.id, item]));
+
+/** The ids of the cards the culling tells to render again from now on. */
+function builtCards(culling: ReturnType<typeof createCardCulling>, lookup: ReadonlyMap<string, SnapLookupNode>): Set<string> {
+  const built = new Set<string>();
+  for (const id of lookup.keys()) culling.subscribe(id, () => built.add(id));
+  return built;
+}
+
 function fakeStore(lookup: Map<string, SnapLookupNode>, width: number, height: number) {
   let state = { transform: [0, 0, 1], width, height, nodeLookup: lookup, domNode: null };
   const listeners = new Set<() => void>();
@@ -170,12 +181,10 @@ describe("the culling while the cards are shapes", () => {
     vi.stubGlobal("requestAnimationFrame", () => 1);
     vi.stubGlobal("cancelAnimationFrame", () => {});
     // A grid of 20 × 20 cards, 300 units apart: 6,000 units square.
-    const grid = Array.from({ length: 400 }, (_, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300));
-    const lookup = new Map(grid.map((item) => [item.id, item]));
+    const lookup = gridLookup(400);
     const { store, view } = fakeStore(lookup, 1000, 800);
     const culling = createCardCulling();
-    const built = new Set<string>();
-    for (const id of lookup.keys()) culling.subscribe(id, () => built.add(id));
+    const built = builtCards(culling, lookup);
     const stop = culling.follow(store);
     const atOne = built.size;
     expect(atOne).toBeGreaterThan(0);
@@ -215,12 +224,10 @@ describe("a fit heading for shape zoom", () => {
       queued = [];
       for (const callback of now) callback(0);
     };
-    const grid = Array.from({ length: 400 }, (_, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300));
-    const lookup = new Map(grid.map((item) => [item.id, item]));
+    const lookup = gridLookup(400);
     const { store, view } = fakeStore(lookup, 1000, 800);
     const culling = createCardCulling();
-    const built = new Set<string>();
-    for (const id of lookup.keys()) culling.subscribe(id, () => built.add(id));
+    const built = builtCards(culling, lookup);
     const modes: string[] = [];
     culling.subscribeMode(() => modes.push(culling.cardMode()));
     const stop = culling.follow(store);
@@ -279,8 +286,7 @@ describe("a fit heading for shape zoom", () => {
     vi.stubGlobal("document", { activeElement: null });
     vi.stubGlobal("requestAnimationFrame", () => 1);
     vi.stubGlobal("cancelAnimationFrame", () => {});
-    const grid = Array.from({ length: count }, (__, index) => node(`n${index}`, (index % 20) * 300, Math.floor(index / 20) * 300));
-    const { store } = fakeStore(new Map(grid.map((item) => [item.id, item])), 1000, 800);
+    const { store } = fakeStore(gridLookup(count), 1000, 800);
     const culling = createCardCulling();
     const stop = culling.follow(store);
     culling.headFor(zoom);

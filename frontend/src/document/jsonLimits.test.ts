@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { project } from "./fixtures/build";
 import { isDeepStrictEqual } from "node:util";
-import { readProjectJson, readsBackUnchanged, textNestsDeeperThan, unwritableValueMessage, valueDepth } from "./jsonLimits";
+import { hasSurrogateEscape, readProjectJson, readsBackUnchanged, textNestsDeeperThan, unwritableValueMessage, valueDepth } from "./jsonLimits";
 import { parseProjectText } from "./read";
 
 interface LimitCase {
@@ -109,6 +109,24 @@ describe("valueDepth", () => {
   it("stops one level past the limit however deep the value goes", () => {
     expect(valueDepth(lists(100_000), 254)).toBe(255);
     expect(valueDepth(records(100_000), 254)).toBe(255);
+  });
+});
+
+describe("hasSurrogateEscape", () => {
+  it.each([
+    ["no escape", '{"a": "b"}', false],
+    ["an escaped control character", '"\\u001f"', false],
+    ["an escaped high surrogate", '"a\\ud800"', true],
+    ["an escaped low surrogate in capitals", '"\\uDC00"', true],
+    ["an escape of the last plain code points before them", '"\\ud7ff"', false],
+    ["an escape cut off at the end", '"\\ud', false],
+    ["a surrogate escape after a plain one", '"\\u0001\\uDbFf"', true],
+    ["an escaped backslash before u and d8", '"\\\\ud8"', true],
+    ["a raw surrogate pair", '"😀"', false],
+  ])("%s", (_, text, found) => {
+    expect(hasSurrogateEscape(text)).toBe(found);
+    // The same answer as the pattern over the whole text.
+    expect(/\\u[dD][89a-fA-F]/.test(text)).toBe(found);
   });
 });
 

@@ -15,7 +15,6 @@ const loneSurrogate = /[\uD800-\uDFFF]/u;
 // give a parsed string an unpaired surrogate; without either the strings need
 // no look. One scan looks for both, and for any raw surrogate (paired ones
 // too, whose strings are then looked at one by one).
-const surrogateEscape = /\\u[dD][89a-fA-F]/;
 const surrogateInText = /\\u[dD][89a-fA-F]|[\uD800-\uDFFF]/;
 
 const quote = 0x22;
@@ -134,8 +133,23 @@ function firstUnwritable(value: unknown, strings: boolean, depth: number): strin
  * reading the text itself can tell what it gives.
  */
 export function readsBackUnchanged(value: unknown, text: string): boolean {
-  if (surrogateEscape.test(text)) return false;
+  if (hasSurrogateEscape(text)) return false;
   return readsBackAt(value, 0);
+}
+
+const upperHalfDigit = /^[89a-fA-F]$/;
+
+/**
+ * Whether the text holds an escape that may be a surrogate's: a backslash,
+ * "u", "d" or "D", then 8 to f. It looks only where "\u" is, which most project
+ * texts hold nowhere, instead of matching a pattern at every character.
+ */
+export function hasSurrogateEscape(text: string): boolean {
+  for (let at = text.indexOf("\\u"); at !== -1; at = text.indexOf("\\u", at + 1)) {
+    const lead = text.charCodeAt(at + 2);
+    if ((lead === 0x64 || lead === 0x44) && upperHalfDigit.test(text.charAt(at + 3))) return true;
+  }
+  return false;
 }
 
 // Whether `value`, inside `depth` arrays and objects, is made of plain JSON

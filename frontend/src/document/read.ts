@@ -43,20 +43,39 @@ export function parseProjectText(text: string, options: ProjectLoadOptions = {})
  * nodes to templates. Templates are not normalised here.
  */
 export function loadProject(value: unknown, options: ProjectLoadOptions = {}): Project {
+  checkProjectHeader(value);
+  const parsed = parseProjectValue(value);
+  if (!parsed.success) throw new Error(schemaIssueMessage(parsed.issues, value) ?? invalidProjectMessage);
+  // The input is not needed any more; a large document should not stay reachable from here.
+  value = undefined;
+  return applyProjectRules(parsed.data, options);
+}
+
+/**
+ * `loadProject` of a project that the project parser (`parseProjectValue`)
+ * built itself: the parser gives its own output back unchanged, so the header
+ * and the rules after parsing run on it without parsing it a second time.
+ */
+export function loadParsedProject(parsed: Project, options: ProjectLoadOptions = {}): Project {
+  checkProjectHeader(parsed);
+  return applyProjectRules(parsed, options);
+}
+
+function checkProjectHeader(value: unknown): void {
   const { projectFormat } = formatTags;
   if (!isRecord(value) || value.format !== projectFormat.format || !Object.hasOwn(value, "version")) {
     throw new Error(notAProjectMessage);
   }
   if (value.version !== projectFormat.version) throw new Error(versionErrorMessage("project", value.version));
-  const parsed = parseProjectValue(value);
-  if (!parsed.success) throw new Error(schemaIssueMessage(parsed.issues, value) ?? invalidProjectMessage);
-  // The input is not needed any more; a large document should not stay reachable from here.
-  value = undefined;
+}
+
+// The rules on a parsed project: graphs, ids, library groups, templates, canvases.
+function applyProjectRules(parsed: Project, options: ProjectLoadOptions): Project {
   const check: GraphCheck = { removedInputEdges: 0 };
   if (options.requireEmbeddedTemplates !== false) {
-    check.embeddedTemplates = new Set(parsed.data.templates.map((template) => template.id));
+    check.embeddedTemplates = new Set(parsed.templates.map((template) => template.id));
   }
-  let project = validateGraph(parsed.data, false, check);
+  let project = validateGraph(parsed, false, check);
   if (!hasUniqueIds(project.templates)) throw new Error(duplicateTemplateIdsMessage);
   if (!hasUniqueIds(project.canvases) || !hasUniqueIds(project.libraryGroups)) {
     throw new Error(duplicateCanvasOrGroupIdsMessage);

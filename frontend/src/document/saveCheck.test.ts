@@ -4,10 +4,11 @@ import { SchemaError } from "./issues";
 import { maxJsonDepth, valueDepth } from "./jsonLimits";
 import { updateAtLocation } from "./locations";
 import { packSelectedNodes } from "./packing";
+import { parseProjectValue } from "./parse";
 import { loadProject, parseProjectText } from "./read";
 import { checkProjectBeforeSave, fitsProjectFile } from "./saveCheck";
 import type { Project, TaskNode } from "./types";
-import { serializeProject } from "./write";
+import { projectForWriting, serializeProject } from "./write";
 
 const base = (): Project =>
   loadProject(
@@ -62,6 +63,35 @@ describe("checkProjectBeforeSave", () => {
     const text = await checkProjectBeforeSave(negativeZero);
     expect(text).toBe(serializeProject(negativeZero, true));
     expect(text).toContain('"x": 0,');
+  });
+});
+
+// The check loads the value it writes without parsing it again: the parser
+// must give its own output back unchanged, whatever it normalised on writing.
+describe("a project as written, parsed again", () => {
+  const withB = (p: Project, data: Partial<TaskNode["data"]>): Project => ({
+    ...p,
+    nodes: p.nodes.map((node) => (node.id === "b" ? { ...node, data: { ...(node as TaskNode).data, ...data } } : node)) as Project["nodes"],
+  });
+  const table = { showTitle: true, rows: 2, columns: 2, rowHeights: [], columnWidths: [], cells: [["a", "b"], ["c", "d"]] };
+  const inner = loadProject(project({ nodes: [task("x", { inputs: [port("i", "in"), port("j", "in")] })] }));
+  const cases: [string, (p: Project) => Project][] = [
+    ["as loaded", (p) => p],
+    ["ports of one name", (p) => withB(p, { inputs: [port("i", "rows"), port("k", "rows"), port("m", "rows")] })],
+    ["an old port type", (p) => withB(p, { inputs: [port("i", "i", "dictory")] })],
+    ["inputs equal to outputs, their first ports not kept", (p) => withB(p, { inEqualsOut: true, inputs: [port("i")], outputs: [port("o", "i")], originalPorts: undefined })],
+    ["first ports kept without inputs equal to outputs", (p) => withB(p, { originalPorts: { inputs: [port("i", "x"), port("k", "x")], outputs: [] } })],
+    ["a table without its size", (p) => withB(p, { kind: "table", table, tableSize: undefined })],
+    ["custom colours in capitals, repeated and from the palette", (p) => ({ ...p, customColors: ["#ABCDEF", "#abcdef", "#6EDEC4", "#123456"] })],
+    ["an inner canvas with blanks round its title and ports of one name", (p) => ({ ...p, canvases: [{ id: "c1", title: "  Inner  ", graph: { ...inner, nodes: [...inner.nodes] } }] })],
+  ];
+
+  it.each(cases)("%s", async (_, edit) => {
+    const edited = edit(base());
+    const written = projectForWriting(edited);
+    expect(parseProjectValue(written)).toEqual({ success: true, data: written });
+    const text = await checkProjectBeforeSave(edited);
+    expect(loadProject(JSON.parse(text))).toEqual(loadProject(written));
   });
 });
 

@@ -4,7 +4,7 @@
 import { isRecord, schemaIssueMessage } from "./issues";
 import { maxJsonDepth, readProjectJson, readsBackUnchanged, textNestsDeeperThan, valueDepth } from "./jsonLimits";
 import { invalidProjectMessage, jsonTooDeepMessage } from "./messages";
-import { loadProject } from "./read";
+import { loadParsedProject, loadProject } from "./read";
 import type { Project } from "./types";
 import { ProjectSchemaError, projectForWriting, serializeProject } from "./write";
 
@@ -38,13 +38,15 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
   const text = JSON.stringify(written, null, 2);
   await pause();
   // The text of a value made of plain JSON alone reads back as an equal
-  // value, so the reader's rules run on that value without parsing the text
-  // again; anything else is read back from the text as opening it would.
-  let read: unknown = written;
-  if (!readsBackUnchanged(written, text)) {
-    read = readProjectJson(text);
-    await pause();
+  // value: the parser's own output, which it would give back unchanged, so
+  // only the rules after parsing run on it. Anything else is read back from
+  // the text and loaded as opening it would.
+  if (readsBackUnchanged(written, text)) {
+    loadParsedProject(written);
+    return text;
   }
+  const read = readProjectJson(text);
+  await pause();
   if (!isRecord(read)) throw new Error(invalidProjectMessage);
   loadProject(read);
   return text;
