@@ -33,6 +33,11 @@
 // the window's reference the built page (frontend/dist) and Chromium.
 // "sign" can be early by a grab when the window is grabbed just as the
 // dialog leaves it; "idle" is a status request answered within 0.4 s.
+// Each editor runs with a fresh home, where Mesa would keep no shader cache
+// from one round to the next: every editor and browser of the run shares one
+// instead (bench/lib/shader-cache.mjs), warmed before the first measured
+// round by a throwaway plain mount and a throwaway editor round on the first
+// size, as a user's own cache is after the editor's first run.
 // Targets: the 20,000-node open no longer than the plain mount of 2,000
 // nodes; a fit under 0.5 s; the File menu after the fit as quick as before it.
 import { rmSync, writeFileSync } from "node:fs";
@@ -48,6 +53,7 @@ import { changedPixels } from "../tests/e2e/window-image.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
 import { waitForIdle } from "./lib/page-idle.mjs";
 import { median } from "./lib/project-steps.mjs";
+import { shaderCacheFiles, shaderCacheNote, sharedShaderCache } from "./lib/shader-cache.mjs";
 import { startWebviewPages, webviewPagesMissing } from "./lib/webview-pages.mjs";
 
 const args = process.argv.slice(2);
@@ -168,6 +174,7 @@ if (missing) {
   process.exit(1);
 }
 const projects = counts.map((count) => ({ count, ...generateProject(count), name: `Generated ${count}` }));
+sharedShaderCache();
 const reference = await ScreenReference.open(WINDOW);
 const pages = await startWebviewPages();
 const results = new Map(projects.map(({ count }) => [count, []]));
@@ -175,6 +182,9 @@ const plainMounts = [];
 try {
   await reference.keepNames(projects.map(({ name }) => name));
   await reference.keepWithoutProject("name");
+  // The shader cache's warming, figures dropped.
+  await pages.measure("bare", 2000, 0.5, { wires: 1500, frames: 40 });
+  await editorRound(reference, projects[0]);
   for (let round = 0; round < rounds; round += 1) {
     plainMounts.push((await pages.measure("bare", 2000, 0.5, { wires: 1500, frames: 40 })).mount);
     for (const project of projects) results.get(project.count).push(await editorRound(reference, project));
@@ -187,6 +197,8 @@ try {
 const plain = median(plainMounts);
 const seconds = (value, width = 8) => (value / 1000).toFixed(2).padStart(width);
 console.log(`The desktop editor on generated projects, window ${WINDOW.width} × ${WINDOW.height}, median of ${rounds} round${rounds === 1 ? "" : "s"}, seconds`);
+console.log(shaderCacheNote());
+console.log(`Mesa's shader cache held ${shaderCacheFiles()} files at the end`);
 console.log(`baseline: plain React Flow mounting 2,000 default nodes in MiniBrowser (${pages.painting}): ${seconds(plain, 0)} s (rounds: ${plainMounts.map((value) => seconds(value, 0)).join(", ")})`);
 console.log("open: from the Return in GTK's open dialog until the dialog is gone, the window shows a sign of work (the opening notice) or the");
 console.log("project, the header shows the project, and the page is idle; ratio: shown to the plain mount");

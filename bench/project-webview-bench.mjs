@@ -15,10 +15,11 @@
 // --open-only measures plain React Flow's mount and the editor's open alone
 // and prints each round's timeline of the open: the gaps between frames, the
 // page's own long callbacks (bench/lib/task-hooks.js) and the open's steps.
-// Each browser has a fresh profile, without Mesa's shader cache: the
-// compositor (software OpenGL here) compiles its shaders in the first frames
-// of every page, plain React Flow's as the editor's; MESA_SHADER_CACHE_DIR
-// names a folder that keeps them across the run, as a user's cache does.
+// Each browser has a fresh profile, but every browser of the run shares one
+// Mesa shader cache (bench/lib/shader-cache.mjs), warmed before the first
+// measured page by a throwaway mount of plain React Flow and open of the
+// editor: without it the compositor (software OpenGL here) compiles its
+// shaders in the first frames of every page, which a user meets only once.
 // --fit-only measures the editor's open and fit alone, without the baseline,
 // and prints each round's fit with its longest gap as well; --frames adds
 // each of the fit's frames: the time since the frame before, the zoom, the
@@ -42,6 +43,7 @@ import { fileURLToPath } from "node:url";
 import { generateProject } from "./lib/generated-project.mjs";
 import { startPageServer } from "./lib/page-server.mjs";
 import { median } from "./lib/project-steps.mjs";
+import { shaderCacheFiles, shaderCacheNote } from "./lib/shader-cache.mjs";
 import { requireMiniBrowser, startWebView } from "./lib/webview.mjs";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
@@ -97,6 +99,12 @@ async function measure(server, address, what) {
 const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}`;
 const plainFlow = () => measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${query}`, "plain React Flow");
 const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, "the editor");
+// The shader cache's warming: plain React Flow's mount and the editor's open, figures dropped.
+const openQuery = `steps=${steps}&width=${width}&height=${height}&openOnly=1`;
+async function warmShaderCache(name) {
+  await measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${openQuery}`, "plain React Flow (warming)");
+  await measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${openQuery}`, "the editor (warming)");
+}
 
 const rows = [
   ["open", "open to first paint (ms)", "open"],
@@ -122,12 +130,14 @@ const rows = [
 ];
 
 console.log(`Big projects in the editor against plain React Flow (2,000 default nodes, zoomed out to 0.12 for "fitted"), WebKitGTK MiniBrowser ${webView.painting}, ${width} × ${height}, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
+console.log(shaderCacheNote());
 console.log('"longest gap" is the longest time between two animation frames while the step ran (WebKit reports no long tasks); "baseline" for save is JSON.stringify of the same project in the page and a download of its text; steps/s are pointer moves each followed by an animation frame');
 try {
   for (const count of counts) {
     const { text, nodes } = generateProject(count);
     const name = JSON.parse(text).name;
     files["/__bench/project.vellicor"] = text;
+    if (count === counts[0]) await warmShaderCache(name);
     const results = { editor: [], plain: [] };
     for (let round = 0; round < rounds; round += 1) {
       if (!fitOnly) results.plain.push(await plainFlow());
@@ -157,6 +167,7 @@ try {
       console.log(`${shown.padEnd(30)}${format(value).padStart(8)} ${format(peer).padStart(10)}${ratio}`);
     }
   }
+  console.log(`\nMesa's shader cache held ${shaderCacheFiles()} files at the end`);
 } finally {
   webView.close();
   app.close();

@@ -2,11 +2,15 @@
 // on a virtual X display of its own. Xvfb picks a free display itself, and
 // each page is shown in a fresh browser whose window (found by its process)
 // is given the benchmark's size; the browser keeps its storage in a folder of
-// its own, so no page finds what an earlier one left.
+// its own, so no page finds what an earlier one left. Mesa's shader cache is
+// the one exception: every browser of the run shares one (./shader-cache.mjs),
+// as a user's web view keeps its own across runs.
 import { spawn } from "node:child_process";
 import { existsSync, mkdtempSync, openSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+
+import { sharedShaderCache } from "./shader-cache.mjs";
 
 export const miniBrowserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
@@ -42,6 +46,7 @@ export async function startWebView({ width = 1440, height = 900 } = {}) {
   requireMiniBrowser();
   const { xvfb, display } = await startDisplay(width, height);
   const home = mkdtempSync(join(tmpdir(), "vellicor-webview-"));
+  sharedShaderCache();
   const env = { ...process.env, DISPLAY: display };
   delete env.WAYLAND_DISPLAY;
   // The page is painted as the desktop editor has it painted: on the processor

@@ -137,3 +137,49 @@ for (const { way, pickers } of [
     await context.close();
   });
 }
+
+test("the opened project's draft is written once the open has finished, also when the engine takes longer than the draft's delay to draw the opened canvas", async () => {
+  // Over 2,500 nodes on the main canvas: its cards come into the page in a task after the one that placed the project.
+  const { text } = generateProject(5000);
+  const { name } = JSON.parse(text);
+  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
+  await offerProjectFile(page, text);
+  // The draft of the project the page started with is stored first.
+  await page.waitForFunction(() => localStorage.getItem("vellicor.workspace.v1") !== null);
+  await page.evaluate((opened) => {
+    // Every offer of the draft to the store, with whether the page still showed that it was opening.
+    window.__draftWrites = [];
+    const setItem = Storage.prototype.setItem;
+    Storage.prototype.setItem = function (key, value) {
+      if (key === "vellicor.workspace.v1") window.__draftWrites.push({ opening: document.querySelector(".opening-notice") !== null, opened: value.includes(opened) });
+      return setItem.call(this, key, value);
+    };
+    // A slow engine: from the moment the opened project's stage replaces the
+    // old canvas (its cards still to come) until the notice goes, each
+    // animation-frame callback runs 150 ms longer, so the open runs past the
+    // draft's delay with tasks in between in which the draft's timer can fire.
+    let slowFrames = false;
+    const observer = new MutationObserver(() => {
+      if (document.querySelector(".opening-notice") === null || document.querySelectorAll(".react-flow__node").length !== 0) return;
+      observer.disconnect();
+      slowFrames = true;
+    });
+    observer.observe(document.body, { childList: true, subtree: true });
+    const requestFrame = window.requestAnimationFrame.bind(window);
+    window.requestAnimationFrame = (callback) =>
+      requestFrame((time) => {
+        if (slowFrames && document.querySelector(".opening-notice") !== null) for (const end = performance.now() + 150; performance.now() < end; );
+        callback(time);
+      });
+  }, name);
+
+  await page.keyboard.press("Control+o");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  await page.waitForFunction(() => window.__draftWrites.some((write) => write.opened), undefined, { timeout: 20000 });
+  const writes = await page.evaluate(() => window.__draftWrites);
+  assert.ok(writes.every((write) => !write.opening), JSON.stringify(writes));
+  const draft = await page.evaluate(() => JSON.parse(localStorage.getItem("vellicor.workspace.v1")));
+  assert.equal(JSON.parse(draft.contents).name, name);
+  assert.deepEqual(problems, []);
+  await context.close();
+});

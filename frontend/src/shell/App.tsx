@@ -95,7 +95,7 @@ export function App() {
 
   useAppEffects(state, commands, localLibrary, app.sampleMerged);
   useAutomationPolling(refs.automation);
-  useDraftAutosave(project, dirty, view.hasProject && state.cloudProject === null);
+  useDraftAutosave(project, dirty, view.hasProject && state.cloudProject === null, state.opening);
   useToastTimer(state.toast, commands.removeToast);
   usePointerGestureReset(refs.gesture);
 

@@ -1,22 +1,25 @@
 // The draft of the open local project in browser storage: written 300 ms
 // after the last change of the project or of its unsaved state, and at once
 // when the page goes away. Nothing is written without a project or while a
-// cloud project is open.
+// cloud project is open. While a project is being opened the write waits: the
+// opened project's draft is written 300 ms after the open has finished, so
+// that the write (a pass over every node of a new project) never holds back
+// the first frames of the opened canvas.
 import { useEffect, useRef } from "react";
 import type { Project } from "../../document";
 import { writeWorkspaceDraft } from "../../document/files";
 
 export const draftDelay = 300;
 
-export function useDraftAutosave(project: Project, dirty: boolean, enabled: boolean): void {
+export function useDraftAutosave(project: Project, dirty: boolean, enabled: boolean, opening: boolean): void {
   const latest = useRef({ project, dirty, enabled });
   latest.current = { project, dirty, enabled };
 
   useEffect(() => {
-    if (!enabled) return;
+    if (!enabled || opening) return;
     const timer = window.setTimeout(() => writeWorkspaceDraft(project, dirty), draftDelay);
     return () => window.clearTimeout(timer);
-  }, [project, dirty, enabled]);
+  }, [project, dirty, enabled, opening]);
 
   useEffect(() => {
     const onPageHide = () => {
