@@ -42,6 +42,7 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
   // only the rules after parsing run on it. Anything else is read back from
   // the text and loaded as opening it would.
   if (readsBackUnchanged(written, text)) {
+    await pause();
     loadParsedProject(written);
     return text;
   }

@@ -112,6 +112,9 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
       return { kind: "browser", handle };
     }
   }
+  // The download's own work (the text's bytes, the click's style and layout
+  // pass) runs in a task of its own, apart from the check's last step.
+  await nextPageTurn();
   downloadBlob(new Blob([contents], { type: "application/json;charset=utf-8" }), filename);
   return { kind: "read-only", name: filename };
 }
