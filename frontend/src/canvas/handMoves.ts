@@ -6,6 +6,7 @@
 // before React Flow is told, so React Flow writes its own again wherever it
 // differs.
 import { getInternalNodesBounds } from "@xyflow/system";
+import { createNodeElements } from "./nodeElements";
 import type { SnapLookupNode } from "./snapRecord";
 
 export interface HandMoves {
@@ -33,35 +34,16 @@ function selectionPlacement(nodes: ReadonlyMap<string, SnapLookupNode>, transfor
 }
 
 export function createHandMoves(): HandMoves {
-  // The node elements in the page by id, found at the drag's first step.
-  let elements = new Map<string, HTMLElement>();
-  let walked = false;
+  // The node elements in the page by id, found at the drag's first step (the
+  // flow is walked at most once a drag: React Flow, not told of the steps,
+  // mounts no node element in the meantime).
+  const elements = createNodeElements();
+  let walk = { done: false };
   // The placement React Flow last wrote, of each element moved here.
   const written = new Map<HTMLElement, string>();
   // The selected nodes, found once a drag while the selection box shows.
   let selected: string[] | undefined;
 
-  const collect = (root: HTMLElement) => {
-    elements = new Map();
-    for (const element of root.querySelectorAll<HTMLElement>(".react-flow__node")) {
-      const id = element.dataset.id;
-      if (id !== undefined) elements.set(id, element);
-    }
-    walked = true;
-  };
-  /** The node's element in the page; the flow is walked once a drag, and again when a kept element is gone. */
-  const elementOf = (root: HTMLElement, id: string): HTMLElement | undefined => {
-    let element = elements.get(id);
-    if (element === undefined && !walked) {
-      collect(root);
-      element = elements.get(id);
-    }
-    if (element && !(element.isConnected && element.dataset.id === id)) {
-      collect(root);
-      element = elements.get(id);
-    }
-    return element;
-  };
   const place = (element: HTMLElement, placement: string) => {
     if (!written.has(element)) written.set(element, element.style.transform);
     if (element.style.transform !== placement) element.style.transform = placement;
@@ -71,7 +53,7 @@ export function createHandMoves(): HandMoves {
     move: (root, lookup, ids, transform, box) => {
       for (const id of ids) {
         const node = lookup.get(id);
-        const element = node && elementOf(root, id);
+        const element = node && elements.get(root, id, walk);
         if (!node || !element) continue;
         place(element, nodePlacement(node));
       }
@@ -97,8 +79,8 @@ export function createHandMoves(): HandMoves {
       }
       written.clear();
       selected = undefined;
-      elements = new Map();
-      walked = false;
+      elements.clear();
+      walk = { done: false };
     },
   };
 }

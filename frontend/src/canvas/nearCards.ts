@@ -1,7 +1,8 @@
 // The elements of the cards kept near while the cards are drawn as shapes:
 // they lose their far mark, and a card that stops being near gets the mark
-// it should have back. The elements are found once through one walk of the
-// flow and kept by id.
+// it should have back. The elements are found through nodeElements.ts, at
+// most one walk of the flow a call.
+import { createNodeElements } from "./nodeElements";
 
 export type FarMarkOf = (id: string) => "gone" | "" | null;
 
@@ -19,32 +20,15 @@ export function setMark(element: HTMLElement, mark: "gone" | "" | null): void {
 }
 
 export function createNearCards(): NearCards {
-  let elements = new Map<string, HTMLElement>();
+  const elements = createNodeElements();
   let shown = new Map<string, HTMLElement>();
-
-  const collect = (root: HTMLElement) => {
-    elements = new Map();
-    for (const element of root.querySelectorAll<HTMLElement>(".react-flow__node")) {
-      const id = element.dataset.id;
-      if (id !== undefined) elements.set(id, element);
-    }
-  };
-  /** The node's element; the flow is walked again (once a call, through `fresh`) when a kept one is gone. */
-  const elementOf = (root: HTMLElement, id: string, fresh: { walked: boolean }): HTMLElement | undefined => {
-    const element = elements.get(id);
-    if (element?.isConnected && element.dataset.id === id) return element;
-    if (fresh.walked) return undefined;
-    fresh.walked = true;
-    collect(root);
-    return elements.get(id);
-  };
 
   return {
     show: (root, ids, markOf) => {
       const next = new Map<string, HTMLElement>();
-      const fresh = { walked: false };
+      const walk = { done: false };
       for (const id of ids) {
-        const element = elementOf(root, id, fresh);
+        const element = elements.get(root, id, walk);
         if (!element) continue;
         next.set(id, element);
         setMark(element, null);
@@ -56,7 +40,7 @@ export function createNearCards(): NearCards {
     },
     clear: () => {
       shown = new Map();
-      elements = new Map();
+      elements.clear();
     },
   };
 }
