@@ -196,6 +196,8 @@ try {
 
 const plain = median(plainMounts);
 const seconds = (value, width = 8) => (value / 1000).toFixed(2).padStart(width);
+/** A project's median of one figure over its rounds. */
+const figureOf = (project) => (key) => median(results.get(project.count).map((run) => (typeof key === "function" ? key(run) : run[key])));
 console.log(`The desktop editor on generated projects, window ${WINDOW.width} × ${WINDOW.height}, median of ${rounds} round${rounds === 1 ? "" : "s"}, seconds`);
 console.log(shaderCacheNote());
 console.log(`Mesa's shader cache held ${shaderCacheFiles()} files at the end`);
@@ -206,8 +208,7 @@ console.log("fit: click on the fit button until the canvas changes / until idle;
 console.log("            ----------------- open ------------------   ---- fit -----   ---- menu ----");
 console.log("nodes      dialog    sign   shown    idle   ratio   changes    idle   after   before");
 for (const project of projects) {
-  const runs = results.get(project.count);
-  const figure = (key) => median(runs.map((run) => run[key]));
+  const figure = figureOf(project);
   const columns = ["openDialogGone", "openSign", "openShown", "openIdle"].map((key) => seconds(figure(key)));
   columns.push((figure("openShown") / plain).toFixed(2).padStart(8));
   columns.push(...["fitChanges", "fitIdle", "menuAfterFit", "menuBefore"].map((key) => seconds(figure(key), key === "fitChanges" ? 10 : 8)));
@@ -221,10 +222,9 @@ console.log("decoded; the page's open steps done (its canvas drawn); in brackets
 console.log("the plain mount");
 console.log("nodes    dialog    read  handed  answer   bytes    text    page   shown  (after dialog  ratio)");
 for (const project of projects) {
-  const runs = results.get(project.count);
-  const figure = (key) => median(runs.map((run) => run[key]));
+  const figure = figureOf(project);
   const columns = OPEN_STEPS.map(([key]) => seconds(figure(`step_${key}`)));
-  const after = median(runs.map((run) => run.openShown - run.step_answered));
+  const after = figure((run) => run.openShown - run.step_answered);
   console.log(`${String(project.nodes).padStart(5)} ${columns.join("")}${seconds(figure("openShown"))}  (${seconds(after, 12)}${(after / plain).toFixed(2).padStart(7)})`);
 }
 console.log("each round (open dialog/sign/shown/idle, fit changes/idle, menu after/before; split: the line above):");
