@@ -150,3 +150,37 @@ test("a 5,000-node project's editor is drawn a frame before its cards, the openi
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a 5,000-node project's surface comes bare with the editor and gets its cards a frame later, and the minimap draws the nodes only after the frame that first shows the cards", async () => {
+  const { text } = generateProject(5000);
+  const project = JSON.parse(text);
+  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
+  await page.locator(".editor").waitFor();
+  // What each frame of the open shows: the surface's pane and minimap, the cards and the minimap's drawing of nodes.
+  await page.evaluate((name) => {
+    window.openFrames = [];
+    const record = () => {
+      if (document.querySelector('[aria-label="Project name"]')?.value === name) {
+        window.openFrames.push({
+          pane: document.querySelector(".react-flow__pane") !== null,
+          minimap: document.querySelector(".react-flow__minimap") !== null,
+          cards: document.querySelectorAll(".react-flow__node").length,
+          drawn: [...document.querySelectorAll(".react-flow__minimap .minimap-nodes path")].some((path) => (path.getAttribute("d") ?? "").length > 0),
+        });
+      }
+      requestAnimationFrame(record);
+    };
+    requestAnimationFrame(record);
+  }, project.name);
+  await openProjectText(page, text, project.name);
+  await page.waitForFunction(() => window.openFrames.some((shown) => shown.drawn));
+  const opened = await page.evaluate(() => window.openFrames);
+
+  assert.deepEqual(opened[0], { pane: true, minimap: true, cards: 0, drawn: false }, "the first frame of the project has the surface without cards");
+  const withCards = opened.findIndex((shown) => shown.cards > 0);
+  assert.ok(withCards > 0, "the cards come in a later frame");
+  assert.equal(opened[withCards].drawn, false, "the frame that first shows the cards has no nodes in the minimap yet");
+  assert.ok(opened.slice(withCards).some((shown) => shown.drawn), "the minimap then draws the nodes");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

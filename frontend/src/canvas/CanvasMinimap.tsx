@@ -8,6 +8,7 @@ import { memo, useEffect, useId, useRef, type CSSProperties } from "react";
 import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@xyflow/react";
 import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
 import { translate } from "../shell/i18n";
+import { afterNextFrame } from "../document/files/pageTurn";
 import { subscribeLookup, type FlowStore } from "./flowInternals";
 import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimapDrawing";
 
@@ -150,19 +151,22 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // styles and lays out the page for the next frame: written during the
     // frame's own callbacks instead, the drawing would have the browser lay
     // out the whole page a second time in that frame.
-    // The first drawing goes over every node: it is made in a task after the
-    // one that mounted the canvas, with the store's changes until then.
+    // The first drawing over the nodes goes over every one of them: it is
+    // made in a task after the frame that first shows them, with the store's
+    // changes until then.
     let queued = true;
     let stopped = false;
     const drawQueued = () => {
       queued = false;
       if (!stopped) draw();
     };
-    const first = setTimeout(drawQueued, 0);
+    const drawnNone = () => kept.order.length === 0 && store.getState().nodeLookup.size > 0;
+    void afterNextFrame().then(drawQueued);
     const queue = () => {
       if (queued) return;
       queued = true;
-      queueMicrotask(drawQueued);
+      if (drawnNone()) void afterNextFrame().then(drawQueued);
+      else queueMicrotask(drawQueued);
     };
     const unsubscribe = store.subscribe(queue);
     // Nodes a drag moves in React Flow's lookup without telling the store.
@@ -179,7 +183,6 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
     return () => {
       stopped = true;
-      clearTimeout(first);
       window.clearTimeout(later);
       unsubscribe();
       unsubscribeMoves();

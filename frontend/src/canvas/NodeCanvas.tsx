@@ -120,6 +120,10 @@ const panWithMiddle = [1];
  */
 const nearCardsOnlyAbove = 2500;
 
+// What a bare surface is given until its nodes and wires come.
+const bareNodes: CanvasNode[] = [];
+const bareWires: never[] = [];
+
 export type TaskUpdate = Partial<TaskNodeData> | ((data: TaskNodeData) => Partial<TaskNodeData>);
 
 export interface DotDrop {
@@ -289,19 +293,20 @@ function CanvasStage(props: NodeCanvasAllProps) {
     fit: graph.viewport === undefined && graph.nodes.length > 0,
   }));
 
-  // A large graph's React Flow surface comes a frame after the stage (see
-  // surfaceMount.ts): the editor around the canvas is drawn first.
-  const [surface, setSurface] = useState(() => !surfaceComesLater(graph.nodes.length));
+  // A large graph's React Flow surface is given its nodes and wires a frame
+  // after the stage (see surfaceMount.ts): the editor around the canvas is
+  // drawn first, with a bare surface.
+  const [fed, setFed] = useState(() => !surfaceComesLater(graph.nodes.length));
   useLayoutEffect(() => {
-    if (surface) return undefined;
+    if (fed) return undefined;
     const release = holdSurface();
     let live = true;
-    void afterNextFrame().then(() => live && setSurface(true));
+    void afterNextFrame().then(() => live && setFed(true));
     return () => {
       live = false;
       release();
     };
-  }, [surface]);
+  }, [fed]);
 
   const compactPointer = compact && tool === "pointer";
   // Cards far outside the view are sketched and hidden; the far set follows
@@ -316,6 +321,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
   const flowWires = useFlowWires(culling, display.edges, nearOnly);
+  const surfaceNodes = fed ? display.nodes : bareNodes;
+  const surfaceWires = fed ? flowWires : bareWires;
   // The PNG export copies every card: through the stage it has every card put
   // into the page and pauses the culling.
   useLayoutEffect(() => {
@@ -334,7 +341,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
     // A new node list during a drag that holds its steps: React Flow took the
     // document's positions, so the held ones are shown again.
     else if (shapeDrag.current?.holding) moveInLookup(store, shapeDrag.current.held, kept);
-  }, [culling, display.nodes, store, kept]);
+  }, [culling, surfaceNodes, store, kept]);
   const connectionLine = useMemo(
     () => createWireConnectionLine(props.wireArrow, markerPrefix) as unknown as ConnectionLineComponent<CanvasNode>,
     [props.wireArrow, markerPrefix],
@@ -640,70 +647,68 @@ function CanvasStage(props: NodeCanvasAllProps) {
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <CardCullingContext.Provider value={culling}>
-        {surface && (
-          <ReactFlow<CanvasNode, Edge>
-            colorMode="dark"
-            onlyRenderVisibleElements={nearOnly}
-            nodes={display.nodes}
-            edges={flowWires as Edge[]}
-            nodeTypes={canvasNodeTypes}
-            edgeTypes={canvasEdgeTypes}
-            minZoom={minZoom}
-            maxZoom={maxZoom}
-            defaultViewport={mount.viewport}
-            fitView={mount.fit}
-            fitViewOptions={fitViewOptions}
-            selectionOnDrag={!compact && tool === "pointer"}
-            selectionMode={"partial" as never}
-            multiSelectionKeyCode={multiSelectionKeys}
-            panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
-            panActivationKeyCode={null}
-            selectNodesOnDrag={!compactPointer}
-            nodeDragThreshold={3}
-            connectionDragThreshold={4}
-            zoomOnScroll
-            zoomOnPinch
-            zoomOnDoubleClick={false}
-            deleteKeyCode={null}
-            elevateNodesOnSelect={false}
-            zIndexMode="manual"
-            connectOnClick
-            connectionLineComponent={connectionLine}
-            connectionLineStyle={connectionLineStyle}
-            isValidConnection={isValidConnection}
-            ariaLabelConfig={ariaLabelConfig}
-            onNodesChange={handlers.onNodesChange}
-            onEdgesChange={handlers.onEdgesChange}
-            onConnect={handlers.onConnect}
-            onNodeDragStart={handlers.onNodeDragStart}
-            onNodeDrag={handlers.onNodeDrag}
-            onNodeDragStop={handlers.onNodeDragStop}
-            onSelectionStart={handlers.onSelectionStart}
-            onSelectionEnd={handlers.onSelectionEnd}
-            onNodeClick={handlers.onNodeClick}
-            onNodeDoubleClick={handlers.onNodeDoubleClick}
-            onEdgeClick={handlers.onEdgeClick}
-            onEdgeDoubleClick={handlers.onEdgeDoubleClick}
-            onEdgeMouseEnter={handlers.showTooltip}
-            onEdgeMouseMove={handlers.showTooltip}
-            onEdgeMouseLeave={handlers.hideTooltip}
-            onPaneClick={handlers.onPaneClick}
-            onClickConnectStart={handlers.onClickConnectStart}
-            onClickConnectEnd={handlers.onClickConnectEnd}
-            onInit={handlers.onInit}
-            onMoveStart={handlers.hideTooltip}
-            onMoveEnd={handlers.onMoveEnd}
-          >
-            {guides && <DragGuidesOverlay guides={guides} />}
-            <CanvasBackground />
-            <FarShapeLayer wires={display.edges} dragging={isDragging} />
-            <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
-            {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
-            <CanvasMinimap compact={compact} />
-            {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
-            {!display.anyShown && <CanvasEmptyHint />}
-          </ReactFlow>
-        )}
+        <ReactFlow<CanvasNode, Edge>
+          colorMode="dark"
+          onlyRenderVisibleElements={nearOnly}
+          nodes={surfaceNodes}
+          edges={surfaceWires as Edge[]}
+          nodeTypes={canvasNodeTypes}
+          edgeTypes={canvasEdgeTypes}
+          minZoom={minZoom}
+          maxZoom={maxZoom}
+          defaultViewport={mount.viewport}
+          fitView={mount.fit}
+          fitViewOptions={fitViewOptions}
+          selectionOnDrag={!compact && tool === "pointer"}
+          selectionMode={"partial" as never}
+          multiSelectionKeyCode={multiSelectionKeys}
+          panOnDrag={compact || tool === "hand" ? panWithPrimary : panWithMiddle}
+          panActivationKeyCode={null}
+          selectNodesOnDrag={!compactPointer}
+          nodeDragThreshold={3}
+          connectionDragThreshold={4}
+          zoomOnScroll
+          zoomOnPinch
+          zoomOnDoubleClick={false}
+          deleteKeyCode={null}
+          elevateNodesOnSelect={false}
+          zIndexMode="manual"
+          connectOnClick
+          connectionLineComponent={connectionLine}
+          connectionLineStyle={connectionLineStyle}
+          isValidConnection={isValidConnection}
+          ariaLabelConfig={ariaLabelConfig}
+          onNodesChange={handlers.onNodesChange}
+          onEdgesChange={handlers.onEdgesChange}
+          onConnect={handlers.onConnect}
+          onNodeDragStart={handlers.onNodeDragStart}
+          onNodeDrag={handlers.onNodeDrag}
+          onNodeDragStop={handlers.onNodeDragStop}
+          onSelectionStart={handlers.onSelectionStart}
+          onSelectionEnd={handlers.onSelectionEnd}
+          onNodeClick={handlers.onNodeClick}
+          onNodeDoubleClick={handlers.onNodeDoubleClick}
+          onEdgeClick={handlers.onEdgeClick}
+          onEdgeDoubleClick={handlers.onEdgeDoubleClick}
+          onEdgeMouseEnter={handlers.showTooltip}
+          onEdgeMouseMove={handlers.showTooltip}
+          onEdgeMouseLeave={handlers.hideTooltip}
+          onPaneClick={handlers.onPaneClick}
+          onClickConnectStart={handlers.onClickConnectStart}
+          onClickConnectEnd={handlers.onClickConnectEnd}
+          onInit={handlers.onInit}
+          onMoveStart={handlers.hideTooltip}
+          onMoveEnd={handlers.onMoveEnd}
+        >
+          {guides && <DragGuidesOverlay guides={guides} />}
+          <CanvasBackground />
+          <FarShapeLayer wires={fed ? display.edges : bareWires} dragging={isDragging} />
+          <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
+          {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
+          <CanvasMinimap compact={compact} />
+          {pending && <ConnectHint pending={pending} onCancel={handlers.cancelConnection} />}
+          {!display.anyShown && <CanvasEmptyHint />}
+        </ReactFlow>
       </CardCullingContext.Provider>
       <CanvasToolbar
         tool={tool}

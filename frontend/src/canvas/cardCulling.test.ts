@@ -142,6 +142,33 @@ describe("the sketches of a canvas", () => {
   });
 });
 
+describe("a surface whose view is known before its nodes", () => {
+  it.each([
+    // zoom, cards built in full once the nodes come, the mode
+    ["at zoom 1: the cards in the view, the rest sketches", 1, 20, "cards"],
+    ["zoomed out to shape zoom: shapes, with only the cards nearest the middle built", 0.15, pointerCards, "shapes"],
+  ])("works the cards out when its first nodes come, %s", (_, zoom, most, mode) => {
+    vi.stubGlobal("document", { activeElement: null });
+    vi.stubGlobal("requestAnimationFrame", () => 1);
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const lookup = gridLookup(400);
+    const { store, view } = fakeStore(new Map(), 1000, 800);
+    view({ transform: [50, 0, zoom] });
+    const culling = createCardCulling();
+    const built = builtCards(culling, lookup);
+    const stop = culling.follow(store);
+    expect(built.size).toBe(0);
+    // The nodes come in one store change, the view as it was.
+    view({ nodeLookup: lookup });
+    expect(culling.cardMode()).toBe(mode);
+    expect(built.size).toBeGreaterThan(0);
+    expect(built.size).toBeLessThanOrEqual(most);
+    expect([...lookup.keys()].filter((id) => culling.isSketch(id))).toHaveLength(400 - built.size);
+    stop();
+    vi.unstubAllGlobals();
+  });
+});
+
 describe("a pause of the culling", () => {
   it("builds every card while paused, ignores view moves meanwhile, and follows the view again afterwards", () => {
     vi.stubGlobal("document", { activeElement: null });

@@ -13,10 +13,10 @@
 // Any other far card is only hidden and its contents skipped, so it keeps its
 // box and a table or text scrolled inside keeps its place.
 //
-// Until the view is known every card starts as a sketch, so a large graph
-// builds only the cards near the view in full; a card, once built, stays
-// built (it is only hidden while far), so zooming out over the whole graph
-// builds the rest once, not every time. The far set is worked out again
+// Until the view is known, and nodes to work it out over, every card starts
+// as a sketch, so a large graph builds only the cards near the view in full;
+// a card, once built, stays built (it is only hidden while far), so zooming
+// out over the whole graph builds the rest once, not every time. The far set is worked out again
 // at once when the view has moved or zoomed well past the region it was worked
 // out for, before that frame is drawn, and on the next frame after the set of
 // nodes changed; a drag step or a plain store update costs nothing here. The
@@ -358,7 +358,8 @@ export function createCardCulling(): CardCulling {
     if (paused > 0) return;
     ahead = false;
     const { transform, width, height } = flowView(flow);
-    if (width === 0 || height === 0) return;
+    // A view worked out over no nodes would build every card that comes: it waits for the nodes.
+    if (width === 0 || height === 0 || nodeLookup(flow).size === 0) return;
     if (isShapeZoom(transform[2], nodeLookup(flow).size)) {
       enterShapes(flow);
       return;
@@ -401,6 +402,10 @@ export function createCardCulling(): CardCulling {
             update(flow, before !== undefined && zoom < before[2]);
             return;
           }
+        } else if (far === undefined && !ahead && width > 0 && height > 0 && nodeLookup(flow).size > 0) {
+          // The first nodes of a surface whose view was known before them.
+          update(flow);
+          return;
         }
         if (!marked) mark(flow);
         else if (waiting) refresh();

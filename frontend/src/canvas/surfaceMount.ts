@@ -1,14 +1,16 @@
-// The React Flow surface of a large canvas comes into the page a frame after
-// the canvas's stage: taking every node into React Flow's store, with the
-// minimap's and the shape layer's first pass over them, then runs in tasks of
-// its own instead of in the one that built the editor around it. Whoever
-// waits for a canvas to be shown (the open) waits for the surfaces still to
-// come.
+// The React Flow surface of a large canvas comes into the page bare, with
+// the canvas's stage, and gets its nodes and wires a frame later: taking
+// every node into React Flow's store, with the minimap's and the shape
+// layer's first pass over them, then runs in tasks of its own instead of in
+// the one that built the editor around it, and the surface's own start (its
+// size, its view, its pan and zoom) is done before the store holds any node,
+// so nothing passes over every node for it. Whoever waits for a canvas to be
+// shown (the open) waits for the surfaces still to come.
 
-/** Canvases of more nodes than this put their surface into the page a frame later. */
+/** Canvases of more nodes than this give their surface its nodes a frame later. */
 export const laterSurfaceAbove = 2500;
 
-/** Whether a canvas of `nodeCount` nodes puts its surface into the page a frame after its stage. */
+/** Whether a canvas of `nodeCount` nodes gives its surface its nodes a frame after its stage. */
 export function surfaceComesLater(nodeCount: number): boolean {
   return nodeCount > laterSurfaceAbove;
 }
