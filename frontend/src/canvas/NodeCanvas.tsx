@@ -82,6 +82,7 @@ import {
   nodeLookup,
   restoreLookup,
   showNodesSelection,
+  skipKnownFirstMeasures,
   type FlowStore,
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
@@ -211,6 +212,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const { graph, compact, tool } = props;
   const language = useLanguage();
   const store = useStoreApi<CanvasNode, Edge>() as unknown as FlowStore;
+  // Set while rendering: React Flow takes its measuring when the flow's nodes first render, below.
+  useState(() => skipKnownFirstMeasures(store));
   const markerPrefix = usePlainId("canvas");
   const latest = useRef(props);
   latest.current = props;

@@ -1,7 +1,7 @@
 import type { ReactFlowState } from "@xyflow/react";
 import { adoptUserNodes, type NodeBase } from "@xyflow/system";
 import { describe, expect, it } from "vitest";
-import { keptFlowNodes, lookupRevision, moveInLookup, restoreLookup, subscribeLookup, type FlowStore } from "./flowInternals";
+import { keptFlowNodes, lookupRevision, moveInLookup, restoreLookup, skipKnownFirstMeasures, subscribeLookup, type FlowStore } from "./flowInternals";
 
 type Lookup = ReactFlowState["nodeLookup"];
 type Parents = ReactFlowState["parentLookup"];
@@ -156,5 +156,53 @@ describe("nodes moved in React Flow's lookup without a new node list", () => {
     moveInLookup(flow.store, new Map([["a", { x: 7, y: 7 }]]), kept);
     restoreLookup(flow.store, kept);
     expect(flow.nodeLookup.get("a")).toBe(taken.get("a"));
+  });
+});
+
+describe("React Flow's first measure of each node element", () => {
+  const sockets = [{ id: "in", type: "target" as const, position: "left" as never, x: -7, y: 40, width: 14, height: 14 }];
+  /** A store whose nodes came with their size and, but for "bare", their sockets; the measures it was asked for, by node id. */
+  function measuring(fitQueued = false) {
+    const flow = flowOf([
+      { ...node("a", 0, 0), handles: sockets },
+      { ...node("b", 300, 0), handles: sockets },
+      { ...node("hidden", 600, 0), handles: sockets, hidden: true },
+      node("bare", 900, 0),
+    ]);
+    const asked: string[][] = [];
+    flow.store.setState({
+      fitViewQueued: fitQueued,
+      updateNodeInternals: (updates: Map<string, { id: string }>) => asked.push([...updates.keys()]),
+    } as never);
+    skipKnownFirstMeasures(flow.store);
+    // The elements, laid out at 100 × 50 unless given another size.
+    const elements = new Map<string, HTMLDivElement>();
+    const element = (id: string, width = 100) => {
+      if (!elements.has(id)) elements.set(id, { offsetWidth: width, offsetHeight: 50 } as HTMLDivElement);
+      return elements.get(id)!;
+    };
+    const report = (ids: string[], widths: Record<string, number> = {}) =>
+      flow.store.getState().updateNodeInternals(new Map(ids.map((id) => [id, { id, nodeElement: element(id, widths[id]), force: true }])));
+    return { asked, report };
+  }
+
+  it.each([
+    ["a node with its size and sockets, laid out at that size, is not measured", ["a"], {}, []],
+    ["only the nodes that need it are measured", ["a", "b", "hidden", "bare"], {}, [["hidden", "bare"]]],
+    ["a node laid out at another size is measured", ["a", "b"], { b: 120 }, [["b"]]],
+  ])("on an element's first report: %s", (_, ids, widths, expected) => {
+    const { asked, report } = measuring();
+    report(ids, widths);
+    expect(asked).toEqual(expected);
+  });
+
+  it("measures an element's later reports, and every report while a fit waits for the measures", () => {
+    const later = measuring();
+    later.report(["a"]);
+    later.report(["a", "b"]);
+    expect(later.asked).toEqual([["a"]]);
+    const fitting = measuring(true);
+    fitting.report(["a", "b"]);
+    expect(fitting.asked).toEqual([["a", "b"]]);
   });
 });

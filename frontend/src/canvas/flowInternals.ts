@@ -228,3 +228,58 @@ export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
   for (const node of nodes) state.nodeLookup.set(node.id, node);
   notifyMoved(store, nodes.map((node) => node.id));
 }
+
+type NodeUpdates = Parameters<ReactFlowState["updateNodeInternals"]>[0];
+
+// By the lookup, as the moves: stores whose measuring already skips known first reports.
+const knownFirstMeasures = new WeakSet<object>();
+
+/**
+ * React Flow measures each node element it puts into the page on the resize
+ * observer's first report of it, and every measure passes over every node of
+ * the store and runs every selector again. A node that came with its size
+ * and its sockets (`measured` and `handles`, which the canvas works out from
+ * the card's layout rules) and is laid out at that size has nothing to
+ * measure: the first report of its element is passed over. Later reports,
+ * a node without sockets of its own, hidden or laid out at another size are
+ * measured as before, and so is every report while a fit waits for the
+ * measures. Must be called before the flow's nodes first render.
+ */
+export function skipKnownFirstMeasures(store: FlowStore): void {
+  const state = store.getState();
+  if (knownFirstMeasures.has(state.nodeLookup)) return;
+  knownFirstMeasures.add(state.nodeLookup);
+  const measure = state.updateNodeInternals;
+  const reported = new WeakSet<Element>();
+  const known = (id: string, element: HTMLElement) => {
+    const node = store.getState().nodeLookup.get(id);
+    return (
+      node !== undefined &&
+      !node.hidden &&
+      node.handles !== undefined &&
+      node.internals.handleBounds !== undefined &&
+      node.measured.width === element.offsetWidth &&
+      node.measured.height === element.offsetHeight
+    );
+  };
+  const firstMeasures: typeof measure = (updates, params) => {
+    // A fit waiting for the nodes' measures is made by the measure: it goes as before.
+    if (store.getState().fitViewQueued) {
+      for (const update of updates.values()) reported.add(update.nodeElement);
+      measure(updates, params);
+      return;
+    }
+    let rest: NodeUpdates | undefined;
+    for (const [id, update] of updates) {
+      const first = !reported.has(update.nodeElement);
+      reported.add(update.nodeElement);
+      if (first && known(id, update.nodeElement)) {
+        if (!rest) rest = new Map(updates);
+        rest.delete(id);
+      }
+    }
+    if (!rest) measure(updates, params);
+    else if (rest.size > 0) measure(rest, params);
+  };
+  store.setState({ updateNodeInternals: firstMeasures });
+}
