@@ -69,6 +69,7 @@ import {
 import { DragGuidesOverlay } from "./DragGuidesOverlay";
 import {
   clearClickConnection,
+  deferWireLookup,
   flowRoot,
   flowNodes,
   flowToClient,
@@ -212,8 +213,11 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const { graph, compact, tool } = props;
   const language = useLanguage();
   const store = useStoreApi<CanvasNode, Edge>() as unknown as FlowStore;
-  // Set while rendering: React Flow takes its measuring when the flow's nodes first render, below.
-  useState(() => skipKnownFirstMeasures(store));
+  // Set while rendering: React Flow takes its measuring and its setters when the flow first renders, below.
+  useState(() => {
+    skipKnownFirstMeasures(store);
+    deferWireLookup(store);
+  });
   const markerPrefix = usePlainId("canvas");
   const latest = useRef(props);
   latest.current = props;

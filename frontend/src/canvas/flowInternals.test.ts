@@ -1,7 +1,17 @@
 import type { ReactFlowState } from "@xyflow/react";
-import { adoptUserNodes, type NodeBase } from "@xyflow/system";
-import { describe, expect, it } from "vitest";
-import { keptFlowNodes, lookupRevision, moveInLookup, restoreLookup, skipKnownFirstMeasures, subscribeLookup, type FlowStore } from "./flowInternals";
+import { adoptUserNodes, updateConnectionLookup, type EdgeBase, type NodeBase } from "@xyflow/system";
+import { describe, expect, it, vi } from "vitest";
+import {
+  deferWireLookup,
+  keptFlowNodes,
+  lookupRevision,
+  moveInLookup,
+  restoreLookup,
+  skipKnownFirstMeasures,
+  subscribeLookup,
+  wireLookupAfter,
+  type FlowStore,
+} from "./flowInternals";
 
 type Lookup = ReactFlowState["nodeLookup"];
 type Parents = ReactFlowState["parentLookup"];
@@ -204,5 +214,49 @@ describe("React Flow's first measure of each node element", () => {
     const fitting = measuring(true);
     fitting.report(["a", "b"]);
     expect(fitting.asked).toEqual([["a", "b"]]);
+  });
+});
+
+describe("the store's lookup of the wires at each node and socket", () => {
+  const wire = (id: string, source: string, sourceHandle: string, target: string, targetHandle: string): EdgeBase => ({ id, source, sourceHandle, target, targetHandle });
+  const wires = [wire("w1", "a", "out", "b", "in"), wire("w2", "a", "out", "f", "in"), wire("w3", "b", "x", "m", "y")];
+  /** React Flow's own lookup of these wires. */
+  const builtBy = (edges: EdgeBase[]) => {
+    const lookup = new Map();
+    updateConnectionLookup(lookup, new Map(), edges);
+    return lookup;
+  };
+  const plain = (lookup: ReadonlyMap<string, ReadonlyMap<string, unknown>>) => new Map([...lookup].map(([key, inner]) => [key, new Map(inner)]));
+
+  it("has every wire by id at once and the wires at each node as React Flow works them out when first read, for each new set of wires", () => {
+    const flow = flowOf(list);
+    flow.store.setState({ edgeLookup: new Map() } as never);
+    deferWireLookup(flow.store);
+    flow.store.getState().setEdges(wires);
+    const state = flow.store.getState();
+    expect(state.edges).toBe(wires);
+    expect([...state.edgeLookup.keys()]).toEqual(["w1", "w2", "w3"]);
+    expect(plain(state.connectionLookup)).toEqual(builtBy(wires));
+    expect(state.connectionLookup.get("a-source-out")?.size).toBe(2);
+
+    const fewer = wires.slice(1);
+    flow.store.getState().setEdges(fewer);
+    expect([...flow.store.getState().edgeLookup.keys()]).toEqual(["w2", "w3"]);
+    expect(plain(flow.store.getState().connectionLookup)).toEqual(builtBy(fewer));
+  });
+
+  it("works the lookup out a while after the wires came when nothing reads it", () => {
+    vi.useFakeTimers();
+    const flow = flowOf(list);
+    flow.store.setState({ edgeLookup: new Map() } as never);
+    deferWireLookup(flow.store);
+    flow.store.getState().setEdges(wires);
+    const lookup = flow.store.getState().connectionLookup;
+    // Map's own size, which the lookup does not wait for.
+    const filled = () => Reflect.get(Map.prototype, "size", lookup) as number;
+    expect(filled()).toBe(0);
+    vi.advanceTimersByTime(wireLookupAfter);
+    expect(filled()).toBe(builtBy(wires).size);
+    vi.useRealTimers();
   });
 });

@@ -3,6 +3,7 @@
 // moved in it while a drag holds its steps), the selection box around
 // several nodes, the marquee's start and the pending click connection.
 import type { ReactFlowState } from "@xyflow/react";
+import { updateConnectionLookup, type EdgeBase, type HandleConnection } from "@xyflow/system";
 import type { SnapLookupNode } from "./snapRecord";
 
 export interface FlowStore {
@@ -282,4 +283,89 @@ export function skipKnownFirstMeasures(store: FlowStore): void {
     else if (rest.size > 0) measure(rest, params);
   };
   store.setState({ updateNodeInternals: firstMeasures });
+}
+
+/**
+ * React Flow's lookup of the wires at each node and socket, worked out from
+ * the wires it was given when it is first read instead of when they are
+ * given. React Flow reads it only to select the wires of nodes a marquee
+ * takes (and in calls the canvas does not make), while giving a large
+ * graph's wires to the store is the moment its nodes are first drawn. It is
+ * worked out soon after anyway (`soon`), so a marquee rarely waits for it.
+ */
+export class WireLookup extends Map<string, Map<string, HandleConnection>> {
+  private pending: readonly EdgeBase[] | undefined;
+  private timer: ReturnType<typeof setTimeout> | undefined;
+
+  /** Takes the wires to work the lookup out from, when it is first read or `soon` ms later. */
+  defer(edges: readonly EdgeBase[], soon: number): void {
+    this.pending = edges;
+    if (this.timer === undefined) {
+      this.timer = setTimeout(() => {
+        this.timer = undefined;
+        this.ready();
+      }, soon);
+    }
+  }
+
+  private ready(): void {
+    const edges = this.pending;
+    if (!edges) return;
+    this.pending = undefined;
+    updateConnectionLookup(this, new Map(), edges as EdgeBase[]);
+  }
+
+  override get(key: string) {
+    this.ready();
+    return super.get(key);
+  }
+  override has(key: string) {
+    this.ready();
+    return super.has(key);
+  }
+  override get size() {
+    this.ready();
+    return super.size;
+  }
+  override forEach(callback: (value: Map<string, HandleConnection>, key: string, map: Map<string, Map<string, HandleConnection>>) => void, self?: unknown) {
+    this.ready();
+    super.forEach(callback, self);
+  }
+  override keys() {
+    this.ready();
+    return super.keys();
+  }
+  override values() {
+    this.ready();
+    return super.values();
+  }
+  override entries() {
+    this.ready();
+    return super.entries();
+  }
+  override [Symbol.iterator]() {
+    return this.entries();
+  }
+}
+
+/** How long after a store takes its wires their lookup is worked out unless read before (ms). */
+export const wireLookupAfter = 1000;
+
+/**
+ * Has the store keep the wires at each node and socket as a `WireLookup`:
+ * giving it wires fills its lookup of wires by id at once and the other one
+ * when it is read. Must be called before the flow is given its wires.
+ */
+export function deferWireLookup(store: FlowStore): void {
+  const state = store.getState();
+  if (state.connectionLookup instanceof WireLookup) return;
+  const setEdges: ReactFlowState["setEdges"] = (edges) => {
+    let { connectionLookup, edgeLookup } = store.getState();
+    if (!(connectionLookup instanceof WireLookup)) connectionLookup = new WireLookup();
+    edgeLookup.clear();
+    for (const edge of edges) edgeLookup.set(edge.id, edge);
+    (connectionLookup as WireLookup).defer(edges, wireLookupAfter);
+    store.setState({ edges, connectionLookup });
+  };
+  store.setState({ connectionLookup: new WireLookup(), setEdges });
 }
