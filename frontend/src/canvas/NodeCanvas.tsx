@@ -122,7 +122,7 @@ const panWithMiddle = [1];
  */
 const nearCardsOnlyAbove = 2500;
 
-// What a bare surface is given until its nodes and wires come.
+// What a bare surface is given until its nodes come.
 const bareNodes: CanvasNode[] = [];
 const bareWires: never[] = [];
 
@@ -300,9 +300,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
     fit: graph.viewport === undefined && graph.nodes.length > 0,
   }));
 
-  // A large graph's React Flow surface is given its nodes and wires a frame
-  // after the stage (see surfaceMount.ts): the editor around the canvas is
-  // drawn first, with a bare surface.
+  // A large graph's React Flow surface is given its nodes a frame after the
+  // stage (see surfaceMount.ts): the editor around the canvas is drawn
+  // first, with a bare surface.
   const [fed, setFed] = useState(() => !surfaceComesLater(graph.nodes.length));
   useLayoutEffect(() => {
     if (fed) return undefined;
@@ -328,8 +328,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
   const flowWires = useFlowWires(culling, display.edges, nearOnly);
+  // The bare surface takes the wires at once: its store then holds no node
+  // to look at for them, and the nodes coming next are looked at once with them.
   const surfaceNodes = fed ? display.nodes : bareNodes;
-  const surfaceWires = fed ? flowWires : bareWires;
   // The PNG export copies every card: through the stage it has every card put
   // into the page and pauses the culling.
   useLayoutEffect(() => {
@@ -658,7 +659,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
           colorMode="dark"
           onlyRenderVisibleElements={nearOnly}
           nodes={surfaceNodes}
-          edges={surfaceWires as Edge[]}
+          edges={flowWires as Edge[]}
           nodeTypes={canvasNodeTypes}
           edgeTypes={canvasEdgeTypes}
           minZoom={minZoom}

@@ -1,10 +1,10 @@
 // The React Flow surface of a large canvas comes into the page bare, with
-// the canvas's stage, and gets its nodes and wires a frame later: taking
+// the canvas's stage and its wires, and gets its nodes a frame later: taking
 // every node into React Flow's store, with the minimap's and the shape
 // layer's first pass over them, then runs in tasks of its own instead of in
 // the one that built the editor around it, and the surface's own start (its
-// size, its view, its pan and zoom) is done before the store holds any node,
-// so nothing passes over every node for it. Whoever waits for a canvas to be
+// size, its view, its pan and zoom, its wires) is done before the store
+// holds any node, so nothing passes over every node for it. Whoever waits for a canvas to be
 // shown (the open) waits for the surfaces still to come.
 
 /** Canvases of more nodes than this give their surface its nodes a frame later. */
