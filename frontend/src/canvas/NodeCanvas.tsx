@@ -341,7 +341,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   );
   const isValidConnection = useCallback<IsValidConnection>(
     (connection) =>
-      canConnect(displayRef.current.byId, displayRef.current.wiresByInput, {
+      canConnect(displayRef.current.byId, displayRef.current.wiresByInput(), {
         source: connection.source,
         target: connection.target,
         sourceHandle: connection.sourceHandle ?? "",
