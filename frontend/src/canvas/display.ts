@@ -24,7 +24,7 @@ import {
   type Wire,
 } from "../document";
 import { translate } from "../shell/i18n";
-import type { CanvasNode, FrameCardData, FrameCardNode, TaskCardData, TaskCardNode } from "./cardData";
+import type { CanvasNode, FrameCardData, FrameCardNode, TaskCardCallbacks, TaskCardNode } from "./cardData";
 import type { WireEdgeData } from "./WireEdge";
 import { cardFootprint, frameSocketPlaces } from "./cardSockets";
 import { describeWire, wireMarkerId } from "./wireStyles";
@@ -44,7 +44,8 @@ export interface DisplayInput {
   dotTarget: string | undefined;
   markerPrefix: string;
   language: string;
-  taskCallbacks: (id: string) => Omit<TaskCardData, "unsavedTemplate">;
+  /** The functions of a task node's card (the canvas gives every card the same ones). */
+  taskCallbacks: (id: string) => TaskCardCallbacks;
   frameCallbacks: (id: string) => Pick<FrameCardData, "toggleCollapsed" | "rename">;
 }
 
@@ -602,13 +603,13 @@ function displayTask(
   hidden: boolean,
   unsavedTemplate: boolean,
   labelPrefix: string,
-  callbacks: Omit<TaskCardData, "unsavedTemplate">,
+  callbacks: TaskCardCallbacks,
   kept: TaskCardNode["data"] | undefined,
 ): TaskCardNode {
   const kind = node.data.kind;
   const style = (node as { style?: Record<string, unknown> }).style;
   const ariaLabel = labelPrefix + nodeTitle(node.data);
-  const data = kept ?? { ...node.data, ...callbacks, unsavedTemplate };
+  const data = kept ?? { ...node.data, ...callbacks, unsavedTemplate, nodeId: node.id };
   // Where the card's size and sockets follow from its data, React Flow knows
   // them before (and without) laying the card out.
   const footprint = cardFootprint(node);
