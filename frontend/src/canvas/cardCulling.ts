@@ -16,12 +16,13 @@
 // Until the view is known, and nodes to work it out over, every card starts
 // as a sketch, so a large graph builds only the cards near the view in full;
 // a card, once built, stays built (it is only hidden while far), so zooming
-// out over the whole graph builds the rest once, not every time. The far set is worked out again
-// at once when the view has moved or zoomed well past the region it was worked
-// out for, before that frame is drawn, and on the next frame after the set of
-// nodes changed; a drag step or a plain store update costs nothing here. The
-// node elements are marked once React Flow has measured every node, in the
-// same frame that shows them, so the page is styled once.
+// out over the whole graph builds the rest once, not every time. The far set
+// is worked out again at once when the view has moved or zoomed well past
+// the region it was worked out for, before that frame is drawn, and on the
+// next frame after the set of nodes changed; a drag step or a plain store
+// update costs nothing here. The node elements are marked once React Flow
+// has measured every node, in the same frame that shows them, so the page is
+// styled once.
 //
 // Zoomed out below `shapeZoom` the cards are shapes (farShapes.ts): the flow
 // root carries the class "far-shapes", and every task card is far and marked
