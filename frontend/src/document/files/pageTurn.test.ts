@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { pauseWhenLong } from "./pageTurn";
+import { nextPageTurn, pauseEveryStep, pauseWhenLong } from "./pageTurn";
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe("a pause that turns the page only after long work", () => {
   // Each step: the ms of work before the pause, and whether a task queued
@@ -10,17 +13,58 @@ describe("a pause that turns the page only after long work", () => {
     ["short steps never turn the page", [[10, false], [20, false], [15, false]]],
     ["work past the budget turns it, and the budget starts again after the turn", [[30, false], [30, true], [10, false], [45, true], [49, false]]],
     ["one long step turns it at once", [[80, true], [0, false]]],
+    // The third figure: how long the next step is expected to run.
+    ["a step expected to end past the budget turns it first", [[10, false, 30], [10, true, 40], [30, false, 19], [0, true, 20]]],
   ] as const)("%s", async (_, steps) => {
     let clock = 5000;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
     const pause = pauseWhenLong(50);
-    for (const [work, turns] of steps) {
+    for (const [work, turns, ahead] of steps as readonly (readonly [number, boolean, number?])[]) {
       clock += work;
+      expect(pause.due(ahead)).toBe(turns);
       let otherTaskRan = false;
       const other = setTimeout(() => (otherTaskRan = true), 0);
-      await pause();
+      await pause(ahead);
       clearTimeout(other);
       expect(otherTaskRan, `after ${work} ms`).toBe(turns);
     }
+  });
+});
+
+describe("a pause that turns the page at every step", () => {
+  it("waits for the next frame when none was drawn since the last turn, and only turns when one was", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal("document", { visibilityState: "visible" });
+    const drawFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    const pause = pauseEveryStep(50);
+
+    let resumed = false;
+    const first = pause().then(() => (resumed = true));
+    for (let turn = 0; turn < 5; turn++) await nextPageTurn();
+    expect(resumed, "before a frame").toBe(false);
+    drawFrame();
+    await first;
+
+    // A frame drawn during the next step: the pause then only turns the page.
+    drawFrame();
+    resumed = false;
+    const second = pause().then(() => (resumed = true));
+    await nextPageTurn();
+    await nextPageTurn();
+    expect(resumed).toBe(true);
+    await second;
+  });
+
+  it("does not wait for frames in a hidden page", async () => {
+    vi.stubGlobal("requestAnimationFrame", () => 0);
+    vi.stubGlobal("document", { visibilityState: "hidden" });
+    const pause = pauseEveryStep(50);
+    let resumed = false;
+    const turn = pause().then(() => (resumed = true));
+    await nextPageTurn();
+    await nextPageTurn();
+    expect(resumed).toBe(true);
+    await turn;
   });
 });

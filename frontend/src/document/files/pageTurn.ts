@@ -10,30 +10,71 @@ export function nextPageTurn(): Promise<void> {
 export const stepBudget = 50;
 
 /**
- * A pause for work split in steps that turns the page (`nextPageTurn`) only
- * once the work has run `budget` ms since it started or last turned: work that
- * is short as a whole finishes in the task it started in, with no frame drawn
- * and no other task run in the middle; long work still lets the page draw,
- * its busy state first of all, and take input between its steps.
+ * A pause between the steps of long work. Given how long the next step is
+ * expected to run (`ahead`, ms), it turns the page when that step would
+ * otherwise end past the budget.
  */
-export function pauseWhenLong(budget = stepBudget): () => Promise<void> {
+export interface StepPause {
+  (ahead?: number): Promise<void>;
+  /** Whether the work, with `ahead` ms more, runs the budget since it started or last turned the page. */
+  due(ahead?: number): boolean;
+}
+
+/**
+ * A pause for work split in steps that turns the page only once the work has
+ * run `budget` ms since it started or last turned: work that is short as a
+ * whole finishes in the task it started in, with no frame drawn and no other
+ * task run in the middle; long work still lets the page draw, its busy state
+ * first of all, and take input between its steps.
+ */
+export function pauseWhenLong(budget = stepBudget): StepPause {
+  return stepPause(budget, false);
+}
+
+/**
+ * A pause that turns the page at every step, for work that must let the page
+ * draw before each step; `due` still says when a step has run the budget.
+ */
+export function pauseEveryStep(budget = stepBudget): StepPause {
+  return stepPause(budget, true);
+}
+
+// A turn lets the page take input, but it draws only when its next frame
+// comes between two tasks: in WebKit, a page whose tasks follow each other at
+// once can go several turns without a frame. So a turn that finds no frame
+// drawn since the last turn waits for the next frame.
+function stepPause(budget: number, always: boolean): StepPause {
   let since = performance.now();
-  return async () => {
-    if (performance.now() - since < budget) return;
-    await nextPageTurn();
-    since = performance.now();
+  let drawn = false;
+  const watchFrames = () => {
+    // A hidden page draws none.
+    drawn = typeof requestAnimationFrame !== "function" || document.visibilityState === "hidden";
+    if (!drawn) requestAnimationFrame(() => (drawn = true));
   };
+  watchFrames();
+  const due = (ahead = 0) => performance.now() - since + ahead >= budget;
+  const pause = async (ahead = 0) => {
+    if (!always && !due(ahead)) return;
+    await (drawn ? nextPageTurn() : afterNextFrame(longFrameWait));
+    since = performance.now();
+    watchFrames();
+  };
+  return Object.assign(pause, { due });
 }
 
 /** How long `afterNextFrame` waits for a frame that never comes (a hidden page draws none). */
 const frameWait = 100;
+// A busy page's next frame can be more than `frameWait` away: WebKit draws
+// the editor after a dialog closes for about that long before it runs the
+// frame's callbacks.
+const longFrameWait = 500;
 
 /**
  * Resolves in a task after the page has drawn its next frame (or after a
  * short wait when it draws none), so what the page was just given is shown
  * before the work goes on.
  */
-export function afterNextFrame(): Promise<void> {
+export function afterNextFrame(wait = frameWait): Promise<void> {
   return new Promise((resolve) => {
     let settled = false;
     const finish = () => {
@@ -43,7 +84,7 @@ export function afterNextFrame(): Promise<void> {
       // The frame is drawn after the animation-frame callbacks: go on in the task after it.
       void nextPageTurn().then(resolve);
     };
-    const timer = setTimeout(finish, frameWait);
+    const timer = setTimeout(finish, wait);
     requestAnimationFrame(finish);
   });
 }

@@ -4,11 +4,11 @@
 // download for saving as where the browser has no picker or refuses it.
 import { invokeCommand, isDesktop } from "../../host/bridge";
 import { getLanguage, translate } from "../../shell/i18n/language";
-import { checkProjectBeforeSave } from "../saveCheck";
+import { checkedProjectPieces } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { nextPageTurn, pauseWhenLong } from "./pageTurn";
+import { pauseEveryStep, pauseWhenLong } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -75,13 +75,13 @@ export async function pickProjectFile(): Promise<PickedProjectFile> {
  * opening it would give is thrown instead.
  */
 export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
-  const contents = await checkProjectBeforeSave(project, pauseWhenLong());
+  const pieces = await checkedProjectPieces(project, pauseWhenLong());
   if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
-    await invokeCommand("save_project", projectSaveBody({ path: target.path }, contents));
+    await invokeCommand("save_project", projectSaveBody({ path: target.path }, pieces));
     return;
   }
-  await writeFileHandle(target.handle, contents);
+  await writeFileHandle(target.handle, pieces.join(""));
 }
 
 /**
@@ -92,10 +92,11 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
   // Every step turns the page: the choice of where to save has just closed,
   // and the page draws that first.
-  const contents = await checkProjectBeforeSave(project, nextPageTurn);
+  const pause = pauseEveryStep();
+  const pieces = await checkedProjectPieces(project, pause);
   const filename = projectFileName(project);
   if (isDesktop) {
-    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, contents));
+    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, pieces));
     return typeof path === "string" ? { kind: "desktop", path } : null;
   }
   const { showSaveFilePicker } = filePickers();
@@ -108,13 +109,13 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
       if (!isSecurityError(error)) throw error;
     }
     if (handle) {
-      await writeFileHandle(handle, contents);
+      await writeFileHandle(handle, pieces.join(""));
       return { kind: "browser", handle };
     }
   }
   // The download's own work (the text's bytes, the click's style and layout
   // pass) runs in a task of its own, apart from the check's last step.
-  await nextPageTurn();
-  downloadBlob(new Blob([contents], { type: "application/json;charset=utf-8" }), filename);
+  await pause();
+  downloadBlob(new Blob(pieces, { type: "application/json;charset=utf-8" }), filename);
   return { kind: "read-only", name: filename };
 }
