@@ -8,7 +8,7 @@ import { checkedProjectPieces } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { pauseEveryStep, pauseWhenLong } from "./pageTurn";
+import { pauseEveryStep, pauseWhenLong, type StepPause } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -113,9 +113,29 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
       return { kind: "browser", handle };
     }
   }
-  // The download's own work (the text's bytes, the click's style and layout
-  // pass) runs in a task of its own, apart from the check's last step.
-  await pause();
-  downloadBlob(new Blob(pieces, { type: "application/json;charset=utf-8" }), filename);
+  const blob = await textBlob(pieces, pause);
+  // The click's style and layout pass runs in a task of its own.
+  if (pause.due()) await pause();
+  downloadBlob(blob, filename);
   return { kind: "read-only", name: filename };
+}
+
+/** How many UTF-16 units of the text go into one part of its Blob. */
+const blobPart = 1 << 20;
+
+/**
+ * The text as a Blob, made a part at a time with the page turned between
+ * parts when due: WebKit copies a Blob's bytes as it is made, 24 MB in one
+ * step of about 100 ms, where parts of 1 MB take a few ms each.
+ */
+async function textBlob(pieces: readonly string[], pause: StepPause): Promise<Blob> {
+  const parts: Blob[] = [];
+  for (let start = 0; start < pieces.length; ) {
+    if (pause.due()) await pause();
+    let end = start;
+    for (let units = 0; end < pieces.length && units < blobPart; end++) units += pieces[end]!.length;
+    parts.push(new Blob(pieces.slice(start, end)));
+    start = end;
+  }
+  return new Blob(parts, { type: "application/json;charset=utf-8" });
 }
