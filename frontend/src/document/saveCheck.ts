@@ -5,16 +5,15 @@ import { isRecord, schemaIssueMessage } from "./issues";
 import { indentedJsonPieces } from "./indentedJson";
 import { hasSurrogateEscape, maxJsonDepth, readProjectJson, readsBackUnchanged, textNestsDeeperThan, valueDepth } from "./jsonLimits";
 import { invalidProjectMessage, jsonTooDeepMessage } from "./messages";
-import { loadParsedProject, loadProject } from "./read";
+import { loadParsedProjectInSteps, loadProject } from "./read";
 import type { Project } from "./types";
 import { ProjectSchemaError, projectForWriting, serializeProject } from "./write";
 
 /**
- * Lets the page draw and take input between the long steps of a save. It is
- * told how long the next step is expected to run when that is known; with
- * `due`, it also runs between the pieces of the text whenever `due` says so.
+ * Lets the page draw and take input between the long steps of a save; with
+ * `due`, also inside the steps whenever `due` says so.
  */
-export type SavePause = ((ahead?: number) => Promise<void>) & { due?: () => boolean };
+export type SavePause = (() => Promise<void>) & { due?: () => boolean };
 
 const goOn: SavePause = () => Promise.resolve();
 
@@ -23,7 +22,7 @@ const goOn: SavePause = () => Promise.resolve();
  * after the reading rules have passed on it; otherwise throws the one message
  * that opening the file would give, and nothing should be written. `pause`
  * runs between the steps, each of which walks the whole project once, and
- * between the pieces of the text when it is due.
+ * inside the writing of the text and the reader's rules when it is due.
  */
 export async function checkProjectBeforeSave(project: Project, pause: SavePause = goOn): Promise<string> {
   return (await checkedProjectPieces(project, pause)).join("");
@@ -37,6 +36,7 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
 export async function checkedProjectPieces(project: Project, pause: SavePause = goOn): Promise<string[]> {
   // What the page does to show that it is saving comes first: its updates
   // run before the steps, and the pause may draw them.
+  const whenDue = () => (pause.due?.() ? pause() : Promise.resolve());
   await pause();
   // Far too deep to write at all: the writer would run out of stack.
   if (valueDepth(project, surelyTooDeep) > surelyTooDeep) throw new Error(jsonTooDeepMessage);
@@ -54,7 +54,6 @@ export async function checkedProjectPieces(project: Project, pause: SavePause = 
   // text of a value made of plain JSON alone reads back as an equal value:
   // the parser's own output, which it would give back unchanged, so only the
   // rules after parsing run on it. Each piece is looked at as it is written.
-  const started = performance.now();
   const pieces: string[] = [];
   let readsBack = true;
   for (const piece of indentedJsonPieces(written)) {
@@ -66,9 +65,8 @@ export async function checkedProjectPieces(project: Project, pause: SavePause = 
     if (pause.due?.()) await pause();
   }
   if (readsBack) {
-    // The rules take about half as long as writing the text.
-    await pause((performance.now() - started) / 2);
-    loadParsedProject(written);
+    await pause();
+    await loadParsedProjectInSteps(written, whenDue);
     return pieces;
   }
   // Anything else is read back from the text and loaded as opening it would.

@@ -13,18 +13,16 @@ describe("a pause that turns the page only after long work", () => {
     ["short steps never turn the page", [[10, false], [20, false], [15, false]]],
     ["work past the budget turns it, and the budget starts again after the turn", [[30, false], [30, true], [10, false], [45, true], [49, false]]],
     ["one long step turns it at once", [[80, true], [0, false]]],
-    // The third figure: how long the next step is expected to run.
-    ["a step expected to end past the budget turns it first", [[10, false, 30], [10, true, 40], [30, false, 19], [0, true, 20]]],
   ] as const)("%s", async (_, steps) => {
     let clock = 5000;
     vi.spyOn(performance, "now").mockImplementation(() => clock);
     const pause = pauseWhenLong(50);
-    for (const [work, turns, ahead] of steps as readonly (readonly [number, boolean, number?])[]) {
+    for (const [work, turns] of steps) {
       clock += work;
-      expect(pause.due(ahead)).toBe(turns);
+      expect(pause.due()).toBe(turns);
       let otherTaskRan = false;
       const other = setTimeout(() => (otherTaskRan = true), 0);
-      await pause(ahead);
+      await pause();
       clearTimeout(other);
       expect(otherTaskRan, `after ${work} ms`).toBe(turns);
     }

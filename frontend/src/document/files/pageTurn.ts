@@ -9,15 +9,11 @@ export function nextPageTurn(): Promise<void> {
 /** How long work split in steps may run before `pauseWhenLong` turns the page. */
 export const stepBudget = 50;
 
-/**
- * A pause between the steps of long work. Given how long the next step is
- * expected to run (`ahead`, ms), it turns the page when that step would
- * otherwise end past the budget.
- */
+/** A pause between the steps of long work, which also tells when the work has run long enough to turn the page. */
 export interface StepPause {
-  (ahead?: number): Promise<void>;
-  /** Whether the work, with `ahead` ms more, runs the budget since it started or last turned the page. */
-  due(ahead?: number): boolean;
+  (): Promise<void>;
+  /** Whether the work has run the budget since it started or last turned the page. */
+  due(): boolean;
 }
 
 /**
@@ -52,9 +48,9 @@ function stepPause(budget: number, always: boolean): StepPause {
     if (!drawn) requestAnimationFrame(() => (drawn = true));
   };
   watchFrames();
-  const due = (ahead = 0) => performance.now() - since + ahead >= budget;
-  const pause = async (ahead = 0) => {
-    if (!always && !due(ahead)) return;
+  const due = () => performance.now() - since >= budget;
+  const pause = async () => {
+    if (!always && !due()) return;
     await (drawn ? nextPageTurn() : afterNextFrame(longFrameWait));
     since = performance.now();
     watchFrames();
