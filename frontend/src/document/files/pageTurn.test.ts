@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { nextPageTurn, pauseEveryStep, pauseWhenLong } from "./pageTurn";
+import { nextPageTurn, pauseWhenLong } from "./pageTurn";
 
 afterEach(() => {
   vi.restoreAllMocks();
@@ -29,13 +29,19 @@ describe("a pause that turns the page only after long work", () => {
   });
 });
 
-describe("a pause that turns the page at every step", () => {
+describe("a pause's turn and the page's frames", () => {
+  const longWork = () => {
+    let clock = 5000;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 60));
+  };
+
   it("waits for the next frame when none was drawn since the last turn, and only turns when one was", async () => {
+    longWork();
     const frames: FrameRequestCallback[] = [];
     vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
     vi.stubGlobal("document", { visibilityState: "visible" });
     const drawFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
-    const pause = pauseEveryStep(50);
+    const pause = pauseWhenLong(50);
 
     let resumed = false;
     const first = pause().then(() => (resumed = true));
@@ -55,9 +61,10 @@ describe("a pause that turns the page at every step", () => {
   });
 
   it("does not wait for frames in a hidden page", async () => {
+    longWork();
     vi.stubGlobal("requestAnimationFrame", () => 0);
     vi.stubGlobal("document", { visibilityState: "hidden" });
-    const pause = pauseEveryStep(50);
+    const pause = pauseWhenLong(50);
     let resumed = false;
     const turn = pause().then(() => (resumed = true));
     await nextPageTurn();

@@ -7,7 +7,7 @@ export function nextPageTurn(): Promise<void> {
 }
 
 /** How long work split in steps may run before `pauseWhenLong` turns the page. */
-export const stepBudget = 50;
+export const stepBudget = 80;
 
 /** A pause between the steps of long work, which also tells when the work has run long enough to turn the page. */
 export interface StepPause {
@@ -22,35 +22,23 @@ export interface StepPause {
  * whole finishes in the task it started in, with no frame drawn and no other
  * task run in the middle; long work still lets the page draw, its busy state
  * first of all, and take input between its steps.
+ *
+ * A turn lets the page take input, but it draws only when its next frame
+ * comes between two tasks: in WebKit, a page whose tasks follow each other at
+ * once can go several turns without a frame. So a turn that finds no frame
+ * drawn since the last turn waits for the next frame.
  */
 export function pauseWhenLong(budget = stepBudget): StepPause {
-  return stepPause(budget, false);
-}
-
-/**
- * A pause that turns the page at every step, for work that must let the page
- * draw before each step; `due` still says when a step has run the budget.
- */
-export function pauseEveryStep(budget = stepBudget): StepPause {
-  return stepPause(budget, true);
-}
-
-// A turn lets the page take input, but it draws only when its next frame
-// comes between two tasks: in WebKit, a page whose tasks follow each other at
-// once can go several turns without a frame. So a turn that finds no frame
-// drawn since the last turn waits for the next frame.
-function stepPause(budget: number, always: boolean): StepPause {
   let since = performance.now();
   let drawn = false;
   const watchFrames = () => {
-    // A hidden page draws none.
-    drawn = typeof requestAnimationFrame !== "function" || document.visibilityState === "hidden";
+    drawn = !drawsFrames();
     if (!drawn) requestAnimationFrame(() => (drawn = true));
   };
   watchFrames();
   const due = () => performance.now() - since >= budget;
   const pause = async () => {
-    if (!always && !due()) return;
+    if (!due()) return;
     await (drawn ? nextPageTurn() : afterNextFrame(longFrameWait));
     since = performance.now();
     watchFrames();
@@ -62,7 +50,7 @@ function stepPause(budget: number, always: boolean): StepPause {
 const frameWait = 100;
 // A busy page's next frame can be more than `frameWait` away: WebKit draws
 // the editor after a dialog closes for about that long before it runs the
-// frame's callbacks.
+// next frame's callbacks.
 const longFrameWait = 500;
 
 /**
@@ -83,4 +71,18 @@ export function afterNextFrame(wait = frameWait): Promise<void> {
     const timer = setTimeout(finish, wait);
     requestAnimationFrame(finish);
   });
+}
+
+// Whether the page draws frames: a hidden one draws none.
+function drawsFrames(): boolean {
+  return typeof requestAnimationFrame === "function" && document.visibilityState !== "hidden";
+}
+
+/**
+ * Resolves in a task after a busy page has drawn its next frame
+ * (`afterNextFrame`, waiting up to `longFrameWait`), or in the next task
+ * where the page draws no frames.
+ */
+export function afterDrawing(): Promise<void> {
+  return drawsFrames() ? afterNextFrame(longFrameWait) : nextPageTurn();
 }

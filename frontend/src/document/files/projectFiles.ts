@@ -8,7 +8,7 @@ import { checkedProjectPieces } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { pauseEveryStep, pauseWhenLong, type StepPause } from "./pageTurn";
+import { afterDrawing, pauseWhenLong, type StepPause } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -90,9 +90,9 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
-  // Every step turns the page: the choice of where to save has just closed,
-  // and the page draws that first.
-  const pause = pauseEveryStep();
+  // The choice of where to save has just closed: the page draws that first.
+  await afterDrawing();
+  const pause = pauseWhenLong();
   const pieces = await checkedProjectPieces(project, pause);
   const filename = projectFileName(project);
   if (isDesktop) {
