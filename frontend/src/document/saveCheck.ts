@@ -36,7 +36,6 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
 export async function checkedProjectPieces(project: Project, pause: SavePause = goOn): Promise<string[]> {
   // What the page does to show that it is saving comes first: its updates
   // run before the steps, and the pause may draw them.
-  const whenDue = () => (pause.due?.() ? pause() : Promise.resolve());
   await pause();
   // Far too deep to write at all: the writer would run out of stack.
   if (valueDepth(project, surelyTooDeep) > surelyTooDeep) throw new Error(jsonTooDeepMessage);
@@ -66,7 +65,9 @@ export async function checkedProjectPieces(project: Project, pause: SavePause = 
   }
   if (readsBack) {
     await pause();
-    await loadParsedProjectInSteps(written, whenDue);
+    await loadParsedProjectInSteps(written, async () => {
+      if (pause.due?.()) await pause();
+    });
     return pieces;
   }
   // Anything else is read back from the text and loaded as opening it would.
