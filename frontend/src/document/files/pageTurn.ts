@@ -48,8 +48,8 @@ export function pauseWhenLong(budget = stepBudget): StepPause {
 
 /** How long `afterNextFrame` waits for a frame that never comes (a hidden page draws none). */
 const frameWait = 100;
-// A busy page's next frame can be more than `frameWait` away: WebKit draws
-// the editor after a dialog closes for about that long before it runs the
+// A busy page's next frame can be more than `frameWait` away: after a dialog
+// over a big canvas closes, WebKit takes about that long before it runs the
 // next frame's callbacks.
 const longFrameWait = 500;
 
@@ -76,13 +76,4 @@ export function afterNextFrame(wait = frameWait): Promise<void> {
 // Whether the page draws frames: a hidden one draws none.
 function drawsFrames(): boolean {
   return typeof requestAnimationFrame === "function" && document.visibilityState !== "hidden";
-}
-
-/**
- * Resolves in a task after a busy page has drawn its next frame
- * (`afterNextFrame`, waiting up to `longFrameWait`), or in the next task
- * where the page draws no frames.
- */
-export function afterDrawing(): Promise<void> {
-  return drawsFrames() ? afterNextFrame(longFrameWait) : nextPageTurn();
 }

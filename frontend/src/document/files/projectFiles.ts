@@ -8,7 +8,7 @@ import { checkedProjectPieces } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { afterDrawing, pauseWhenLong, type StepPause } from "./pageTurn";
+import { nextPageTurn, pauseWhenLong, type StepPause } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -90,8 +90,11 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
-  // The choice of where to save has just closed: the page draws that first.
-  await afterDrawing();
+  // The choice of where to save has just closed: its drawing comes first, in
+  // a task of its own. Waiting for its frame too would leave the page idle
+  // for as long as WebKit takes to draw the editor again (about 100 ms at
+  // 20,000 nodes).
+  await nextPageTurn();
   const pause = pauseWhenLong();
   const pieces = await checkedProjectPieces(project, pause);
   const filename = projectFileName(project);
