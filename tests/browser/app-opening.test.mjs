@@ -138,6 +138,48 @@ for (const { way, pickers } of [
   });
 }
 
+test("through the file input, the notice shows while the chosen file is read, and once its text is there the read goes on without waiting for another frame", async () => {
+  const { text } = generateProject(1000);
+  const { name } = JSON.parse(text);
+  const { page, context, problems } = await openAppWithoutPickers(suite.browser, `${suite.url}/`);
+  await page.evaluate(() => {
+    // The file's text comes only when the test lets it.
+    const read = Blob.prototype.text;
+    Blob.prototype.text = function () {
+      window.__textAsked = true;
+      return new Promise((resolve) => (window.__giveText = () => resolve(read.call(this).then((contents) => ((window.__textGiven = performance.now()), contents)))));
+    };
+    // When each animation frame's callbacks ran.
+    window.__frames = [];
+    const frame = () => {
+      window.__frames.push(performance.now());
+      requestAnimationFrame(frame);
+    };
+    requestAnimationFrame(frame);
+  });
+
+  await page.keyboard.press("Control+o");
+  const chosen = page.waitForEvent("filechooser");
+  await page.getByRole("button", { name: "Open local project" }).click();
+  await (await chosen).setFiles({ name: "big.vellicor", mimeType: "application/json", buffer: Buffer.from(text) });
+  await page.waitForFunction(() => window.__textAsked === true);
+  await page.locator(".opening-notice").waitFor();
+  // The notice's frame has been drawn well before the text comes.
+  await page.waitForFunction(() => window.__frames.length > 0 && window.__frames.length >= (window.__framesAtNotice ??= window.__frames.length) + 3);
+  await page.evaluate(() => window.__giveText());
+  await page.waitForFunction((title) => document.querySelector('[aria-label="Project name"]')?.value === title, name);
+  await page.locator(".opening-notice").waitFor({ state: "detached" });
+
+  const { given, readFrom, between } = await page.evaluate(() => {
+    const readFrom = performance.getEntriesByName("open read", "measure").at(-1).startTime;
+    return { given: window.__textGiven, readFrom, between: window.__frames.filter((time) => time > window.__textGiven && time < readFrom).length };
+  });
+  assert.ok(readFrom >= given, `the read began ${given - readFrom} ms before the text was there`);
+  assert.equal(between, 0, "animation frames between the text and the read");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("the opened project's draft is written once the open has finished, also when the engine takes longer than the draft's delay to draw the opened canvas", async () => {
   // Over 2,500 nodes on the main canvas: its cards come into the page in a task after the one that placed the project.
   const { text } = generateProject(5000);

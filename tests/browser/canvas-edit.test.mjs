@@ -45,6 +45,25 @@ test("Enter on an output socket, then on another node's input, connects them wit
   assert.equal((await graphOf(page)).edges.length, 1);
 });
 
+test("every task card holds the same callbacks, and each acts on the node whose card it is called on", async () => {
+  await loadGraph(page, { nodes: [io("a", 0, 0), io("b", 400, 0)] });
+  await setViewport(page, { x: 100, y: 200, zoom: 1 });
+  const shared = await page.evaluate(() => {
+    const instance = window.harness.instance();
+    const [a, b] = [instance.getNode("a").data, instance.getNode("b").data];
+    return ["toggleCollapsed", "reorderPort", "renamePort", "rename", "updateNote", "updateTable"].filter((name) => a[name] !== b[name]);
+  });
+  assert.deepEqual(shared, [], "callbacks that differ between the cards");
+  const before = await nodeOf(page, "a");
+  await page.evaluate(() => window.harness.instance().getNode("b").data.rename("Renamed"));
+  await page.waitForFunction(() => window.harness.graph().nodes.find((node) => node.id === "b").data.title === "Renamed");
+  assert.equal((await nodeOf(page, "a")).data.title, before.data.title);
+  // Through the card itself: b's collapse button folds b alone.
+  await page.locator('.react-flow__node[data-id="b"]').getByRole("button", { name: "Collapse node" }).click();
+  await page.waitForFunction(() => window.harness.graph().nodes.find((node) => node.id === "b").data.collapsed === true);
+  assert.equal((await nodeOf(page, "a")).data.collapsed, false);
+});
+
 test("dragging a port name reorders the ports, and small or keyboard moves outside the list change nothing", async () => {
   const spec = { nodes: [io("n", 0, 0, { inputs: ["a:int", "b:int", "c:int"] })] };
   const order = async () => (await nodeOf(page, "n")).data.inputs.map((port) => port.name).join("");

@@ -47,7 +47,7 @@ import {
 import "@xyflow/react/dist/base.css";
 import "./canvas.css";
 import { translate, useLanguage } from "../shell/i18n";
-import type { CanvasNode, FrameCardData, PortDirection, TaskCardData } from "./cardData";
+import type { CanvasNode, FrameCardData, PortDirection, TaskCardCallbacks } from "./cardData";
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
 import { createCardCulling } from "./cardCulling";
 import { CardCullingContext } from "./sketchCard";
@@ -212,24 +212,32 @@ function CanvasStage(props: NodeCanvasAllProps) {
   latest.current = props;
   const stage = useRef<HTMLElement | null>(null);
 
-  // Per-id callbacks of the node views: created once, calling the latest handlers.
-  const taskCallbacks = useRef(new Map<string, Omit<TaskCardData, "unsavedTemplate">>());
+  // The callbacks of the node views, calling the latest handlers. Every task
+  // card gets the same functions, each acting on the node of the view data it
+  // is called on (a large graph has thousands of cards, most never drawn);
+  // frames have their own per id.
+  const [taskCallbacks] = useState<TaskCardCallbacks>(() => ({
+    toggleCollapsed() {
+      latest.current.onCollapse(this.nodeId);
+    },
+    reorderPort(direction, portId, toIndex) {
+      latest.current.onPortReorder(this.nodeId, direction, portId, toIndex);
+    },
+    renamePort(direction, portId, name) {
+      latest.current.onPortRename(this.nodeId, direction, portId, name);
+    },
+    rename(title) {
+      latest.current.onTaskUpdate(this.nodeId, { title });
+    },
+    updateNote(note) {
+      latest.current.onTaskUpdate(this.nodeId, { note });
+    },
+    updateTable(change) {
+      latest.current.onTaskUpdate(this.nodeId, tablePatch(change));
+    },
+  }));
+  const taskCallbacksOf = useCallback(() => taskCallbacks, [taskCallbacks]);
   const frameCallbacks = useRef(new Map<string, Pick<FrameCardData, "toggleCollapsed" | "rename">>());
-  const taskCallbacksOf = useCallback((id: string) => {
-    let callbacks = taskCallbacks.current.get(id);
-    if (!callbacks) {
-      callbacks = {
-        toggleCollapsed: () => latest.current.onCollapse(id),
-        reorderPort: (direction, portId, toIndex) => latest.current.onPortReorder(id, direction, portId, toIndex),
-        renamePort: (direction, portId, name) => latest.current.onPortRename(id, direction, portId, name),
-        rename: (title) => latest.current.onTaskUpdate(id, { title }),
-        updateNote: (note) => latest.current.onTaskUpdate(id, { note }),
-        updateTable: (change) => latest.current.onTaskUpdate(id, tablePatch(change)),
-      };
-      taskCallbacks.current.set(id, callbacks);
-    }
-    return callbacks;
-  }, []);
   const frameCallbacksOf = useCallback((id: string) => {
     let callbacks = frameCallbacks.current.get(id);
     if (!callbacks) {
@@ -341,7 +349,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   );
   const isValidConnection = useCallback<IsValidConnection>(
     (connection) =>
-      canConnect(displayRef.current.byId, displayRef.current.wiresByInput, {
+      canConnect(displayRef.current.byId, displayRef.current.wiresByInput(), {
         source: connection.source,
         target: connection.target,
         sourceHandle: connection.sourceHandle ?? "",

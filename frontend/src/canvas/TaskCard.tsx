@@ -1,5 +1,5 @@
 // The view of a task node: io, comment, image and table cards, and Dots.
-import { memo, useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { NodeResizeControl, useUpdateNodeInternals, type NodeProps } from "@xyflow/react";
 import { Layers2, MoveDiagonal2 } from "lucide-react";
 import {
@@ -14,7 +14,7 @@ import {
 import { translate } from "../shell/i18n";
 import { CommentText } from "../media/CommentText";
 import { NodeImage } from "../media/NodeImage";
-import { sameCardProps, type TaskCardNode } from "./cardData";
+import { sameCardProps, type PortDirection, type TaskCardNode } from "./cardData";
 import { markSketchNode, useSketchCard } from "./sketchCard";
 import { countCardRender } from "./renderCount";
 import { PortList } from "./PortList";
@@ -77,9 +77,29 @@ function CardSketch() {
   return <article className="card-sketch" ref={markSketchNode} />;
 }
 
+/**
+ * The card's callbacks for its parts. The canvas gives every card the same
+ * functions, which act on the node of the view data they are called on, so
+ * each is called here on this card's data.
+ */
+function useCardCallbacks(data: TaskCardNode["data"]) {
+  return useMemo(
+    () => ({
+      toggleCollapsed: () => data.toggleCollapsed(),
+      reorderPort: (direction: PortDirection, portId: string, toIndex: number) => data.reorderPort(direction, portId, toIndex),
+      renamePort: (direction: PortDirection, portId: string, name: string) => data.renamePort(direction, portId, name),
+      rename: (title: string) => data.rename(title),
+      updateNote: (text: string) => data.updateNote(text),
+      updateTable: (change: Parameters<TaskCardNode["data"]["updateTable"]>[0]) => data.updateTable(change),
+    }),
+    [data],
+  );
+}
+
 function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   countCardRender();
   const [editor, setEditor] = useState<"title" | "note" | undefined>(undefined);
+  const callbacks = useCardCallbacks(data);
   const { kind, collapsed, inputs, outputs, table } = data;
   const showTitle = kind === "table" ? (table?.showTitle ?? true) : true;
   useRemeasure(id, [inputs, outputs, collapsed, kind, data.commentSize, data.imageSize, data.tableSize, showTitle]);
@@ -109,7 +129,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   if (collapsed) className += " collapsed";
 
   const collapseButton = (
-    <CollapseButton collapsed={collapsed} label={translate(collapsed ? "展开节点" : "折叠节点")} onToggle={data.toggleCollapsed} />
+    <CollapseButton collapsed={collapsed} label={translate(collapsed ? "展开节点" : "折叠节点")} onToggle={callbacks.toggleCollapsed} />
   );
 
   let heading: ReactNode = null;
@@ -135,7 +155,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
               className="inline-title"
               label={translate("编辑节点名称")}
               value={data.title}
-              onCommit={data.rename}
+              onCommit={callbacks.rename}
               onClose={() => setEditor(undefined)}
             />
           ) : data.unsavedTemplate ? (
@@ -198,7 +218,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
               label={translate("编辑 Comment 正文")}
               value={note}
               multiline
-              onCommit={data.updateNote}
+              onCommit={callbacks.updateNote}
               onClose={() => setEditor(undefined)}
             />
           ) : note.trim() !== "" ? (
@@ -222,8 +242,8 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
           </div>
         ) : (
           <div className="task-ports">
-            <PortList ports={inputs} direction="inputs" reorder={data.reorderPort} rename={data.renamePort} hideNames={hideNames} />
-            <PortList ports={outputs} direction="outputs" reorder={data.reorderPort} rename={data.renamePort} hideNames={hideNames} />
+            <PortList ports={inputs} direction="inputs" reorder={callbacks.reorderPort} rename={callbacks.renamePort} hideNames={hideNames} />
+            <PortList ports={outputs} direction="outputs" reorder={callbacks.reorderPort} rename={callbacks.renamePort} hideNames={hideNames} />
           </div>
         )}
         {kind === "image" && (
@@ -233,7 +253,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
         )}
         {kind === "table" && table && (
           <div className="table-node-body">
-            <TableGrid table={table} label={title} selected={selected} onChange={data.updateTable} />
+            <TableGrid table={table} label={title} selected={selected} onChange={callbacks.updateTable} />
           </div>
         )}
       </>

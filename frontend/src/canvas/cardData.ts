@@ -5,15 +5,28 @@ import type { FrameData, FramePreview, Port, TableModel, TaskNodeData } from "..
 
 export type PortDirection = "inputs" | "outputs";
 
-export interface TaskCardData {
-  unsavedTemplate: boolean;
-  toggleCollapsed: () => void;
-  reorderPort: (direction: PortDirection, portId: string, toIndex: number) => void;
-  renamePort: (direction: PortDirection, portId: string, name: string) => void;
-  rename: (title: string) => void;
-  updateNote: (text: string) => void;
-  updateTable: (change: (table: TableModel) => TableModel) => void;
+/** The node a task card's view data belongs to. */
+export interface TaskCardOf {
+  nodeId: string;
 }
+
+/**
+ * What the canvas adds to a task node's data for its card. The functions are
+ * the same for every card of a canvas: called on a card's view data
+ * (`data.rename(title)`), each acts on that data's node.
+ */
+export interface TaskCardData extends TaskCardOf {
+  unsavedTemplate: boolean;
+  toggleCollapsed: (this: TaskCardOf) => void;
+  reorderPort: (this: TaskCardOf, direction: PortDirection, portId: string, toIndex: number) => void;
+  renamePort: (this: TaskCardOf, direction: PortDirection, portId: string, name: string) => void;
+  rename: (this: TaskCardOf, title: string) => void;
+  updateNote: (this: TaskCardOf, text: string) => void;
+  updateTable: (this: TaskCardOf, change: (table: TableModel) => TableModel) => void;
+}
+
+/** The functions of a task card's view data, as the canvas hands them to every card. */
+export type TaskCardCallbacks = Omit<TaskCardData, "unsavedTemplate" | "nodeId">;
 
 export interface FrameCardData {
   memberCount: number;

@@ -26,19 +26,19 @@ function place(port: Port, direction: "inputs" | "outputs", x: number, y: number
 /** The socket places of an expanded card with a port list and these ports, in flow units from the card's corner. */
 export function ioSocketPlaces(inputs: readonly Port[], outputs: readonly Port[], width = nodeWidth): NodeHandle[] {
   const top = nodeHeaderHeight + portListPadding / 2 + portRowHeight / 2 - socketSize / 2;
-  return [
-    ...inputs.map((port, row) => place(port, "inputs", -socketSize / 2, top + portRowHeight * row)),
-    ...outputs.map((port, row) => place(port, "outputs", width - socketSize / 2, top + portRowHeight * row)),
-  ];
+  const handles: NodeHandle[] = [];
+  for (let row = 0; row < inputs.length; row += 1) handles.push(place(inputs[row], "inputs", -socketSize / 2, top + portRowHeight * row));
+  for (let row = 0; row < outputs.length; row += 1) handles.push(place(outputs[row], "outputs", width - socketSize / 2, top + portRowHeight * row));
+  return handles;
 }
 
 /** Every socket on the card's sides at the same height: the middle of the band from `top` to the card's bottom. */
 function sideSocketPlaces(inputs: readonly Port[], outputs: readonly Port[], size: Size, top = 0): NodeHandle[] {
   const y = top + (size.height - top) / 2 - socketSize / 2;
-  return [
-    ...inputs.map((port) => place(port, "inputs", -socketSize / 2, y)),
-    ...outputs.map((port) => place(port, "outputs", size.width - socketSize / 2, y)),
-  ];
+  const handles: NodeHandle[] = [];
+  for (const port of inputs) handles.push(place(port, "inputs", -socketSize / 2, y));
+  for (const port of outputs) handles.push(place(port, "outputs", size.width - socketSize / 2, y));
+  return handles;
 }
 
 export interface CardFootprint {
@@ -69,13 +69,10 @@ export function cardFootprint(node: TaskNode): CardFootprint | undefined {
   const { kind, collapsed, inputs, outputs } = node.data;
   if (kind === "dot") {
     const y = (size.height - dotSocket.height) / 2;
-    return {
-      size,
-      handles: [
-        ...inputs.map((port) => place(port, "inputs", dotSocket.inset - dotSocket.width / 2, y, dotSocket.width, dotSocket.height)),
-        ...outputs.map((port) => place(port, "outputs", size.width - dotSocket.inset - dotSocket.width / 2, y, dotSocket.width, dotSocket.height)),
-      ],
-    };
+    const handles: NodeHandle[] = [];
+    for (const port of inputs) handles.push(place(port, "inputs", dotSocket.inset - dotSocket.width / 2, y, dotSocket.width, dotSocket.height));
+    for (const port of outputs) handles.push(place(port, "outputs", size.width - dotSocket.inset - dotSocket.width / 2, y, dotSocket.width, dotSocket.height));
+    return { size, handles };
   }
   if (collapsed) return { size, handles: sideSocketPlaces(inputs, outputs, size) };
   if (kind === "comment") return { size, handles: sideSocketPlaces(inputs, outputs, size, nodeHeaderHeight) };

@@ -13,7 +13,7 @@ import {
   nodeWidth,
   portTypeColors,
   portTypes,
-  resolveWire,
+  wireEnds,
   wiresByInput,
   type FrameNode,
   type GraphNode,
@@ -24,7 +24,7 @@ import {
   type Wire,
 } from "../document";
 import { translate } from "../shell/i18n";
-import type { CanvasNode, FrameCardData, FrameCardNode, TaskCardData, TaskCardNode } from "./cardData";
+import type { CanvasNode, FrameCardData, FrameCardNode, TaskCardCallbacks, TaskCardNode } from "./cardData";
 import type { WireEdgeData } from "./WireEdge";
 import { cardFootprint, frameSocketPlaces } from "./cardSockets";
 import { describeWire, wireMarkerId } from "./wireStyles";
@@ -44,7 +44,8 @@ export interface DisplayInput {
   dotTarget: string | undefined;
   markerPrefix: string;
   language: string;
-  taskCallbacks: (id: string) => Omit<TaskCardData, "unsavedTemplate">;
+  /** The functions of a task node's card (the canvas gives every card the same ones). */
+  taskCallbacks: (id: string) => TaskCardCallbacks;
   frameCallbacks: (id: string) => Pick<FrameCardData, "toggleCollapsed" | "rename">;
 }
 
@@ -53,7 +54,8 @@ export interface Display {
   edges: DisplayedWire[];
   legend: PortType[];
   byId: Map<string, GraphNode>;
-  wiresByInput: Map<string, Wire>;
+  /** The wire into each input, worked out on the first call (a connection's check) for each wire list. */
+  wiresByInput: () => Map<string, Wire>;
   /** Some node is shown (not hidden in a collapsed frame). */
   anyShown: boolean;
 }
@@ -83,7 +85,6 @@ interface WireInputs {
 
 interface WireEntry extends WireInputs {
   source: Wire;
-  key: string;
   shown: DisplayedWire;
   /** The output type the wire adds to the legend. */
   legend: PortType | undefined;
@@ -98,8 +99,8 @@ export interface DisplayCache {
   proxies: Map<string, { inputs: Port[]; outputs: Port[] }>;
   /** The last list of displayed wires, handed out again while every wire in it is unchanged. */
   edges: DisplayedWire[];
-  /** The wire list the input-wire map was built from, and the map. */
-  inputWires: { edges: readonly Wire[]; map: Map<string, Wire> } | undefined;
+  /** The wire list the input-wire map was built from, and the map once asked for. */
+  inputWires: { edges: readonly Wire[]; map: Map<string, Wire> | undefined; get: () => Map<string, Wire> } | undefined;
   /** The node list the inherited frame states were last checked against, and the states. */
   inherited: { nodes: readonly GraphNode[]; map: Map<string, InheritedFrameState> } | undefined;
   /** The last legend, handed out again while its types stay the same. */
@@ -172,6 +173,17 @@ interface FrameStats {
   hasGroups: boolean;
   minWidth: number;
   minHeight: number;
+}
+
+/** One style object per port type, shared by every wire from an output of that type. */
+const strokeStyles = new Map<PortType, { stroke: string }>();
+function strokeStyle(type: PortType): { stroke: string } {
+  let style = strokeStyles.get(type);
+  if (!style) {
+    style = Object.freeze({ stroke: portTypeColors[type] });
+    strokeStyles.set(type, style);
+  }
+  return style;
 }
 
 const noProxies: { inputs: Port[]; outputs: Port[] } = { inputs: [], outputs: [] };
@@ -287,12 +299,12 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
   const { nodes, edges } = input;
   const byId = new Map<string, GraphNode>();
   for (let index = 0; index < nodes.length; index += 1) byId.set(nodes[index].id, nodes[index]);
-  // The input-wire map depends on the wire list alone.
-  let inputWires = cache.inputWires?.edges === edges ? cache.inputWires.map : undefined;
-  if (!inputWires) {
-    inputWires = wiresByInput(edges);
-    cache.inputWires = { edges, map: inputWires };
+  // The input-wire map depends on the wire list alone; only a connection's check needs it.
+  if (cache.inputWires?.edges !== edges) {
+    const entry: NonNullable<DisplayCache["inputWires"]> = { edges, map: undefined, get: () => (entry.map ??= wiresByInput(edges)) };
+    cache.inputWires = entry;
   }
+  const inputWires = cache.inputWires.get;
   const inherited = inheritedStates(nodes, cache);
 
   const stats = memberStats(nodes);
@@ -312,12 +324,6 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
   // Entries are replaced in place; ids no longer drawn are dropped at the end.
   const nextWires = cache.wires;
   const wirePrefix = translate("连线：");
-  /** Records the wire's entry; its shown object is the previous one when its key is unchanged. */
-  const keepWire = (entry: WireEntry, make: () => DisplayedWire): void => {
-    const previous = cache.wires.get(entry.source.id);
-    entry.shown = previous && previous.source === entry.source && previous.key === entry.key ? previous.shown : make();
-    addWire(entry);
-  };
   const addWire = (entry: WireEntry): void => {
     nextWires.set(entry.source.id, entry);
     if (entry.legend !== undefined) legendTypes.add(entry.legend);
@@ -325,6 +331,15 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
     if (entry.proxyInput) proxiesOf(entry.targetFrame!).inputs.push(entry.proxyInput);
     if (sameEdges && cache.edges[shownEdges.length] !== entry.shown) sameEdges = false;
     shownEdges.push(entry.shown);
+  };
+  const markers = new Map<PortType, string>();
+  const markerOf = (type: PortType): string => {
+    let marker = markers.get(type);
+    if (marker === undefined) {
+      marker = wireMarkerId(input.markerPrefix, type);
+      markers.set(type, marker);
+    }
+    return marker;
   };
 
   const wirePass: WirePass = {
@@ -339,8 +354,10 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
   const wiresStand = sameWirePass(cache.wirePass, wirePass);
   cache.wirePass = wirePass;
   for (const wire of wiresStand ? [] : edges) {
-    const sourceData = byId.get(wire.source)?.data;
-    const targetData = byId.get(wire.target)?.data;
+    const sourceNode = byId.get(wire.source);
+    const targetNode = byId.get(wire.target);
+    const sourceData = sourceNode?.data;
+    const targetData = targetNode?.data;
     const sourceFrame = inherited.get(wire.source)?.collapsedAncestor;
     const targetFrame = inherited.get(wire.target)?.collapsedAncestor;
     const cut = input.cutNodes !== undefined && (input.cutNodes.has(wire.source) || input.cutNodes.has(wire.target));
@@ -362,7 +379,7 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
       addWire(previous);
       continue;
     }
-    // The entry is made once; its key, legend, proxies and shown object are filled in below.
+    // The entry is made once; its legend, proxies and shown object are filled in below.
     const entry: WireEntry = {
       source: wire,
       sourceData,
@@ -373,64 +390,71 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
       dotTarget: dotTargeted,
       markerPrefix: input.markerPrefix,
       language: input.language,
-      key: "hidden",
       shown: undefined as unknown as DisplayedWire,
       legend: undefined,
       proxyOutput: undefined,
       proxyInput: undefined,
     };
-    const ends = resolveWire(byId, wire);
-    if (!ends) {
-      keepWire(entry, () => ({ ...wire, hidden: true }));
-      continue;
-    }
-    const legend = ends.matches ? ends.output.type : undefined;
-    entry.legend = legend;
-    if (sourceFrame !== undefined && sourceFrame === targetFrame) {
-      keepWire(entry, () => ({ ...wire, hidden: true }));
+    // The previous shown object of the same wire, reused when the new one would hold the same.
+    const before = previous && previous.source === wire ? previous.shown : undefined;
+    const ends = wireEnds(sourceNode, targetNode, wire);
+    if (ends) entry.legend = ends.matches ? ends.output.type : undefined;
+    if (!ends || (sourceFrame !== undefined && sourceFrame === targetFrame)) {
+      entry.shown = before?.hidden === true ? before : { ...wire, hidden: true };
+      addWire(entry);
       continue;
     }
     let source = wire.source;
     let sourceHandle = wire.sourceHandle;
-    let proxyOutput: Port | undefined;
     if (sourceFrame !== undefined) {
       source = sourceFrame;
       sourceHandle = `outputs-${wire.id}`;
-      proxyOutput = { id: sourceHandle, name: ends.output.name, type: ends.output.type };
+      entry.proxyOutput = { id: sourceHandle, name: ends.output.name, type: ends.output.type };
     }
     let target = wire.target;
     let targetHandle = wire.targetHandle;
-    let proxyInput: Port | undefined;
     if (targetFrame !== undefined) {
       target = targetFrame;
       targetHandle = `inputs-${wire.id}`;
-      proxyInput = { id: targetHandle, name: ends.input.name, type: ends.input.type };
+      entry.proxyInput = { id: targetHandle, name: ends.input.name, type: ends.input.type };
     }
     let className = ends.matches ? "wire-same" : "wire-different";
     if (dotTargeted) className += " wire-dot-target";
     if (cut) className += " wire-cut";
     const dotSource = sourceFrame === undefined && isDot(ends.source);
     const dotTarget = targetFrame === undefined && isDot(ends.target);
-    const stroke = portTypeColors[ends.output.type];
-    const marker = wireMarkerId(input.markerPrefix, ends.output.type);
+    const style = strokeStyle(ends.output.type);
+    const marker = markerOf(ends.output.type);
     const ariaLabel = wirePrefix + describeWire(ends, wire.arrow);
-    entry.key = `${source}\u0000${sourceHandle}\u0000${target}\u0000${targetHandle}\u0000${className}\u0000${stroke}\u0000${marker}\u0000${dotSource}\u0000${dotTarget}\u0000${ariaLabel}`;
-    entry.proxyOutput = proxyOutput;
-    entry.proxyInput = proxyInput;
-    keepWire(entry, () => ({
-      ...wire,
-      source,
-      sourceHandle,
-      target,
-      targetHandle,
-      type: "wire",
-      data: { arrow: wire.arrow, marker, dotSource, dotTarget },
-      zIndex: 1,
-      interactionWidth: 23,
-      style: { stroke },
-      className,
-      ariaLabel,
-    }));
+    const shownBefore = before?.hidden === true ? undefined : (before as Edge<WireEdgeData> | undefined);
+    entry.shown =
+      shownBefore &&
+      shownBefore.source === source &&
+      shownBefore.sourceHandle === sourceHandle &&
+      shownBefore.target === target &&
+      shownBefore.targetHandle === targetHandle &&
+      shownBefore.className === className &&
+      shownBefore.style?.stroke === style.stroke &&
+      shownBefore.data?.marker === marker &&
+      shownBefore.data.dotSource === dotSource &&
+      shownBefore.data.dotTarget === dotTarget &&
+      shownBefore.ariaLabel === ariaLabel
+        ? shownBefore
+        : {
+            ...wire,
+            source,
+            sourceHandle,
+            target,
+            targetHandle,
+            type: "wire",
+            data: { arrow: wire.arrow, marker, dotSource, dotTarget },
+            zIndex: 1,
+            interactionWidth: 23,
+            style,
+            className,
+            ariaLabel,
+          };
+    addWire(entry);
   }
 
   // Proxy lists keep their identity while their content stays the same.
@@ -579,35 +603,61 @@ function displayTask(
   hidden: boolean,
   unsavedTemplate: boolean,
   labelPrefix: string,
-  callbacks: Omit<TaskCardData, "unsavedTemplate">,
+  callbacks: TaskCardCallbacks,
   kept: TaskCardNode["data"] | undefined,
 ): TaskCardNode {
   const kind = node.data.kind;
-  const sized = kind === "comment" || kind === "image" || kind === "table" || kind === "dot";
   const style = (node as { style?: Record<string, unknown> }).style;
-  const shown = {
-    ...node,
-    width: nodeWidth,
-    style: style ? { ...style, opacity } : { opacity },
-    hidden,
-    zIndex: 2,
-    dragHandle: kind === "dot" ? ".dot-card" : ".task-card",
-    ariaLabel: labelPrefix + nodeTitle(node.data),
-    data: kept ?? { ...node.data, ...callbacks, unsavedTemplate },
-  } as TaskCardNode;
-  if (sized) {
-    const size = nodeSize(node);
-    shown.width = size.width;
-    shown.height = size.height;
-  }
+  const ariaLabel = labelPrefix + nodeTitle(node.data);
+  const data = kept ?? { ...node.data, ...callbacks, unsavedTemplate, nodeId: node.id };
   // Where the card's size and sockets follow from its data, React Flow knows
   // them before (and without) laying the card out.
   const footprint = cardFootprint(node);
   if (footprint) {
-    shown.measured = { ...footprint.size };
-    shown.handles = footprint.handles;
+    const sized = kind === "comment" || kind === "image" || kind === "table" || kind === "dot";
+    return {
+      ...node,
+      width: sized ? footprint.size.width : nodeWidth,
+      height: sized ? footprint.size.height : undefined,
+      style: style ? { ...style, opacity } : opacityStyle(opacity),
+      hidden,
+      zIndex: 2,
+      dragHandle: kind === "dot" ? ".dot-card" : ".task-card",
+      ariaLabel,
+      data,
+      measured: footprint.size,
+      handles: footprint.handles,
+    } as TaskCardNode;
+  }
+  const shown = {
+    ...node,
+    width: nodeWidth,
+    style: style ? { ...style, opacity } : opacityStyle(opacity),
+    hidden,
+    zIndex: 2,
+    dragHandle: kind === "dot" ? ".dot-card" : ".task-card",
+    ariaLabel,
+    data,
+  } as TaskCardNode;
+  if (kind === "comment" || kind === "image" || kind === "table" || kind === "dot") {
+    const size = nodeSize(node);
+    shown.width = size.width;
+    shown.height = size.height;
   }
   return shown;
+}
+
+/** One style object per opacity, shared by the cards without a style of their own. */
+const opacityStyles = new Map<number, { opacity: number }>();
+function opacityStyle(opacity: number): { opacity: number } {
+  let style = opacityStyles.get(opacity);
+  if (!style) {
+    style = Object.freeze({ opacity });
+    // Opacities come from a few settings and their products; the map stays small.
+    if (opacityStyles.size > 256) opacityStyles.clear();
+    opacityStyles.set(opacity, style);
+  }
+  return style;
 }
 
 function displayFrame(

@@ -60,7 +60,7 @@ export {
   type InheritedFrameState,
 } from "./membership";
 export { alignSelection, moveNodes, nudgeSelection, removeNodes, removeSelection, type AlignSide } from "./arrange";
-export { resolveWire, type Connection, type WireEnds } from "./wireEnds";
+export { resolveWire, wireEnds, type Connection, type WireEnds } from "./wireEnds";
 export { packableNodes, packedNodeAt, packedPorts, packSelectedNodes, pruneNodeWires } from "./packing";
 export { editAtPath, type GraphEdit } from "./editPath";
 export { setSelection, setCollapsed, updateFrameData, updateTaskData, type TaskDataPatch } from "./nodeEdits";

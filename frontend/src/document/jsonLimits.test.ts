@@ -130,6 +130,75 @@ describe("hasSurrogateEscape", () => {
   });
 });
 
+describe("readProjectJson's look for unpaired surrogates", () => {
+  // The reading before: any surrogate escape or raw surrogate in the text,
+  // paired or not, made it look at every string.
+  const readBefore = (text: string): unknown => {
+    const rest = text.replace(/^\uFEFF+/, "");
+    const value: unknown = JSON.parse(rest);
+    const message = unwritableValueMessage(value, /\\u[dD][89a-fA-F]|[\uD800-\uDFFF]/.test(rest));
+    if (message !== undefined) throw new Error(message);
+    return value;
+  };
+  const outcome = (read: (text: string) => unknown, text: string) => {
+    try {
+      return { value: read(text) };
+    } catch (error) {
+      return { message: (error as Error).message };
+    }
+  };
+  const texts: [string, string][] = [
+    ["no surrogate", '{"a": "b"}'],
+    ["a raw pair in a string", '{"a": "x\uD83D\uDE00y"}'],
+    ["a raw pair in a key", '{"\uD83D\uDE00": 1}'],
+    ["a raw high surrogate alone", '{"a": "x\uD83Dy"}'],
+    ["a raw low surrogate alone, in a key", '{"\uDE00": 1}'],
+    ["a raw high surrogate ending a string", '["\uD83D", "\uDE00"]'],
+    ["raw pairs and a lone one after them", '["\uD83D\uDE00", "\uD83D\uDE00\uDE00"]'],
+    ["two raw high surrogates", '["\uD83D\uD83D"]'],
+    ["an escaped pair", '{"a": "\\uD83D\\uDE00"}'],
+    ["an escaped high surrogate alone", '{"a": "\\ud83d"}'],
+    ["an escaped low surrogate alone, in a key", '{"\\uDE00": 1}'],
+    ["an escaped high surrogate before a raw low one", '{"a": "\\uD83D\uDE00"}'],
+    ["a raw high surrogate before an escaped low one", '{"a": "\uD83D\\uDE00"}'],
+    ["an escaped backslash before u and d8", '{"a": "\\\\ud83d"}'],
+    ["a lone surrogate after a number out of range", '[1e400, "\uD83D"]'],
+    ["a lone surrogate before a number out of range", '["\uD83D", 1e400]'],
+    ["byte-order marks before a lone surrogate", '\uFEFF\uFEFF["\uDE00"]'],
+  ];
+  const withoutIsWellFormed = (run: () => void) => {
+    const prototype = String.prototype as { isWellFormed?: unknown };
+    const own = Object.getOwnPropertyDescriptor(prototype, "isWellFormed");
+    delete prototype.isWellFormed;
+    try {
+      run();
+    } finally {
+      if (own) Object.defineProperty(prototype, "isWellFormed", own);
+    }
+  };
+  it.each(texts)("%s: the same answer and message as before", (_, text) => {
+    const before = outcome(readBefore, text);
+    expect(outcome(readProjectJson, text)).toEqual(before);
+    // An engine without String.prototype.isWellFormed reads it alike.
+    withoutIsWellFormed(() => expect(outcome(readProjectJson, text)).toEqual(before));
+  });
+  it("refuses every lone surrogate of the table and accepts every pair", () => {
+    const refused = texts.filter(([, text]) => "message" in outcome(readProjectJson, text)).map(([name]) => name);
+    expect(refused).toEqual([
+      "a raw high surrogate alone",
+      "a raw low surrogate alone, in a key",
+      "a raw high surrogate ending a string",
+      "raw pairs and a lone one after them",
+      "two raw high surrogates",
+      "an escaped high surrogate alone",
+      "an escaped low surrogate alone, in a key",
+      "a lone surrogate after a number out of range",
+      "a lone surrogate before a number out of range",
+      "byte-order marks before a lone surrogate",
+    ]);
+  });
+});
+
 describe("readsBackUnchanged", () => {
   const deep = (levels: number): unknown => {
     let value: unknown = 1;

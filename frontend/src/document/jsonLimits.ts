@@ -11,11 +11,25 @@ export const maxJsonDepth = 127;
 
 const leadingByteOrderMarks = /^\uFEFF+/;
 const loneSurrogate = /[\uD800-\uDFFF]/u;
-// Only a \u escape of a surrogate or a raw unpaired surrogate in the text can
-// give a parsed string an unpaired surrogate; without either the strings need
-// no look. One scan looks for both, and for any raw surrogate (paired ones
-// too, whose strings are then looked at one by one).
-const surrogateInText = /\\u[dD][89a-fA-F]|[\uD800-\uDFFF]/;
+const anySurrogate = /[\uD800-\uDFFF]/;
+
+/**
+ * Whether a parsed string of the JSON text may hold an unpaired surrogate;
+ * when not, the strings need no look. Only a \u escape of a surrogate or a
+ * raw unpaired surrogate in the text can give one: a raw pair can stand only
+ * inside one string or key, and stays a pair there.
+ */
+function mayGiveLoneSurrogate(text: string): boolean {
+  return hasSurrogateEscape(text) || !isWellFormed(text);
+}
+
+// `isWellFormed` answers at once for a text that holds no character beyond
+// Latin-1, where a pattern would look at every one; an engine without it
+// takes any raw surrogate, paired or not, as a reason to look.
+function isWellFormed(text: string): boolean {
+  const check = (text as { isWellFormed?: () => boolean }).isWellFormed;
+  return typeof check === "function" ? check.call(text) : !anySurrogate.test(text);
+}
 
 const quote = 0x22;
 const backslash = 0x5c;
@@ -197,8 +211,7 @@ export function readProjectJson(text: string): unknown {
     // beyond the nesting limit: either way the depth is the fault to name.
     throw new Error(textNestsDeeperThan(rest, maxJsonDepth) ? jsonTooDeepMessage : invalidJsonMessage);
   }
-  const strings = surrogateInText.test(rest);
-  const message = unwritableValueMessage(value, strings);
+  const message = unwritableValueMessage(value, mayGiveLoneSurrogate(rest));
   if (message !== undefined) throw new Error(message);
   return value;
 }

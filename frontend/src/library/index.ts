@@ -4,7 +4,7 @@ export * from "./types";
 export * from "./messages";
 export { ancestorPaths, baseName, checkDefinitionUnique, checkSameDefinition, collectIdentities, definitionIdentity, isBuiltinDefinition, isLibraryPath, joinPath, parentPath, parseNodeText, splitLibraryPath } from "./paths";
 export { checkEditRequest } from "./editRequest";
-export { compareText } from "./order";
+export { compareText, prepareTextOrder } from "./order";
 export { buildLibraryCatalog, entriesById, loadLibraryCatalog } from "./catalog";
 export { ensureLibraryGroups, groupPath, isSameLibraryEntry, templateLibraryEntries } from "./places";
 export { addLibraryGroup, moveTemplatesToGroup, removeLibraryGroup } from "./groupEdits";

@@ -7,4 +7,13 @@ export function compareText(a: string, b: string): number {
   return collator.compare(a, b);
 }
 
+/**
+ * Makes the collator ahead of its first comparison: making it loads the
+ * locale's collation data (several milliseconds), which would otherwise fall
+ * into the first sort of a project's presets, inside the open of a project.
+ */
+export function prepareTextOrder(): void {
+  collator ??= new Intl.Collator();
+}
+
 export const byPath = <T extends { path: string }>(a: T, b: T) => compareText(a.path, b.path);

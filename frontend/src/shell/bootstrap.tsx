@@ -7,10 +7,17 @@ import { createRoot } from "react-dom/client";
 import "./i18n";
 import { App } from "./App";
 import { recordStartupTime, startTelemetry } from "../telemetry/start";
+import { prepareTextOrder } from "../library";
 
 /** Suppresses the web view's own context menu everywhere; the editor's menus open from their own handlers. */
 export function suppressNativeContextMenu(): void {
   document.addEventListener("contextmenu", (event) => event.preventDefault(), true);
+}
+
+/** Runs the work once the page is idle, or in a task of its own where the engine cannot tell. */
+function whenIdle(work: () => void): void {
+  if (typeof requestIdleCallback === "function") requestIdleCallback(() => work());
+  else setTimeout(work, 0);
 }
 
 export function bootstrap(): void {
@@ -27,5 +34,11 @@ export function bootstrap(): void {
       <App />
     </StrictMode>,
   );
-  requestAnimationFrame(() => requestAnimationFrame(() => recordStartupTime()));
+  requestAnimationFrame(() =>
+    requestAnimationFrame(() => {
+      recordStartupTime();
+      // The library's text order is made while the page waits, not in the sort of an opened project's presets.
+      whenIdle(prepareTextOrder);
+    }),
+  );
 }

@@ -130,20 +130,32 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     showOpenedNotice("项目已打开", removedEdges, removedInputEdges);
   };
 
+  /** Resolves once a frame has been drawn since `setOpening` last raised the opening notice. */
+  let noticeDrawn: Promise<void> | undefined;
+  const setOpening = (opening: boolean) => {
+    if (store.get().opening === opening) return;
+    set((state) => ({ ...state, opening }));
+    noticeDrawn = opening ? afterNextFrame() : undefined;
+  };
+
   /**
    * Opens a project in steps, each in a task of its own with a frame drawn
-   * between them: the notice that the page is working is drawn first, then
-   * the source is read (a file's text parsed, a cloud project downloaded),
-   * the project loaded from it, its presets resolved against the source's
-   * library, and the canvas built by the source's `place`.
+   * between them: the notice that the page is working is drawn first (or
+   * already was, while a chosen file was read), then the source is read (a
+   * file's text parsed, a cloud project downloaded), the project loaded from
+   * it, its presets resolved against the source's library, and the canvas
+   * built by the source's `place`.
    */
   const openInSteps = async (source: ProjectSource) => {
-    set((state) => ({ ...state, opening: true }));
+    // A notice raised while the file was read has had its frame drawn by the
+    // time the text is here: the read goes on without waiting for another.
+    const noticeShown = store.get().opening ? noticeDrawn : undefined;
+    set((state) => (state.opening ? state : { ...state, opening: true }));
     // The project's scale goes to telemetry once the open is over: counting
     // its nodes and the bytes of its text holds back no step of the open.
     let reportScale: (() => void) | undefined;
     try {
-      await afterNextFrame();
+      await (noticeShown ?? afterNextFrame());
       let start = performance.now();
       let parsed: unknown = await source.read();
       timeOpenStep("read", start);
@@ -179,6 +191,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       timeOpenStep("canvas", start);
     } finally {
       set((state) => (state.opening ? { ...state, opening: false } : state));
+      noticeDrawn = undefined;
       reportScale?.();
     }
   };
@@ -191,8 +204,6 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       library: () => refs.localLibrary.current,
       place: (resolved, removedInputEdges) => completeProjectOpen(resolved.project, target, resolved.removedEdges, removedInputEdges),
     });
-
-  const setOpening = (opening: boolean) => set((state) => (state.opening === opening ? state : { ...state, opening }));
 
   const openLocal = async (path?: string) => {
     const picked = await openingWhileRead(path === undefined ? openLocalProject : () => openRecentLocalProject(path), setOpening, {
@@ -257,7 +268,11 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
     const file = input.files?.[0];
     input.value = "";
     if (!file) return;
-    void busyFlow(() => file.text().then((text) => openProjectText(text, { kind: "read-only", name: file.name })));
+    // The notice shows while the file is read: a large one takes a while.
+    void busyFlow(async () => {
+      const text = await openingWhileRead(() => file.text(), setOpening, { dialog: false, goesOn: () => true });
+      await openProjectText(text, { kind: "read-only", name: file.name });
+    });
   };
 
   /** Saves to the open project's place; throws what went wrong. */

@@ -17,8 +17,10 @@ export interface SelectionFacts {
 }
 
 export function selectionFacts(graph: Graph): SelectionFacts {
-  const nodes = graph.nodes.filter((node) => node.selected);
-  const wires = graph.edges.filter((wire) => wire.selected);
+  const nodes: GraphNode[] = [];
+  for (const node of graph.nodes) if (node.selected) nodes.push(node);
+  const wires: Wire[] = [];
+  for (const wire of graph.edges) if (wire.selected) wires.push(wire);
   let tasks = 0;
   let copyable = false;
   for (const node of nodes) {
@@ -32,6 +34,7 @@ export function selectionFacts(graph: Graph): SelectionFacts {
     canFocus: nodes.length > 0 || wires.length > 0,
     canDelete: wires.length > 0 || copyable,
     canCopy: copyable,
-    canPack: packableNodes(graph.nodes).length >= 2,
+    // Packing takes selected task nodes and the members of selected groups: with nothing selected there is nothing to look for.
+    canPack: nodes.length > 0 && packableNodes(graph.nodes).length >= 2,
   };
 }
