@@ -10,7 +10,7 @@
 // the page drives itself (bench/lib/project-drive.js, added by this script's
 // server) with pointer, mouse, wheel and key events and posts its figures back.
 //
-//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only [--frames] | --open-only]
+//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only [--frames] | --open-only | --save-only]
 //
 // --open-only measures plain React Flow's mount and the editor's open alone
 // and prints each round's timeline of the open: the gaps between frames, the
@@ -24,6 +24,8 @@
 // and prints each round's fit with its longest gap as well; --frames adds
 // each of the fit's frames: the time since the frame before, the zoom, the
 // node elements in the flow and whether the cards were shapes.
+// --save-only measures the editor's open and its two saves alone, without
+// plain React Flow, and prints each save's timeline as --open-only does.
 // Sizes are 1,000, 5,000 and 20,000 nodes unless given; figures are medians
 // of N rounds (1 unless given), the pages measured in turn, each in a fresh
 // browser. WebKit reports no long tasks: "longest gap" is the longest time
@@ -67,6 +69,7 @@ const fitOnly = args.includes("--fit-only");
 // With --fit-only: each fit's frames as well.
 const showFrames = args.includes("--frames");
 const openOnly = args.includes("--open-only");
+const saveOnly = args.includes("--save-only");
 
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
@@ -74,7 +77,7 @@ const scripts = {
   "/__bench/task-hooks.js": readFileSync(join(root, "bench/lib/task-hooks.js")),
 };
 // The hooks are a classic script, so they run before the page's modules.
-const htmlTail = `${openOnly ? '<script src="/__bench/task-hooks.js"></script>' : ""}<script type="module" src="/__bench/drive.js"></script>`;
+const htmlTail = `${openOnly || saveOnly ? '<script src="/__bench/task-hooks.js"></script>' : ""}<script type="module" src="/__bench/drive.js"></script>`;
 // The project the editor opens, changed for each size.
 const files = {};
 const onProgress = (text) => verbose && console.error(`  ${new Date().toISOString().slice(11, 19)} ${text}`);
@@ -96,7 +99,7 @@ async function measure(server, address, what) {
   }
 }
 
-const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}`;
+const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}${saveOnly ? "&saveOnly=1" : ""}`;
 const plainFlow = () => measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${query}`, "plain React Flow");
 const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, "the editor");
 // The shader cache's warming: plain React Flow's mount and the editor's open, figures dropped.
@@ -140,7 +143,7 @@ try {
     if (count === counts[0]) await warmShaderCache(name);
     const results = { editor: [], plain: [] };
     for (let round = 0; round < rounds; round += 1) {
-      if (!fitOnly) results.plain.push(await plainFlow());
+      if (!fitOnly && !saveOnly) results.plain.push(await plainFlow());
       results.editor.push(await editor(name));
       if (verbose) console.error(JSON.stringify(results.editor.at(-1)));
     }
@@ -153,13 +156,19 @@ try {
         console.log(`    ${result.timeline.join(", ")}`);
       }
     }
+    if (saveOnly) {
+      for (const [round, result] of results.editor.entries()) {
+        console.log(`  round ${round + 1}: Ctrl+S ${Math.round(result.save)} ms, longest gap ${Math.round(result.saveGap)}: ${result.saveTimeline.join(", ")}`);
+        console.log(`    save as ${Math.round(result.saveAs)} ms, longest gap ${Math.round(result.saveAsGap)}: ${result.saveAsTimeline.join(", ")}`);
+      }
+    }
     if (fitOnly) console.log(`  fits (ms / longest gap): ${results.editor.map((result) => `${Math.round(result.fit)} / ${Math.round(result.fitGap)}`).join(", ")}`);
     if (fitOnly && showFrames) {
       for (const result of results.editor) console.log(`  frames (gap ms, zoom, node elements, shapes): ${result.fitFrames.map((entry) => entry.join(" ")).join(" | ")}`);
     }
     for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
       const value = pick(results.editor, key);
-      if ((fitOnly || openOnly) && value === undefined) continue;
+      if ((fitOnly || openOnly || saveOnly) && value === undefined) continue;
       const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
       const ratio = value === undefined || peer === undefined || better === "none" ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
       const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));

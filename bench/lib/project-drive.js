@@ -25,6 +25,8 @@ const steps = Number(params.get("steps") ?? 30);
 const fitOnly = params.get("fitOnly") === "1";
 // Only the open, with a timeline of its frame gaps, tasks and steps (the bench's --open-only).
 const openOnly = params.get("openOnly") === "1";
+// Only the open and the two saves, with each save's long gaps (the bench's --save-only).
+const saveOnly = params.get("saveOnly") === "1";
 const width = Number(params.get("width") ?? 1440);
 const height = Number(params.get("height") ?? 900);
 
@@ -278,6 +280,7 @@ async function saves(text) {
   press("s");
   figures.save = (await shown) - start;
   figures.saveGap = longestGapSince(start);
+  if (saveOnly) figures.saveTimeline = openTimeline(start);
   figures.saveRefused = [...document.querySelectorAll('[role="status"], [role="alert"], .toast')].some((element) => element.textContent.includes(refused));
   await sleep(500);
 
@@ -306,6 +309,7 @@ async function saves(text) {
   click(button("Save as local project"));
   figures.saveAs = (await shown) - start;
   figures.saveAsGap = longestGapSince(start);
+  if (saveOnly) figures.saveAsTimeline = openTimeline(start);
   await sleep(500);
   return figures;
 }
@@ -357,6 +361,14 @@ async function editor() {
     figures.timeline = openTimeline(start);
     // The open's start in wall-clock time (ms), to line the timeline up with a system profiler's.
     figures.openStartWall = performance.timeOrigin + start;
+    return figures;
+  }
+
+  if (saveOnly) {
+    await settle();
+    // The opened project's draft is written 300 ms after the open.
+    await sleep(1000);
+    Object.assign(figures, await saves({ contents, name: file.name }));
     return figures;
   }
 

@@ -172,6 +172,21 @@ export function validateDefinition<T extends NodeDefinition>(definition: T, chec
  * with nodes in order, one wire per input (the last) and settled dot types.
  */
 export function validateGraph<G extends Graph>(graph: G, inner: boolean, check: GraphCheck = { removedInputEdges: 0 }): G {
+  const steps = graphValidation(graph, inner, check);
+  steps.nodes(0, graph.nodes.length);
+  return steps.finish();
+}
+
+/** `validateGraph` in steps: the nodes a range at a time, in order, then the rest. */
+export interface GraphValidation<G extends Graph> {
+  /** The rules of the nodes from `start` up to `end`. */
+  nodes(start: number, end: number): void;
+  /** The rules after the nodes, once every node is checked; the graph as `validateGraph` returns it. */
+  finish(): G;
+}
+
+/** Starts `validateGraph`, with the ids checked; the caller runs its steps. */
+export function graphValidation<G extends Graph>(graph: G, inner: boolean, check: GraphCheck): GraphValidation<G> {
   const nodes = graph.nodes;
   const byId = new Map<string, GraphNode>();
   for (const node of nodes) byId.set(node.id, node);
@@ -179,61 +194,66 @@ export function validateGraph<G extends Graph>(graph: G, inner: boolean, check: 
   const validated = new Array<GraphNode>(nodes.length);
   let inlets = 0;
   let outlets = 0;
-  for (let index = 0; index < nodes.length; index += 1) {
-    const node = nodes[index];
-    if (node.parentId !== undefined && byId.get(node.parentId)?.type !== "frame") fail(missingGroupMessage);
-    if (node.type === "frame") {
-      validated[index] = node;
-      continue;
+  const checkNodes = (start: number, end: number) => {
+    for (let index = start; index < end; index += 1) {
+      const node = nodes[index];
+      if (node.parentId !== undefined && byId.get(node.parentId)?.type !== "frame") fail(missingGroupMessage);
+      if (node.type === "frame") {
+        validated[index] = node;
+        continue;
+      }
+      const data = node.data;
+      if (data.templateId !== undefined && check.embeddedTemplates && !check.embeddedTemplates.has(data.templateId)) {
+        fail(describeNodeIssue(unknownTemplatePrefix, data.templateId, node));
+      }
+      if (data.boundary !== undefined) {
+        if (data.boundary === "input") inlets += 1;
+        else outlets += 1;
+        const wrongSide = data.boundary === "input" ? data.inputs.length > 0 : data.outputs.length > 0;
+        if (wrongSide || data.subgraph !== undefined || data.kind !== "io") fail(invalidInterfaceMessage);
+      }
+      const checked = validateDefinition(data, check);
+      const next = checked === data ? node : { ...node, data: checked };
+      validated[index] = next;
+      byId.set(node.id, next);
     }
-    const data = node.data;
-    if (data.templateId !== undefined && check.embeddedTemplates && !check.embeddedTemplates.has(data.templateId)) {
-      fail(describeNodeIssue(unknownTemplatePrefix, data.templateId, node));
+  };
+  const finish = (): G => {
+    if (inner ? inlets !== 1 || outlets !== 1 : inlets > 0 || outlets > 0) fail(interfaceCountMessage);
+    const inputWires = new Map<string, Wire>();
+    // The sources seen so far of each input that more than one wire enters; two
+    // wires with the same `wireKey` always enter the same input.
+    let sharedInputs: Map<string, Set<string>> | undefined;
+    for (const wire of graph.edges) {
+      const source = byId.get(wire.source);
+      const target = byId.get(wire.target);
+      if (
+        source?.type !== "task" ||
+        target?.type !== "task" ||
+        wire.source === wire.target ||
+        !source.data.outputs.some((port) => port.id === wire.sourceHandle) ||
+        !target.data.inputs.some((port) => port.id === wire.targetHandle)
+      ) {
+        fail(invalidWireMessage);
+      }
+      const input = portKey(wire.target, wire.targetHandle);
+      const earlier = inputWires.get(input);
+      if (earlier) {
+        sharedInputs ??= new Map();
+        let sources = sharedInputs.get(input);
+        if (!sources) sharedInputs.set(input, (sources = new Set([portKey(earlier.source, earlier.sourceHandle)])));
+        const source = portKey(wire.source, wire.sourceHandle);
+        if (sources.has(source)) fail(invalidWireMessage);
+        sources.add(source);
+        inputWires.delete(input);
+      }
+      inputWires.set(input, wire);
     }
-    if (data.boundary !== undefined) {
-      if (data.boundary === "input") inlets += 1;
-      else outlets += 1;
-      const wrongSide = data.boundary === "input" ? data.inputs.length > 0 : data.outputs.length > 0;
-      if (wrongSide || data.subgraph !== undefined || data.kind !== "io") fail(invalidInterfaceMessage);
-    }
-    const checked = validateDefinition(data, check);
-    const next = checked === data ? node : { ...node, data: checked };
-    validated[index] = next;
-    byId.set(node.id, next);
-  }
-  if (inner ? inlets !== 1 || outlets !== 1 : inlets > 0 || outlets > 0) fail(interfaceCountMessage);
-  const inputWires = new Map<string, Wire>();
-  // The sources seen so far of each input that more than one wire enters; two
-  // wires with the same `wireKey` always enter the same input.
-  let sharedInputs: Map<string, Set<string>> | undefined;
-  for (const wire of graph.edges) {
-    const source = byId.get(wire.source);
-    const target = byId.get(wire.target);
-    if (
-      source?.type !== "task" ||
-      target?.type !== "task" ||
-      wire.source === wire.target ||
-      !source.data.outputs.some((port) => port.id === wire.sourceHandle) ||
-      !target.data.inputs.some((port) => port.id === wire.targetHandle)
-    ) {
-      fail(invalidWireMessage);
-    }
-    const input = portKey(wire.target, wire.targetHandle);
-    const earlier = inputWires.get(input);
-    if (earlier) {
-      sharedInputs ??= new Map();
-      let sources = sharedInputs.get(input);
-      if (!sources) sharedInputs.set(input, (sources = new Set([portKey(earlier.source, earlier.sourceHandle)])));
-      const source = portKey(wire.source, wire.sourceHandle);
-      if (sources.has(source)) fail(invalidWireMessage);
-      sources.add(source);
-      inputWires.delete(input);
-    }
-    inputWires.set(input, wire);
-  }
-  check.removedInputEdges += graph.edges.length - inputWires.size;
-  const edges = inputWires.size === graph.edges.length ? graph.edges : [...inputWires.values()];
-  return propagateDotTypes({ ...graph, nodes: orderNodes(validated), edges });
+    check.removedInputEdges += graph.edges.length - inputWires.size;
+    const edges = inputWires.size === graph.edges.length ? graph.edges : [...inputWires.values()];
+    return propagateDotTypes({ ...graph, nodes: orderNodes(validated), edges });
+  };
+  return { nodes: checkNodes, finish };
 }
 
 /**

@@ -144,11 +144,12 @@ function firstUnwritable(value: unknown, strings: boolean, depth: number): strin
  * no deeper than `maxJsonDepth`, and no escaped surrogate in the text (the
  * writer escapes every unpaired one). Anything else (undefined, functions,
  * other prototypes, values past the file limits) answers false, and only
- * reading the text itself can tell what it gives.
+ * reading the text itself can tell what it gives. `depth` is the number of
+ * arrays and objects around `value` in a larger text that `text` is a piece of.
  */
-export function readsBackUnchanged(value: unknown, text: string): boolean {
+export function readsBackUnchanged(value: unknown, text: string, depth = 0): boolean {
   if (hasSurrogateEscape(text)) return false;
-  return readsBackAt(value, 0);
+  return readsBackAt(value, depth);
 }
 
 const upperHalfDigit = /^[89a-fA-F]$/;

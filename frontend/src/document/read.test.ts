@@ -1,8 +1,9 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { setLanguage } from "../shell/i18n/language";
 import { frame, packedGraph, port, project, task, wire } from "./fixtures/build";
-import { loadProject, parseNodeDefinition, parseProjectText } from "./read";
-import type { TaskNode } from "./types";
+import { parseProjectValue } from "./parse";
+import { loadParsedProject, loadParsedProjectInSteps, loadProject, parseNodeDefinition, parseProjectText } from "./read";
+import type { Project, TaskNode } from "./types";
 
 afterEach(() => setLanguage("zh-CN"));
 
@@ -27,8 +28,7 @@ describe("parseProjectText", () => {
   });
 });
 
-describe("loadProject refuses with the first failing rule", () => {
-  it.each([
+const refusals: [string, unknown, string][] = [
     ["no format", { ...project(), format: undefined }, "文件不是 Vellicor 项目。"],
     ["the node format", project({ format: "vellicor-node" }), "文件不是 Vellicor 项目。"],
     ["no version", (({ version: _v, ...rest }) => rest)(project()), "文件不是 Vellicor 项目。"],
@@ -84,7 +84,10 @@ describe("loadProject refuses with the first failing rule", () => {
     ["packed ports that differ from the interface", withNodes([task("p", { inputs: [port("x")], subgraph: packedGraph([port("y")]) })]), "打包节点的端口与内部 Input、Output 接口不一致。"],
     ["a main-canvas fault before a template fault", withNodes([task("b", {}, { parentId: "x" })], [], { templates: [{ ...task("t", { inputs: [port("p")], outputs: [port("p")] }).data as object, id: "t" }] }), "项目中的节点引用了不存在的分组。"],
     ["a template fault before a canvas fault", project({ templates: [{ ...task("t", { tableSize: { width: 200, height: 200 } }).data as object, id: "t" }], canvases: [{ id: "c", title: "C", graph: { nodes: [task("a"), task("a")], edges: [] } }] }), "表格尺寸只能用于表格节点。"],
-  ])("%s", (_, value, message) => {
+];
+
+describe("loadProject refuses with the first failing rule", () => {
+  it.each(refusals)("%s", (_, value, message) => {
     expect(load(value)).toThrow(new Error(message));
   });
 
@@ -191,5 +194,41 @@ describe("parseNodeDefinition", () => {
   it("does not test template references inside a packed definition", () => {
     const inner = packedGraph([], [], [task("x", { templateId: "elsewhere" })]);
     expect(parseNodeDefinition({ ...file, subgraph: inner }).subgraph?.nodes).toHaveLength(3);
+  });
+});
+
+describe("loadParsedProjectInSteps", () => {
+  // Many nodes on the main canvas and on another canvas, wired in a chain.
+  const many = (count: number, extra: (nodes: unknown[]) => unknown[] = (nodes) => nodes) => {
+    const nodes = Array.from({ length: count }, (_, index) => io(`n${index}`, ["i"], ["o"]));
+    const edges = nodes.slice(1).map((_, index) => wire(`w${index}`, `n${index}`, "o", `n${index + 1}`, "i"));
+    return withNodes(extra(nodes), [...edges, wire("again", "n2", "o", "n1", "i")], {
+      canvases: [{ id: "c", title: "C", graph: { nodes: extra(nodes.slice(0, 300)), edges: edges.slice(0, 299) } }],
+    });
+  };
+  // Each value and the pauses it takes at least: one after every 256 nodes checked.
+  const cases: [string, unknown, number][] = [
+    ...refusals.map(([name, value]): [string, unknown, number] => [name, value, 0]),
+    ["many nodes", many(700), 4],
+    ["many nodes, a missing parent near the end", many(700, (nodes) => [...nodes.slice(0, 650), task("late", {}, { parentId: "none" }), ...nodes.slice(650)]), 2],
+    ["many nodes, another canvas with an interface node", many(600, (nodes) => (nodes.length === 300 ? [...nodes, task("in", { boundary: "input" })] : nodes)), 4],
+  ];
+
+  it.each(cases)("gives what loadParsedProject gives: %s", async (_, value, leastPauses) => {
+    const parsed = parseProjectValue(value);
+    if (!parsed.success) return;
+    const removed = { whole: [] as number[], inSteps: [] as number[] };
+    let pauses = 0;
+    let expected: Project | Error;
+    try {
+      expected = loadParsedProject(parsed.data, { onRemovedInputEdges: (count) => removed.whole.push(count) });
+    } catch (error) {
+      expected = error as Error;
+    }
+    const steps = loadParsedProjectInSteps(parsed.data, async () => void (pauses += 1), { onRemovedInputEdges: (count) => removed.inSteps.push(count) });
+    if (expected instanceof Error) await expect(steps).rejects.toThrow(expected);
+    else expect(await steps).toEqual(expected);
+    expect(removed.inSteps).toEqual(removed.whole);
+    expect(pauses).toBeGreaterThanOrEqual(leastPauses);
   });
 });

@@ -1,7 +1,7 @@
 // Reading documents: a project from text or a parsed value, a node definition
 // from a node file. Every refusal is one thrown message, from the first
 // failing rule; nothing of a refused document survives.
-import { validateDefinition, validateGraph, type GraphCheck } from "./graphRules";
+import { graphValidation, validateDefinition, validateGraph, type GraphCheck } from "./graphRules";
 import { isRecord, schemaIssueMessage } from "./issues";
 import {
   duplicateCanvasOrGroupIdsMessage,
@@ -17,7 +17,7 @@ import { hasUniqueIds } from "./graphRules";
 import { readProjectJson } from "./jsonLimits";
 import { parseProjectValue, parseTemplateValue } from "./parse";
 import { assignTemplateIds } from "./templates";
-import type { Project, Template } from "./types";
+import type { Canvas, Graph, Project, Template } from "./types";
 
 export interface ProjectLoadOptions {
   /** Every `templateId` must name a template of the project (default true). */
@@ -61,6 +61,32 @@ export function loadParsedProject(parsed: Project, options: ProjectLoadOptions =
   return applyProjectRules(parsed, options);
 }
 
+/**
+ * `loadParsedProject` in steps, with `pause` awaited after each: the nodes
+ * of the main canvas and of every other canvas a few hundred at a time, in
+ * the same order, so it gives the same project or the same first message.
+ */
+export async function loadParsedProjectInSteps(parsed: Project, pause: () => Promise<void>, options: ProjectLoadOptions = {}): Promise<Project> {
+  checkProjectHeader(parsed);
+  const check = projectCheck(parsed, options);
+  const inSteps = async <G extends Graph>(graph: G): Promise<G> => {
+    const steps = graphValidation(graph, false, check);
+    for (let start = 0; start < graph.nodes.length; start += nodesPerStep) {
+      steps.nodes(start, Math.min(graph.nodes.length, start + nodesPerStep));
+      await pause();
+    }
+    return steps.finish();
+  };
+  const project = await inSteps(parsed);
+  checkProjectIds(project);
+  const templates = project.templates.map((template) => validateDefinition(template, check));
+  const canvases: Canvas[] = [];
+  for (const canvas of project.canvases) canvases.push(withGraph(canvas, await inSteps(canvas.graph)));
+  return finishProject({ ...project, templates, canvases }, check, options);
+}
+
+const nodesPerStep = 256;
+
 function checkProjectHeader(value: unknown): void {
   const { projectFormat } = formatTags;
   if (!isRecord(value) || value.format !== projectFormat.format || !Object.hasOwn(value, "version")) {
@@ -71,11 +97,24 @@ function checkProjectHeader(value: unknown): void {
 
 // The rules on a parsed project: graphs, ids, library groups, templates, canvases.
 function applyProjectRules(parsed: Project, options: ProjectLoadOptions): Project {
+  const check = projectCheck(parsed, options);
+  const project = validateGraph(parsed, false, check);
+  checkProjectIds(project);
+  const templates = project.templates.map((template) => validateDefinition(template, check));
+  const canvases = project.canvases.map((canvas) => withGraph(canvas, validateGraph(canvas.graph, false, check)));
+  return finishProject({ ...project, templates, canvases }, check, options);
+}
+
+function projectCheck(parsed: Project, options: ProjectLoadOptions): GraphCheck {
   const check: GraphCheck = { removedInputEdges: 0 };
   if (options.requireEmbeddedTemplates !== false) {
     check.embeddedTemplates = new Set(parsed.templates.map((template) => template.id));
   }
-  let project = validateGraph(parsed, false, check);
+  return check;
+}
+
+// Template, canvas and group ids, and the groups that templates name.
+function checkProjectIds(project: Project): void {
   if (!hasUniqueIds(project.templates)) throw new Error(duplicateTemplateIdsMessage);
   if (!hasUniqueIds(project.canvases) || !hasUniqueIds(project.libraryGroups)) {
     throw new Error(duplicateCanvasOrGroupIdsMessage);
@@ -84,12 +123,14 @@ function applyProjectRules(parsed: Project, options: ProjectLoadOptions): Projec
   if (project.templates.some((template) => template.groupId !== undefined && !groupIds.has(template.groupId))) {
     throw new Error(missingLibraryGroupMessage);
   }
-  const templates = project.templates.map((template) => validateDefinition(template, check));
-  const canvases = project.canvases.map((canvas) => {
-    const graph = validateGraph(canvas.graph, false, check);
-    return graph === canvas.graph ? canvas : { ...canvas, graph };
-  });
-  project = assignTemplateIds({ ...project, templates, canvases });
+}
+
+function withGraph(canvas: Canvas, graph: Graph): Canvas {
+  return graph === canvas.graph ? canvas : { ...canvas, graph };
+}
+
+function finishProject(checked: Project, check: GraphCheck, options: ProjectLoadOptions): Project {
+  const project = assignTemplateIds(checked);
   if (check.removedInputEdges > 0) options.onRemovedInputEdges?.(check.removedInputEdges);
   return project;
 }

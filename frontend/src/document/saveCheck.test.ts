@@ -57,6 +57,22 @@ describe("checkProjectBeforeSave", () => {
     expect(text).toBe(serializeProject(loaded, true));
   });
 
+  // Many nodes: the text is written in pieces.
+  const many = (): Project => loadProject(project({ nodes: Array.from({ length: 600 }, (_, index) => task(`n${index}`, { title: `节点 ${index} \u2028` })) }));
+
+  it.each<[string, (p: Project) => Project, string]>([
+    ["as loaded", (p) => p, '"title": "节点 599 \u2028"'],
+    ["with a -0 among the last nodes, read back from the text", (p) => ({ ...p, nodes: p.nodes.map((node, index) => (index === 590 ? { ...node, position: { x: -0, y: 1 } } : node)) }), '"x": 0,'],
+  ])("turns the page between the pieces of a long text when it is due, and gives the same text: %s", async (_, edit, contains) => {
+    const large = edit(many());
+    let pauses = 0;
+    const pause = Object.assign(async () => void (pauses += 1), { due: () => true });
+    const text = await checkProjectBeforeSave(large, pause);
+    expect(text).toBe(serializeProject(large, true));
+    expect(text).toContain(contains);
+    expect(pauses).toBeGreaterThan(10);
+  });
+
   it("reads back from the text what its text would not keep: a position of -0 is saved as 0", async () => {
     const loaded = base();
     const negativeZero = { ...loaded, nodes: loaded.nodes.map((node) => (node.id === "b" ? { ...node, position: { x: -0, y: 4 } } : node)) as Project["nodes"] };

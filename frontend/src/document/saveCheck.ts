@@ -2,14 +2,18 @@
 // project that an edit left in a state the reader refuses would otherwise be
 // saved "successfully" and then fail to open, losing the user's work.
 import { isRecord, schemaIssueMessage } from "./issues";
-import { maxJsonDepth, readProjectJson, readsBackUnchanged, textNestsDeeperThan, valueDepth } from "./jsonLimits";
+import { indentedJsonPieces } from "./indentedJson";
+import { hasSurrogateEscape, maxJsonDepth, readProjectJson, readsBackUnchanged, textNestsDeeperThan, valueDepth } from "./jsonLimits";
 import { invalidProjectMessage, jsonTooDeepMessage } from "./messages";
-import { loadParsedProject, loadProject } from "./read";
+import { loadParsedProjectInSteps, loadProject } from "./read";
 import type { Project } from "./types";
 import { ProjectSchemaError, projectForWriting, serializeProject } from "./write";
 
-/** Lets the page draw and take input between the long steps of a save. */
-export type SavePause = () => Promise<void>;
+/**
+ * Lets the page draw and take input between the long steps of a save; with
+ * `due`, also inside the steps whenever `due` says so.
+ */
+export type SavePause = (() => Promise<void>) & { due?: () => boolean };
 
 const goOn: SavePause = () => Promise.resolve();
 
@@ -17,9 +21,19 @@ const goOn: SavePause = () => Promise.resolve();
  * The exact text to write for a project file (`serializeProject(project, true)`),
  * after the reading rules have passed on it; otherwise throws the one message
  * that opening the file would give, and nothing should be written. `pause`
- * runs between the steps, each of which walks the whole project once.
+ * runs between the steps, each of which walks the whole project once, and
+ * inside the writing of the text and the reader's rules when it is due.
  */
 export async function checkProjectBeforeSave(project: Project, pause: SavePause = goOn): Promise<string> {
+  return (await checkedProjectPieces(project, pause)).join("");
+}
+
+/**
+ * `checkProjectBeforeSave`'s text in the pieces it was written in, for the
+ * transports that take pieces as they are instead of one joined copy. Each
+ * piece is whole JSON tokens, so none ends inside a surrogate pair.
+ */
+export async function checkedProjectPieces(project: Project, pause: SavePause = goOn): Promise<string[]> {
   // What the page does to show that it is saving comes first: its updates
   // run before the steps, and the pause may draw them.
   await pause();
@@ -35,22 +49,34 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
     throw error;
   }
   await pause();
-  const text = JSON.stringify(written, null, 2);
-  await pause();
-  // The text of a value made of plain JSON alone reads back as an equal
-  // value: the parser's own output, which it would give back unchanged, so
-  // only the rules after parsing run on it. Anything else is read back from
-  // the text and loaded as opening it would.
-  if (readsBackUnchanged(written, text)) {
-    await pause();
-    loadParsedProject(written);
-    return text;
+  // The text is `JSON.stringify(written, null, 2)`, written in pieces. The
+  // text of a value made of plain JSON alone reads back as an equal value:
+  // the parser's own output, which it would give back unchanged, so only the
+  // rules after parsing run on it. Each piece is looked at as it is written.
+  const pieces: string[] = [];
+  let readsBack = true;
+  for (const piece of indentedJsonPieces(written)) {
+    pieces.push(piece.text);
+    if (readsBack) {
+      // Frames hold keys, which only the surrogate look concerns.
+      readsBack = piece.kind === "values" ? readsBackUnchanged(piece.values, piece.text, piece.depth - 1) : !hasSurrogateEscape(piece.text);
+    }
+    if (pause.due?.()) await pause();
   }
-  const read = readProjectJson(text);
+  if (readsBack) {
+    await pause();
+    await loadParsedProjectInSteps(written, async () => {
+      if (pause.due?.()) await pause();
+    });
+    return pieces;
+  }
+  // Anything else is read back from the text and loaded as opening it would.
+  await pause();
+  const read = readProjectJson(pieces.join(""));
   await pause();
   if (!isRecord(read)) throw new Error(invalidProjectMessage);
   loadProject(read);
-  return text;
+  return pieces;
 }
 
 // The written file nests about as deep as the project in memory: saving adds

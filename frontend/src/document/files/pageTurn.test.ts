@@ -1,7 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { pauseWhenLong } from "./pageTurn";
+import { nextPageTurn, pauseWhenLong } from "./pageTurn";
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe("a pause that turns the page only after long work", () => {
   // Each step: the ms of work before the pause, and whether a task queued
@@ -16,11 +19,57 @@ describe("a pause that turns the page only after long work", () => {
     const pause = pauseWhenLong(50);
     for (const [work, turns] of steps) {
       clock += work;
+      expect(pause.due()).toBe(turns);
       let otherTaskRan = false;
       const other = setTimeout(() => (otherTaskRan = true), 0);
       await pause();
       clearTimeout(other);
       expect(otherTaskRan, `after ${work} ms`).toBe(turns);
     }
+  });
+});
+
+describe("a pause's turn and the page's frames", () => {
+  const longWork = () => {
+    let clock = 5000;
+    vi.spyOn(performance, "now").mockImplementation(() => (clock += 60));
+  };
+
+  it("waits for the next frame when none was drawn since the last turn, and only turns when one was", async () => {
+    longWork();
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => frames.push(callback));
+    vi.stubGlobal("document", { visibilityState: "visible" });
+    const drawFrame = () => frames.splice(0).forEach((callback) => callback(performance.now()));
+    const pause = pauseWhenLong(50);
+
+    let resumed = false;
+    const first = pause().then(() => (resumed = true));
+    for (let turn = 0; turn < 5; turn++) await nextPageTurn();
+    expect(resumed, "before a frame").toBe(false);
+    drawFrame();
+    await first;
+
+    // A frame drawn during the next step: the pause then only turns the page.
+    drawFrame();
+    resumed = false;
+    const second = pause().then(() => (resumed = true));
+    await nextPageTurn();
+    await nextPageTurn();
+    expect(resumed).toBe(true);
+    await second;
+  });
+
+  it("does not wait for frames in a hidden page", async () => {
+    longWork();
+    vi.stubGlobal("requestAnimationFrame", () => 0);
+    vi.stubGlobal("document", { visibilityState: "hidden" });
+    const pause = pauseWhenLong(50);
+    let resumed = false;
+    const turn = pause().then(() => (resumed = true));
+    await nextPageTurn();
+    await nextPageTurn();
+    expect(resumed).toBe(true);
+    await turn;
   });
 });

@@ -21,4 +21,14 @@ describe("projectSaveBody", () => {
     expect(decoded.slice(line + 1)).toBe(text);
     expect(body.byteLength).toBe(new TextEncoder().encode(JSON.stringify(header) + "\n" + text).byteLength);
   });
+
+  it.each(texts)("carries a text given in pieces as the same bytes as the whole text: %s", (_name, text) => {
+    const header = { filename: "a.vellicor" };
+    // Cut between code points, as pieces of JSON text always are.
+    const points = [...text];
+    const cuts = [0, 1, 2, Math.floor(points.length / 2), points.length - 1, points.length].filter((at, index, all) => at >= 0 && at <= points.length && all.indexOf(at) === index);
+    const pieces = cuts.slice(1).map((end, index) => points.slice(cuts[index], end).join(""));
+    expect(pieces.join("")).toBe(text);
+    expect(projectSaveBody(header, ["", ...pieces, ""])).toEqual(projectSaveBody(header, text));
+  });
 });

@@ -4,11 +4,11 @@
 // download for saving as where the browser has no picker or refuses it.
 import { invokeCommand, isDesktop } from "../../host/bridge";
 import { getLanguage, translate } from "../../shell/i18n/language";
-import { checkProjectBeforeSave } from "../saveCheck";
+import { checkedProjectPieces } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
-import { nextPageTurn, pauseWhenLong } from "./pageTurn";
+import { nextPageTurn, pauseWhenLong, type StepPause } from "./pageTurn";
 import { projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
@@ -75,13 +75,13 @@ export async function pickProjectFile(): Promise<PickedProjectFile> {
  * opening it would give is thrown instead.
  */
 export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
-  const contents = await checkProjectBeforeSave(project, pauseWhenLong());
+  const pieces = await checkedProjectPieces(project, pauseWhenLong());
   if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
-    await invokeCommand("save_project", projectSaveBody({ path: target.path }, contents));
+    await invokeCommand("save_project", projectSaveBody({ path: target.path }, pieces));
     return;
   }
-  await writeFileHandle(target.handle, contents);
+  await writeFileHandle(target.handle, pieces.join(""));
 }
 
 /**
@@ -90,12 +90,16 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
  * new target, or null when the user cancelled.
  */
 export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
-  // Every step turns the page: the choice of where to save has just closed,
-  // and the page draws that first.
-  const contents = await checkProjectBeforeSave(project, nextPageTurn);
+  // The choice of where to save has just closed: its drawing comes first, in
+  // a task of its own. Waiting for its frame too would leave the page idle
+  // for as long as WebKit takes to draw the editor again (about 100 ms at
+  // 20,000 nodes).
+  await nextPageTurn();
+  const pause = pauseWhenLong();
+  const pieces = await checkedProjectPieces(project, pause);
   const filename = projectFileName(project);
   if (isDesktop) {
-    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, contents));
+    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, pieces));
     return typeof path === "string" ? { kind: "desktop", path } : null;
   }
   const { showSaveFilePicker } = filePickers();
@@ -108,13 +112,33 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
       if (!isSecurityError(error)) throw error;
     }
     if (handle) {
-      await writeFileHandle(handle, contents);
+      await writeFileHandle(handle, pieces.join(""));
       return { kind: "browser", handle };
     }
   }
-  // The download's own work (the text's bytes, the click's style and layout
-  // pass) runs in a task of its own, apart from the check's last step.
-  await nextPageTurn();
-  downloadBlob(new Blob([contents], { type: "application/json;charset=utf-8" }), filename);
+  const blob = await textBlob(pieces, pause);
+  // The click's style and layout pass runs in a task of its own.
+  if (pause.due()) await pause();
+  downloadBlob(blob, filename);
   return { kind: "read-only", name: filename };
+}
+
+/** How many UTF-16 units of the text go into one part of its Blob. */
+const blobPart = 1 << 20;
+
+/**
+ * The text as a Blob, made a part at a time with the page turned between
+ * parts when due: WebKit copies a Blob's bytes as it is made, 24 MB in one
+ * step of about 100 ms, where parts of 1 MB take a few ms each.
+ */
+async function textBlob(pieces: readonly string[], pause: StepPause): Promise<Blob> {
+  const parts: Blob[] = [];
+  for (let start = 0; start < pieces.length; ) {
+    if (pause.due()) await pause();
+    let end = start;
+    for (let units = 0; end < pieces.length && units < blobPart; end++) units += pieces[end]!.length;
+    parts.push(new Blob(pieces.slice(start, end)));
+    start = end;
+  }
+  return new Blob(parts, { type: "application/json;charset=utf-8" });
 }
