@@ -116,27 +116,35 @@ test("a 5,000-node project opens, fits into view, pans, and a node follows a dra
   await context.close();
 });
 
+// Records what each frame shows once the opened project's name is in the
+// header: the cards, the opening notice, the surface's pane and minimap, and
+// whether the minimap has drawn nodes. Read from `window.openFrames`.
+const recordOpenFrames = (page, name) =>
+  page.evaluate((name) => {
+    window.openFrames = [];
+    const record = () => {
+      if (document.querySelector('[aria-label="Project name"]')?.value === name) {
+        window.openFrames.push({
+          cards: document.querySelectorAll(".react-flow__node").length,
+          notice: document.querySelector(".opening-notice") !== null,
+          pane: document.querySelector(".react-flow__pane") !== null,
+          minimap: document.querySelector(".react-flow__minimap") !== null,
+          drawn: [...document.querySelectorAll(".react-flow__minimap .minimap-nodes path")].some((path) => (path.getAttribute("d") ?? "").length > 0),
+        });
+      }
+      requestAnimationFrame(record);
+    };
+    requestAnimationFrame(record);
+  }, name);
+
 test("a 5,000-node project's editor is drawn a frame before its cards, the opening notice stays until they are drawn, and the minimap then shows the nodes", async () => {
   const { text } = generateProject(5000);
   const project = JSON.parse(text);
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  // What each frame of the open shows: the project's name in the header, the
-  // cards on the canvas and the opening notice.
-  await page.evaluate((name) => {
-    window.openFrames = [];
-    const record = () => {
-      window.openFrames.push({
-        named: document.querySelector('[aria-label="Project name"]')?.value === name,
-        cards: document.querySelectorAll(".react-flow__node").length,
-        notice: document.querySelector(".opening-notice") !== null,
-      });
-      requestAnimationFrame(record);
-    };
-    requestAnimationFrame(record);
-  }, project.name);
+  await recordOpenFrames(page, project.name);
   await openProjectText(page, text, project.name);
-  const opened = (await page.evaluate(() => window.openFrames)).filter((shown) => shown.named);
+  const opened = await page.evaluate(() => window.openFrames);
 
   assert.ok(opened.length > 0 && opened[0].cards === 0, "the first frame with the opened project has no cards yet");
   assert.ok(opened.some((shown) => shown.cards > 0), "the cards are drawn");
@@ -156,27 +164,13 @@ test("a 5,000-node project's surface comes bare with the editor and gets its car
   const project = JSON.parse(text);
   const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
   await page.locator(".editor").waitFor();
-  // What each frame of the open shows: the surface's pane and minimap, the cards and the minimap's drawing of nodes.
-  await page.evaluate((name) => {
-    window.openFrames = [];
-    const record = () => {
-      if (document.querySelector('[aria-label="Project name"]')?.value === name) {
-        window.openFrames.push({
-          pane: document.querySelector(".react-flow__pane") !== null,
-          minimap: document.querySelector(".react-flow__minimap") !== null,
-          cards: document.querySelectorAll(".react-flow__node").length,
-          drawn: [...document.querySelectorAll(".react-flow__minimap .minimap-nodes path")].some((path) => (path.getAttribute("d") ?? "").length > 0),
-        });
-      }
-      requestAnimationFrame(record);
-    };
-    requestAnimationFrame(record);
-  }, project.name);
+  await recordOpenFrames(page, project.name);
   await openProjectText(page, text, project.name);
   await page.waitForFunction(() => window.openFrames.some((shown) => shown.drawn));
   const opened = await page.evaluate(() => window.openFrames);
 
-  assert.deepEqual(opened[0], { pane: true, minimap: true, cards: 0, drawn: false }, "the first frame of the project has the surface without cards");
+  const { pane, minimap, cards, drawn } = opened[0];
+  assert.deepEqual({ pane, minimap, cards, drawn }, { pane: true, minimap: true, cards: 0, drawn: false }, "the first frame of the project has the surface without cards");
   const withCards = opened.findIndex((shown) => shown.cards > 0);
   assert.ok(withCards > 0, "the cards come in a later frame");
   assert.equal(opened[withCards].drawn, false, "the frame that first shows the cards has no nodes in the minimap yet");
