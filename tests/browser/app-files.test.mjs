@@ -231,7 +231,10 @@ test("without pickers: open through the file input, the dropped-wires notice, Sa
   assert.equal(await stateLabel(page), "Unsaved");
   assert.equal(await page.locator(".react-flow__edge").count(), 1);
 
-  // The file came through the input: it cannot be written back.
+  // The file came through the input: it cannot be written back. The notice
+  // shows a frame before the open is over, and a key pressed while the page
+  // is busy is not taken: the File menu is usable again once it is over.
+  await page.locator('button[aria-label="File menu"]:not([disabled])').waitFor();
   await page.keyboard.press("Control+s");
   await page.locator(".toast-error").waitFor();
   assert.equal(await toast(page), "Use Save as to save a copy of “three-wires.vellicor” in this browser.");
