@@ -74,9 +74,13 @@ export class Editor {
     this.dir = dir;
     this.pid = child.pid;
     this.output = "";
+    this.errors = ""; // standard error alone (it is in `output` too)
     running.add(this);
     child.stdout.on("data", (chunk) => (this.output += chunk));
-    child.stderr.on("data", (chunk) => (this.output += chunk));
+    child.stderr.on("data", (chunk) => {
+      this.output += chunk;
+      this.errors += chunk;
+    });
     this.exited = new Promise((resolve) =>
       child.on("exit", (code, signal) => {
         running.delete(this);

@@ -76,6 +76,7 @@ struct FileStatus {
     std::uint64_t size = 0;    // in bytes
     std::uint64_t device = 0;  // the file system that holds the entry
     std::uint64_t inode = 0;
+    std::uint64_t links = 0;  // the number of names (hard links) the file has
     // The mount that holds the entry: a folder's differs from its parent's
     // exactly when a file system (or a bind of a folder) is mounted on it.
     std::uint64_t mount = 0;

@@ -42,6 +42,7 @@ FileStatus status_from(const struct stat& info) {
     status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.links = static_cast<std::uint64_t>(info.st_nlink);
     status.mount = status.device;
     return status;
 }
@@ -132,6 +133,7 @@ OsResult<FileStatus> statx_status(int folder, const char* path, int flags) {
     status.size = info.stx_size;
     status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     status.inode = info.stx_ino;
+    status.links = info.stx_nlink;
     status.mount = (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : status.device;
     return status;
 }
