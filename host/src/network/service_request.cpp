@@ -8,6 +8,7 @@
 #include "main/json_writer.hpp"
 #include "network/service_rules.hpp"
 #include "network/utf8_repair.hpp"
+#include "platform/process.hpp"
 
 namespace vellicor {
 
@@ -129,7 +130,13 @@ bool add_header(std::unique_ptr<curl_slist, ListDeleter>& list, const std::strin
 }  // namespace
 
 void init_network() {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode initialised = [] {
+        // The editor never writes TLS session secrets to a key log: the TLS
+        // libraries (ours here, the web view's in the processes it starts)
+        // open the file this names when they start up.
+        platform::remove_environment_variable("SSLKEYLOGFILE");
+        return curl_global_init(CURL_GLOBAL_DEFAULT);
+    }();
     (void)initialised;  // a failure shows as NETWORK_INIT_FAILED on each call
 }
 
