@@ -171,6 +171,42 @@ TEST(ServiceRequest, AnswersEveryStatusAndNeverFollowsRedirects) {
     }
 }
 
+TEST(ServiceRequest, AStatusOutside100To599IsAnInvalidResponse) {
+    struct Case {
+        std::string status_line;
+        std::optional<long> status;  // none: INVALID_RESPONSE
+    } cases[] = {
+        {"HTTP/2 99999999999999999999 OK", std::nullopt},
+        {"HTTP/1.1 99999999999999999999 OK", std::nullopt},
+        {"HTTP/2 2000 OK", std::nullopt},
+        {"HTTP/1.1 0200 OK", std::nullopt},
+        {"HTTP/1.1 020 OK", std::nullopt},
+        {"HTTP/1.1 OK", std::nullopt},
+        {"HTTP/1.1 ", std::nullopt},
+        {"HTTP/1.1 99 Low", std::nullopt},
+        {"HTTP/1.1 099 Low", std::nullopt},
+        {"HTTP/1.1 600 High", std::nullopt},
+        {"HTTP/2 600 High", std::nullopt},
+        {"HTTP/1.1 100 Continue", std::nullopt},  // a final head must follow
+        {"HTTP/1.1 200 OK", 200},
+        {"HTTP/2 201 Created", 201},
+        {"HTTP/1.1 599 Edge", 599},
+        {"HTTP/1.1 404", 404},
+    };
+    for (const auto& c : cases) {
+        TlsTestServer server(reply_with(c.status_line + "\r\nContent-Length: 2\r\n\r\nok"));
+        auto reply = perform_service_request(config_for(server), request("login", "/api/x", "GET"));
+        if (c.status) {
+            ASSERT_TRUE(reply) << c.status_line << ": " << reply.error();
+            EXPECT_EQ(reply->status, *c.status) << c.status_line;
+            EXPECT_EQ(reply->body, "ok") << c.status_line;
+        } else {
+            EXPECT_EQ(reply ? "status " + std::to_string(reply->status) : reply.error(), service_codes::kInvalidResponse)
+                << c.status_line;
+        }
+    }
+}
+
 TEST(ServiceRequest, KeepsOnlyAVisibleFirstRetryAfter) {
     struct Case {
         std::string headers;

@@ -23,8 +23,8 @@ struct ServiceResponse {
     std::optional<std::string> retry_after;
 };
 
-// Sets up the HTTPS library; call once before any thread is started. Later
-// calls do nothing.
+// Sets up the HTTPS library, with no TLS key log whatever the environment
+// says; call once before any thread is started. Later calls do nothing.
 void init_network();
 
 // Checks the request, then makes one request with a fresh client and reads
