@@ -3,13 +3,15 @@
 // editor and the back button returns, a regular account sees its own
 // sign-in history and allowlist, the first-sign-in advice leads to the
 // password change, and a new own password set by an administrator ends the
-// session.
+// session. Times beyond what a date holds are an incompatible reply, and a
+// view that fails while rendering gives way to a short error that closes,
+// with the editor, its document and the draft kept.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import { launchForAccountFake, startAccountFake } from "./account-fake-lib.mjs";
 import { screenshot, serve } from "./lib.mjs";
-import { APP_PAGE, openApp } from "./app-lib.mjs";
+import { APP_PAGE, openApp, stateLabel, storedDraft, tabTitles, undoButton } from "./app-lib.mjs";
 
 
 let service;
@@ -169,5 +171,161 @@ test("a regular account sees its own sign-in history and allowlist, and Change l
   assert.equal(await allowlist.locator(".cloud-error").count(), 0);
   await screenshot(page, "account-app-user-en");
   assert.deepEqual(problems, []);
+  await context.close();
+});
+
+const incompatible = "The server returned an incompatible response.";
+
+test("an account created, or a sign-in made, at a second no date holds is an incompatible reply, and the account page stays", async () => {
+  const far = service.addUser({ username: "far", password: "far-pass-4711" });
+  far.createdAt = Number.MAX_SAFE_INTEGER;
+  const entry = { id: 3_000_000, username: "far", ip: "192.0.2.9", occurredAt: Number.MAX_SAFE_INTEGER, result: "success" };
+  service.history.push(entry);
+  try {
+    const { page, context, problems } = await openApp(browser, site.url);
+    await signIn(page, "root", "root-pass-9931");
+    await openAccountPage(page, "root");
+    const pageMain = managementPage(page);
+    await pageMain.locator(".cloud-error").waitFor();
+    assert.equal(await pageMain.locator(".cloud-error").innerText(), incompatible);
+
+    await pageMain.getByRole("button", { name: "Sign-in history" }).click();
+    const history = pageMain.locator(".login-history");
+    await history.locator(".cloud-error").waitFor();
+    assert.equal(await history.locator(".cloud-error").innerText(), incompatible);
+    assert.equal(await history.getByRole("region", { name: "Sign-in entries" }).count(), 0);
+    assert.equal(await page.locator(".render-error").count(), 0);
+
+    await page.getByRole("button", { name: "Back to editor" }).click();
+    await pageMain.waitFor({ state: "detached" });
+    assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    service.users.delete(far.id);
+    service.history.splice(service.history.indexOf(entry), 1);
+  }
+});
+
+/** The next upload that carries an unhandled error of the page, as the events it sends. */
+const unhandledErrorUpload = (page) =>
+  page
+    .waitForRequest((request) => request.method() === "POST" && request.url().endsWith("/api/events") && (request.postData() ?? "").includes("UNHANDLED_ERROR"))
+    .then((request) => JSON.parse(request.postData()).events);
+
+/** Makes a function of the page's platform throw as an invalid date does, until `restore`. */
+const breakPlatform = (page, which) =>
+  page.evaluate((name) => {
+    const fail = () => {
+      throw new RangeError("Invalid time value");
+    };
+    window.restorePlatform = {
+      toLocaleString: () => {
+        const original = Date.prototype.toLocaleString;
+        Date.prototype.toLocaleString = fail;
+        return () => (Date.prototype.toLocaleString = original);
+      },
+      dateFormat: () => {
+        const original = Object.getOwnPropertyDescriptor(Intl.DateTimeFormat.prototype, "format");
+        Object.defineProperty(Intl.DateTimeFormat.prototype, "format", { configurable: true, get: () => fail });
+        return () => Object.defineProperty(Intl.DateTimeFormat.prototype, "format", original);
+      },
+      scrollIntoView: () => {
+        const original = Element.prototype.scrollIntoView;
+        Element.prototype.scrollIntoView = fail;
+        return () => (Element.prototype.scrollIntoView = original);
+      },
+    }[name]();
+  }, which);
+const restorePlatform = (page) => page.evaluate(() => window.restorePlatform());
+
+test("a dialog, the account page or the editor failing while it renders shows a short error that closes; the document, its draft and the editor stay", async () => {
+  const owner = account("otto");
+  const id = crypto.randomUUID();
+  const document = { format: "vellicor", version: 1, name: "Mill", nodes: [], edges: [], templates: [], libraryGroups: [], customColors: [], canvases: [] };
+  service.projects.set(id, { id, ownerId: owner.id, name: "Mill", revision: 1, updatedAt: 1_760_000_000, document });
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "otto", "otto-pass-5521");
+  const cloudDialog = page.locator("dialog.cloud-dialog");
+  const openCloudProjects = async () => {
+    await page.getByRole("button", { name: "otto", exact: true }).click();
+    await page.getByRole("menuitem", { name: "Cloud project" }).click();
+  };
+  await openCloudProjects();
+  await cloudDialog.getByRole("button", { name: "Open cloud project Mill" }).click();
+  await cloudDialog.waitFor({ state: "detached" });
+  const name = page.getByLabel("Project name");
+  await name.fill("Mill edited");
+  assert.equal(await stateLabel(page), "Unsaved");
+  // A cloud project keeps no draft while it is open.
+  assert.notEqual(JSON.parse((await storedDraft(page)).contents).name, "Mill edited");
+
+  // The cloud dialog's list shows each project's time.
+  const failure = page.locator(".render-error");
+  let upload = unhandledErrorUpload(page);
+  await breakPlatform(page, "toLocaleString");
+  await openCloudProjects();
+  await failure.waitFor();
+  assert.equal(await failure.locator("p").innerText(), "This view could not be shown. Your project is unaffected.");
+  assert.equal(await cloudDialog.count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Close");
+  const events = await upload;
+  assert.deepEqual(events.filter((event) => event.name === "error").map((event) => event.attributes), [{ module: "app", code: "UNHANDLED_ERROR", count: 1 }]);
+  const draft = await storedDraft(page);
+  assert.deepEqual([JSON.parse(draft.contents).name, draft.dirty], ["Mill edited", true]);
+  await screenshot(page, "render-error-dialog-en");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "Close" }).click();
+  await failure.waitFor({ state: "detached" });
+  await name.fill("Mill edited again");
+  await undoButton(page).click();
+  assert.equal(await name.inputValue(), "Mill edited");
+  await openCloudProjects();
+  await cloudDialog.getByRole("button", { name: "Open cloud project Mill" }).waitFor();
+  await cloudDialog.getByRole("button", { name: "Close cloud panel" }).click();
+  await cloudDialog.waitFor({ state: "detached" });
+
+  // The account page's sign-in history shows each sign-in's time.
+  await breakPlatform(page, "dateFormat");
+  await page.getByRole("button", { name: "otto", exact: true }).click();
+  await page.getByRole("menuitem", { name: "Manage" }).click();
+  await failure.waitFor();
+  assert.equal(await managementPage(page).count(), 0);
+  assert.equal((await editorState(page)).inert, true, "the editor waits under the error as under the page");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "Close" }).click();
+  await failure.waitFor({ state: "detached" });
+  assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+  await page.getByRole("button", { name: "otto", exact: true }).waitFor();
+  await name.fill("Mill edited twice");
+  assert.equal(await stateLabel(page), "Unsaved");
+
+  // The tab strip scrolls a new canvas's tab into view.
+  await breakPlatform(page, "scrollIntoView");
+  await page.getByRole("button", { name: "New canvas" }).click();
+  await failure.waitFor();
+  assert.equal(await page.locator(".editor").count(), 0);
+  assert.equal(JSON.parse((await storedDraft(page)).contents).canvases.length, 1, "the draft holds the new canvas");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "Close" }).click();
+  await page.locator(".editor").waitFor();
+  assert.deepEqual(await tabTitles(page), ["Main canvas", "Canvas 2"]);
+  assert.equal(await name.inputValue(), "Mill edited twice");
+  await undoButton(page).click();
+  assert.deepEqual(await tabTitles(page), ["Main canvas"]);
+
+  // The same in Chinese.
+  await page.getByLabel("Language").selectOption("zh-CN");
+  await breakPlatform(page, "scrollIntoView");
+  await page.getByRole("button", { name: "新建画布" }).click();
+  await failure.waitFor();
+  assert.equal(await failure.locator("p").innerText(), "此视图无法显示，项目未受影响。");
+  await screenshot(page, "render-error-editor-zh");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "关闭" }).click();
+  await page.locator(".editor").waitFor();
+
+  // Chromium logs each failure that a view stood in for.
+  assert.deepEqual(problems.filter((text) => !/Invalid time value/.test(text)), []);
   await context.close();
 });
