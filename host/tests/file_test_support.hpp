@@ -141,16 +141,22 @@ inline bool become_unprivileged(std::string& why) {
     return true;
 }
 
-// Makes `folder` read-only for this process alone: a private mount namespace
-// (inside a user namespace when not root) with a read-only bind of the folder.
-inline bool make_read_only(const std::string& folder, std::string& why) {
+// Moves this process into a mount namespace of its own (inside a user
+// namespace when not root), where its mounts are seen by no other process.
+inline bool enter_private_mount_namespace(std::string& why) {
     const int flags = ::geteuid() == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS);
-    if (::unshare(flags) != 0) {
+    if (::unshare(flags) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         why = std::string("no private mount namespace: ") + std::strerror(errno);
         return false;
     }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+    return true;
+}
+
+// Makes `folder` read-only for this process alone: a private mount namespace
+// with a read-only bind of the folder.
+inline bool make_read_only(const std::string& folder, std::string& why) {
+    if (!enter_private_mount_namespace(why)) return false;
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         why = std::string("no read-only bind mount: ") + std::strerror(errno);
         return false;
@@ -159,17 +165,11 @@ inline bool make_read_only(const std::string& folder, std::string& why) {
 }
 
 // Mounts a tmpfs of `bytes` on `folder` for this process alone (a private
-// mount namespace, inside a user namespace when not root): a small disk that
-// a test can fill.
+// mount namespace): a small disk that a test can fill.
 inline bool mount_small_disk(const std::string& folder, size_t bytes, std::string& why) {
-    const int flags = ::geteuid() == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS);
-    if (::unshare(flags) != 0) {
-        why = std::string("no private mount namespace: ") + std::strerror(errno);
-        return false;
-    }
+    if (!enter_private_mount_namespace(why)) return false;
     const std::string options = "size=" + std::to_string(bytes);
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         why = std::string("no tmpfs mount: ") + std::strerror(errno);
         return false;
     }

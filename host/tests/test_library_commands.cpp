@@ -118,9 +118,8 @@ TEST(LibraryCommands, ListSkipsAFolderMountedInsideTheLibrary) {
     std::string why;
     auto listed = run_in_child(
         [&](std::string& reason) {
-            const int flags = ::geteuid() == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS);
-            if (::unshare(flags) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount(outside.path().c_str(), (home.library + "/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            if (!enter_private_mount_namespace(reason)) return false;
+            if (::mount(outside.path().c_str(), (home.library + "/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
                 reason = std::string("no private bind mount: ") + std::strerror(errno);
                 return false;
             }

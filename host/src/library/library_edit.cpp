@@ -118,7 +118,7 @@ Status edit_locked(const std::string& library, const LibraryEditRequest& request
         if (!request.destination) return fail(kMissingDestination);
         auto target = resolve_node_file(library, *request.destination);
         if (!target) return target.failure();
-        // Only a readable node file moves, as it would be read and written anew.
+        // Only a regular node file of UTF-8 text is moved.
         if (auto text = read_node_file(*existing); !text) return text.failure();
         return move_node_file(*existing, *target, std::nullopt);
     }
