@@ -262,3 +262,19 @@ test("the panel in Chinese: folders, marks, search and the files that could not 
   assert.deepEqual(problems, []);
   await context.close();
 });
+
+test("a preset that the library holds in two files is named with both files, in English and Chinese", async () => {
+  for (const [language, summary, message] of [
+    ["en", "2 node files could not be read", "tally.json Two node files have the same ID; remove one of them: Sources/tally.json, tally.json"],
+    ["zh-CN", "2 个节点文件无法读取", "tally.json 两个节点文件的 ID 相同，请删除其中一个：Sources/tally.json, tally.json"],
+  ]) {
+    const { page, context, problems } = await panelPage(`lang=${language}&duplicate`);
+    const issues = page.locator(".library-file-issues");
+    assert.equal(await issues.locator("summary").textContent(), summary);
+    await issues.locator("summary").click();
+    assert.deepEqual(await issues.locator("li").allTextContents(), ["broken.json " + (language === "en" ? "Could not read node file" : "节点文件无法读取"), message]);
+    await screenshot(page, `library-panel-${language}-duplicate-id`);
+    assert.deepEqual(problems, []);
+    await context.close();
+  }
+});
