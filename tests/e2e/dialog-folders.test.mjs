@@ -10,10 +10,9 @@ import { test } from "node:test";
 
 import { projectText, task } from "../browser/media-fixtures.mjs";
 import { AutomationDriver } from "../lib/automation-driver.mjs";
-import { changing, keys, openExportDialog, openProject } from "./editor-window.mjs";
-import { Editor, sandbox, sleep, waitFor, waitForReady, windowGeometry } from "./lib.mjs";
+import { changing, drawnWindow, keys, openExportDialog, openProject } from "./editor-window.mjs";
+import { Editor, sandbox, sleep, waitFor, waitForReady } from "./lib.mjs";
 import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
-import { grabWindow, unevenPixels } from "./window-image.mjs";
 
 const SAVE_AS = "Save as local project";
 const EXPORT = "Export PNG";
@@ -38,11 +37,7 @@ test("Save, Save as and the PNG export start in the project's folder, else the l
   const editor = Editor.start({ args: ["--automation", box.automation], home: box.home, cwd: elsewhere });
   try {
     await waitForReady(box.automation);
-    const window = await editor.window();
-    const size = await windowGeometry(window);
-    await waitFor(async () => unevenPixels(await grabWindow(window, size), { x: 0, y: 0, width: 200, height: 58 }) > 500, {
-      what: "the page to draw its header",
-    });
+    const window = await drawnWindow(editor);
     const driver = new AutomationDriver(box.automation);
     const saveAs = (key) => changing(window, () => keys(window, key), "the storage choice").then(() => keys(window, "Return"));
     const exportPng = () => openExportDialog(window).then(() => keys(window, "Return"));

@@ -5,7 +5,17 @@
 import { AutomationDriver } from "../lib/automation-driver.mjs";
 import { sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
-import { changedPixels, grabWindow } from "./window-image.mjs";
+import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
+
+/** The started editor's window, once its page has drawn the header. */
+export async function drawnWindow(editor) {
+  const window = await editor.window();
+  const size = await windowGeometry(window);
+  await waitFor(async () => unevenPixels(await grabWindow(window, size), { x: 0, y: 0, width: 200, height: 58 }) > 500, {
+    what: "the page to draw its header",
+  });
+  return window;
+}
 
 /** Gives the window the keyboard and presses the keys, one after another. */
 export async function keys(window, ...list) {

@@ -12,10 +12,9 @@ import { describe, test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { keys, openExportDialog, openProject } from "./editor-window.mjs";
-import { ARTIFACTS, chooseLanguage, Editor, policyViolations, sandbox, sleep, steps, waitFor, waitForReady, windowGeometry } from "./lib.mjs";
+import { drawnWindow, keys, openExportDialog, openProject } from "./editor-window.mjs";
+import { ARTIFACTS, chooseLanguage, Editor, policyViolations, sandbox, sleep, steps, waitFor, waitForReady } from "./lib.mjs";
 import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
-import { grabWindow, unevenPixels } from "./window-image.mjs";
 
 const run = promisify(execFile);
 
@@ -51,11 +50,7 @@ async function exportThroughMenus(item, { binary = "vellicor", shots = `desktop-
   const editor = Editor.start({ binary, args: ["--automation", box.automation], home: box.home });
   try {
     await waitForReady(box.automation);
-    const window = await editor.window();
-    const size = await windowGeometry(window);
-    await waitFor(async () => unevenPixels(await grabWindow(window, size), { x: 0, y: 0, width: 200, height: 58 }) > 500, {
-      what: "the page to draw its header",
-    });
+    const window = await drawnWindow(editor);
     if (item.language === "zh-CN") await chooseLanguage(window, "Down");
     await openProject(window, box.automation, project, item.openTitle);
     await openExportDialog(window);
