@@ -1,8 +1,9 @@
 // service_request against a local HTTPS server: the round trip of a small
 // reply next to the curl program's against the same server in the same run,
-// and the peak memory of a 64 MiB reply on its way to the page. Prints the
-// figures and fails when the round trip is above 1.5x curl's or the peak
-// above 3x the body.
+// and the peak memory of a 64 MiB reply on its way to the page and of a
+// reply without a declared length refused at the 64 MiB limit. Prints the
+// figures and fails when the round trip is above 1.5x curl's, the accepted
+// reply's peak above 3x the body or the refused one's above 1.25x the limit.
 //
 //   service_bench [requests]   (default 200)
 
@@ -58,6 +59,14 @@ int main(int argc, char** argv) {
             connection.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBigBody) + "\r\nConnection: close\r\n\r\n");
             const std::string piece(1 << 20, 'x');
             for (size_t sent = 0; sent < kBigBody && connection.write(piece); sent += piece.size()) {
+            }
+            return;
+        }
+        if (request.rfind("GET /api/stream ", 0) == 0) {
+            // Chunks of 1 MiB, past the limit, without a declared length.
+            connection.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+            const std::string chunk = "100000\r\n" + std::string(1 << 20, 'y') + "\r\n";
+            for (size_t sent = 0; sent <= kBigBody && connection.write(chunk); sent += 1 << 20) {
             }
             return;
         }
@@ -130,5 +139,24 @@ int main(int argc, char** argv) {
     std::printf("64 MiB reply: %.0f ms, %zu bytes of reply; peak memory %.2fx the body above the start (limit 3)\n",
                 took * 1000, reply_size, growth);
     if (growth >= 3) status = 1;
+
+    // The same limit reached by a reply without a declared length: refused,
+    // after holding at most the limit.
+    const long idle = status_kib("VmRSS");
+    reset_peak();
+    start = Clock::now();
+    {
+        auto reply = perform_service_request(config, ServiceRequest{"login", "/api/stream", "GET", std::nullopt, std::nullopt});
+        if (reply || reply.error() != "RESPONSE_TOO_LARGE") {
+            std::printf("the reply past the limit was not refused: %s\n", reply ? "accepted" : reply.error().c_str());
+            return 1;
+        }
+    }
+    const double refused_took = seconds(start);
+    const long refused_peak = status_kib("VmHWM");
+    const double refused_growth = static_cast<double>(refused_peak - idle) * 1024 / kBigBody;
+    std::printf("64 MiB chunked reply refused at the limit: %.0f ms; peak memory %.0f MiB above the start, %.2fx the limit (limit 1.25)\n",
+                refused_took * 1000, static_cast<double>(refused_peak - idle) / 1024, refused_growth);
+    if (refused_growth > 1.25) status = 1;
     return status;
 }

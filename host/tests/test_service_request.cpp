@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "main/args.hpp"
+#include "network/reply_body.hpp"
 #include "network/service_command.hpp"
 #include "network/service_request.hpp"
 #include "network/service_rules.hpp"
@@ -297,6 +298,30 @@ TEST(ServiceRequest, CapsTheReplyAt64MiB) {
         auto reply = perform_service_request(config_for(server), request("login", "/api/stream", "GET"));
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error(), service_codes::kResponseTooLarge);
+    }
+}
+
+// A body without a declared length, read piece by piece until the limit
+// refuses it: at no growth do the old bytes and their copy together pass a
+// quarter above the limit, and the room never does either.
+TEST(ServiceReplyBody, GrowsWithinTheLimitWhenNoLengthWasDeclared) {
+    constexpr size_t kLimit = 67'108'864;
+    for (const size_t piece_size : {size_t{16'384}, size_t{1'000}, size_t{3'145'735}}) {
+        const std::string piece(piece_size, 'z');
+        std::string body;
+        size_t most_room = 0;
+        size_t most_copied = 0;
+        for (;;) {
+            const size_t room = body.capacity();
+            const size_t held = body.size();
+            if (!append_body_piece(body, piece, kLimit)) break;
+            if (body.capacity() != room) most_copied = std::max(most_copied, 2 * held);
+            most_room = std::max(most_room, body.capacity());
+        }
+        EXPECT_GT(body.size() + piece_size, kLimit) << piece_size;
+        EXPECT_LE(body.size(), kLimit) << piece_size;
+        EXPECT_LE(most_room, kLimit + kLimit / 4) << piece_size;
+        EXPECT_LE(most_copied, kLimit + kLimit / 4) << piece_size;
     }
 }
 

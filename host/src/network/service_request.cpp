@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "main/json_writer.hpp"
+#include "network/reply_body.hpp"
 #include "network/service_rules.hpp"
 #include "network/utf8_repair.hpp"
 #include "platform/process.hpp"
@@ -94,11 +95,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
-    if (exchange.body.size() + length > kMaxServiceReplyBytes) {
+    if (!append_body_piece(exchange.body, std::string_view(data, length), kMaxServiceReplyBytes)) {
         exchange.too_large = true;  // a reply without a declared length
         return 0;
     }
-    exchange.body.append(data, length);
     return length;
 }
 
