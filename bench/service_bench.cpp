@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <string>
 
+#include "network/service_command.hpp"
 #include "network/service_request.hpp"
 #include "tls_test_server.hpp"
 
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
                 ours * 1000, theirs * 1000, ratio);
     if (ratio > 1.5) status = 1;
 
-    // A 64 MiB reply: the bytes read, their text and the command's JSON reply.
+    // A 64 MiB reply: the bytes read, their text and the command's reply.
     const long before = status_kib("VmRSS");
     if (!reset_peak()) std::printf("(the peak cannot be reset here; it includes earlier work)\n");
     start = Clock::now();
@@ -130,8 +131,8 @@ int main(int argc, char** argv) {
             std::printf("the 64 MiB request failed: %s\n", reply ? "short body" : reply.error().c_str());
             return 1;
         }
-        const std::string json = service_response_json(*reply);
-        reply_size = json.size();
+        const CommandReply sent = service_command_reply(std::move(reply).value());
+        reply_size = sent.head.size() + sent.body.size();
     }
     const double took = seconds(start);
     const long peak = status_kib("VmHWM");

@@ -63,6 +63,15 @@ ParsedRequest parse(const std::string& raw) {
     return parsed;
 }
 
+// The command's reply as it goes to the page: the line of its other fields,
+// then the body's text.
+std::string command_reply_text(ServiceResponse response) {
+    const CommandReply reply = service_command_reply(std::move(response));
+    EXPECT_TRUE(reply.service_reply);
+    EXPECT_FALSE(reply.binary);
+    return reply.head + reply.body;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -96,7 +105,7 @@ TEST(ServiceRequest, SendsExactlyTheRequestHeadersAndBody) {
     for (const auto& c : cases) {
         auto reply = perform_service_request(config_for(server), c.sent);
         ASSERT_TRUE(reply) << reply.error();
-        EXPECT_EQ(service_response_json(*reply), "{\"body\":\"{\\\"a\\\":1}\",\"retryAfter\":null,\"status\":200}");
+        EXPECT_EQ(command_reply_text(*reply), "{\"retryAfter\":null,\"status\":200}\n{\"a\":1}");
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), index + 1);
         const ParsedRequest seen = parse(requests[index++]);
@@ -231,7 +240,12 @@ TEST(ServiceRequest, KeepsOnlyAVisibleFirstRetryAfter) {
     TlsTestServer server(reply_with("HTTP/1.1 429 Slow\r\nRetry-After: 120\r\nContent-Length: 0\r\n\r\n"));
     auto reply = perform_service_request(config_for(server), request("login", "/api/x", "GET"));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(service_response_json(*reply), "{\"body\":\"\",\"retryAfter\":\"120\",\"status\":429}");
+    EXPECT_EQ(command_reply_text(*reply), "{\"retryAfter\":\"120\",\"status\":429}\n");
+    // Quotes and backslashes of a kept value are escaped in the line of fields.
+    TlsTestServer quoting(reply_with("HTTP/1.1 503 Busy\r\nRetry-After: \"1\\2\"\r\nContent-Length: 2\r\n\r\n{}"));
+    auto quoted = perform_service_request(config_for(quoting), request("login", "/api/x", "GET"));
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(command_reply_text(*quoted), "{\"retryAfter\":\"\\\"1\\\\2\\\"\",\"status\":503}\n{}");
 }
 
 TEST(ServiceRequest, DecodesTheBodyAsUtf8WithReplacement) {
@@ -258,7 +272,7 @@ TEST(ServiceRequest, DecodesTheBodyAsUtf8WithReplacement) {
     TlsTestServer server(reply_with("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\na\xFF\xFE" "b"));
     auto reply = perform_service_request(config_for(server), request("login", "/api/x", "GET"));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(service_response_json(*reply), "{\"body\":\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\",\"retryAfter\":null,\"status\":200}");
+    EXPECT_EQ(command_reply_text(*reply), "{\"retryAfter\":null,\"status\":200}\na\xEF\xBF\xBD\xEF\xBF\xBD" "b");
 }
 
 TEST(ServiceRequest, CapsTheReplyAt64MiB) {
