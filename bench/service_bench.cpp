@@ -1,12 +1,14 @@
 // service_request against a local HTTPS server: the round trip of a small
 // reply next to the curl program's against the same server in the same run,
 // and the peak memory of a 64 MiB reply on its way to the page and of a
-// reply without a declared length refused at the 64 MiB limit. Prints the
+// reply without a declared length refused at the 64 MiB limit, and the
+// repair of 60 MiB of text with an invalid byte in it. Prints the
 // figures and fails when the round trip is above 1.5x curl's, the accepted
 // reply's peak above 3x the body or the refused one's above 1.25x the limit.
 //
 //   service_bench [requests]   (default 200)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 
 #include "network/service_command.hpp"
 #include "network/service_request.hpp"
+#include "network/utf8_repair.hpp"
 #include "tls_test_server.hpp"
 
 using namespace vellicor;
@@ -159,5 +162,22 @@ int main(int argc, char** argv) {
     std::printf("64 MiB chunked reply refused at the limit: %.0f ms; peak memory %.0f MiB above the start, %.2fx the limit (limit 1.25)\n",
                 refused_took * 1000, static_cast<double>(refused_peak - idle) / 1024, refused_growth);
     if (refused_growth > 1.25) status = 1;
+
+    // A 60 MiB text with Chinese in it, valid and with one invalid byte.
+    std::string text;
+    while (text.size() < (60u << 20)) text += "{\"title\":\"\xE8\x8A\x82\xE7\x82\xB9 12 Step\",\"note\":\"line\"},";
+    double valid_ms = 1e9, repair_ms = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        std::string valid = text;
+        start = Clock::now();
+        repair_utf8(valid);
+        valid_ms = std::min(valid_ms, seconds(start) * 1000);
+        std::string broken = text;
+        broken[1000] = '\xFF';
+        start = Clock::now();
+        repair_utf8(broken);
+        repair_ms = std::min(repair_ms, seconds(start) * 1000);
+    }
+    std::printf("60 MiB of text: %.0f ms to check it valid, %.0f ms to repair one invalid byte in it (best of 3)\n", valid_ms, repair_ms);
     return status;
 }
