@@ -1,0 +1,645 @@
+#include "json_canonical.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <memory>
+#include <numeric>
+
+#include <nlohmann/json.hpp>
+
+#include "json_writer.hpp"
+
+namespace vellicor {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// An object whose members sit in a span of at most this many bytes is put in
+// order through a copy of the span; a larger one with few members is put in
+// order in place, so that a request of many megabytes is not held twice.
+constexpr size_t kCopiedSpan = size_t{1} << 20;
+constexpr size_t kMembersMovedInPlace = 32;
+
+struct Member {
+    std::string key;
+    size_t start;   // the key's opening quote
+    size_t value;   // where the value starts
+    size_t end;     // where the value ends
+};
+
+struct Frame {
+    bool object;
+    size_t count = 0;  // values of an array so far
+    std::vector<Member> members;
+};
+
+// The events of a reading, written as they come. Objects are
+// written in the order of the text and put in key order when they close.
+class CanonicalWriter {
+public:
+    CanonicalWriter(std::string& out, std::vector<CanonicalMember>& outer, bool& outer_object)
+        : out_(out), outer_(outer), outer_object_(outer_object) {}
+
+    bool null() { return scalar("null"); }
+    bool boolean(bool value) { return scalar(value ? "true" : "false"); }
+    bool number_integer(json::number_integer_t value) { return integer(value); }
+    bool number_unsigned(json::number_unsigned_t value) { return integer(value); }
+    bool number_float(json::number_float_t value, const std::string&) {
+        before_value();
+        if (!std::isfinite(value)) {
+            out_.append("null");
+        } else {
+            char digits[64];
+            char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+            out_.append(digits, end);
+        }
+        return true;
+    }
+    // The opening quote of a string that the caller writes.
+    void start_string() {
+        before_value();
+        out_.push_back('"');
+    }
+
+    bool start_object(std::size_t) { return open(true, '{'); }
+    bool start_array(std::size_t) { return open(false, '['); }
+
+    bool key(std::string& key) {
+        Frame& frame = frames_.back();
+        if (!frame.members.empty()) {
+            frame.members.back().end = out_.size();
+            out_.push_back(',');
+        }
+        const size_t start = out_.size();
+        append_json_string(out_, key);
+        out_.push_back(':');
+        frame.members.push_back({std::move(key), start, out_.size(), 0});
+        return true;
+    }
+
+    bool end_object() {
+        Frame frame = std::move(frames_.back());
+        frames_.pop_back();
+        if (!frame.members.empty()) {
+            frame.members.back().end = out_.size();
+            put_in_order(frame.members);
+        }
+        out_.push_back('}');
+        if (frames_.empty()) {
+            outer_object_ = true;
+            for (auto& member : frame.members) outer_.push_back({std::move(member.key), member.value, member.end});
+        }
+        return true;
+    }
+
+    bool end_array() {
+        frames_.pop_back();
+        out_.push_back(']');
+        return true;
+    }
+
+private:
+    void before_value() {
+        if (frames_.empty() || frames_.back().object) return;
+        if (frames_.back().count++ > 0) out_.push_back(',');
+    }
+
+    bool scalar(std::string_view text) {
+        before_value();
+        out_.append(text);
+        return true;
+    }
+
+    template <typename Number>
+    bool integer(Number value) {
+        before_value();
+        char digits[24];
+        auto written = std::to_chars(digits, digits + sizeof digits, value);
+        out_.append(digits, written.ptr);
+        return true;
+    }
+
+    bool open(bool object, char bracket) {
+        if (frames_.size() >= static_cast<size_t>(kMaxJsonDepth)) return false;
+        before_value();
+        frames_.push_back(Frame{object, 0, {}});
+        out_.push_back(bracket);
+        return true;
+    }
+
+    // The members of the object being closed, which end the text, in
+    // ascending key order; of members with the same key the last one stays.
+    void put_in_order(std::vector<Member>& members) {
+        std::vector<size_t> order(members.size());
+        std::iota(order.begin(), order.end(), size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return members[a].key < members[b].key; });
+        std::vector<size_t> kept;
+        kept.reserve(order.size());
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i + 1 < order.size() && members[order[i]].key == members[order[i + 1]].key) continue;
+            kept.push_back(order[i]);
+        }
+        bool same = kept.size() == members.size();
+        for (size_t i = 0; same && i < kept.size(); ++i) same = kept[i] == i;
+        if (same) return;
+
+        const size_t span = out_.size() - members.front().start;
+        std::vector<Member> placed = span <= kCopiedSpan || kept.size() > kMembersMovedInPlace
+                                         ? reorder_through_copy(members, kept)
+                                         : reorder_in_place(members, kept);
+        members = std::move(placed);
+    }
+
+    std::vector<Member> reorder_through_copy(std::vector<Member>& members, const std::vector<size_t>& kept) {
+        const size_t first = members.front().start;
+        const std::string copy = out_.substr(first);
+        out_.resize(first);
+        std::vector<Member> placed;
+        placed.reserve(kept.size());
+        for (size_t index : kept) {
+            Member& member = members[index];
+            if (!placed.empty()) out_.push_back(',');
+            const size_t start = out_.size();
+            out_.append(copy, member.start - first, member.end - member.start);
+            placed.push_back({std::move(member.key), start, start + (member.value - member.start), out_.size()});
+        }
+        return placed;
+    }
+
+    // Moves whole members by rotations; each member is followed by one comma
+    // while they move, the last one's taken away at the end.
+    std::vector<Member> reorder_in_place(std::vector<Member>& members, const std::vector<size_t>& kept) {
+        struct Unit {
+            size_t member;
+            size_t start;
+            size_t length;  // the member and its comma
+        };
+        out_.push_back(',');
+        std::vector<bool> keep(members.size(), false);
+        for (size_t index : kept) keep[index] = true;
+        // Members replaced by a later one of the same key go first.
+        std::vector<Unit> units;
+        units.reserve(kept.size());
+        size_t write = members.front().start;
+        for (size_t i = 0; i < members.size(); ++i) {
+            const size_t start = members[i].start;
+            const size_t length = (i + 1 < members.size() ? members[i + 1].start : out_.size()) - start;
+            if (!keep[i]) continue;
+            if (write != start) std::memmove(out_.data() + write, out_.data() + start, length);
+            units.push_back({i, write, length});
+            write += length;
+        }
+        out_.resize(write);
+
+        size_t cursor = members.front().start;
+        for (size_t target = 0; target < kept.size(); ++target) {
+            size_t at = target;
+            while (units[at].member != kept[target]) ++at;
+            if (at != target) {
+                Unit moved = units[at];
+                std::rotate(out_.begin() + static_cast<std::ptrdiff_t>(cursor),
+                            out_.begin() + static_cast<std::ptrdiff_t>(moved.start),
+                            out_.begin() + static_cast<std::ptrdiff_t>(moved.start + moved.length));
+                for (size_t k = target; k < at; ++k) units[k].start += moved.length;
+                moved.start = cursor;
+                units.erase(units.begin() + static_cast<std::ptrdiff_t>(at));
+                units.insert(units.begin() + static_cast<std::ptrdiff_t>(target), moved);
+            }
+            cursor += units[target].length;
+        }
+        out_.pop_back();
+
+        std::vector<Member> placed;
+        placed.reserve(units.size());
+        for (const Unit& unit : units) {
+            Member& member = members[unit.member];
+            placed.push_back({std::move(member.key), unit.start, unit.start + (member.value - member.start),
+                              unit.start + unit.length - 1});
+        }
+        return placed;
+    }
+
+    std::string& out_;
+    std::vector<CanonicalMember>& outer_;
+    bool& outer_object_;
+    std::vector<Frame> frames_;
+};
+
+// A text held whole in memory.
+class WholeText {
+public:
+    explicit WholeText(std::string_view text) : at_(text.data()), end_(text.data() + text.size()) {}
+
+    // At least `count` bytes from here on, unless the text ends first.
+    bool ensure(size_t count) { return static_cast<size_t>(end_ - at_) >= count; }
+    const char* at() const { return at_; }
+    size_t available() const { return static_cast<size_t>(end_ - at_); }
+    void consume(size_t count) { at_ += count; }
+
+private:
+    const char* at_;
+    const char* end_;
+};
+
+// A text read piece after piece into a buffer of its own: only a piece and
+// what is left of the one before it are ever held.
+class PieceText {
+public:
+    explicit PieceText(const ReadPiece& read) : read_(read), buffer_(new char[kPiece]) {}
+
+    bool ensure(size_t count) {
+        while (size_ - at_ < count && !ended_) fill();
+        return size_ - at_ >= count;
+    }
+    const char* at() const { return buffer_.get() + at_; }
+    size_t available() {
+        if (at_ == size_ && !ended_) fill();
+        return size_ - at_;
+    }
+    void consume(size_t count) { at_ += count; }
+
+    // Drops the byte-order marks in front of the text; answers whether there were any.
+    bool skip_marks() {
+        bool any = false;
+        while (ensure(kByteOrderMark.size()) && std::string_view(at(), kByteOrderMark.size()) == kByteOrderMark) {
+            consume(kByteOrderMark.size());
+            any = true;
+        }
+        return any;
+    }
+
+private:
+    static constexpr size_t kPiece = size_t{1} << 20;
+
+    // Keeps what is left and adds the next piece after it.
+    void fill() {
+        const size_t left = size_ - at_;
+        std::memmove(buffer_.get(), buffer_.get() + at_, left);
+        at_ = 0;
+        size_ = left;
+        const size_t got = read_(buffer_.get() + size_, kPiece - size_);
+        if (got == 0) ended_ = true;
+        size_ += got;
+    }
+
+    const ReadPiece& read_;
+    std::unique_ptr<char[]> buffer_;
+    size_t at_ = 0;
+    size_t size_ = 0;
+    bool ended_ = false;
+};
+
+// What a byte inside a string asks for.
+enum ByteClass : unsigned char { kPlain, kQuote, kBackslash, kControl, kMultiByte };
+
+constexpr std::array<unsigned char, 256> kStringBytes = [] {
+    std::array<unsigned char, 256> table{};
+    for (int c = 0; c < 0x20; ++c) table[c] = kControl;
+    for (int c = 0x80; c < 0x100; ++c) table[c] = kMultiByte;
+    table['"'] = kQuote;
+    table['\\'] = kBackslash;
+    return table;
+}();
+
+int hex_digit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The length of the well-formed UTF-8 sequence (RFC 3629) at `bytes`, of
+// which `size` are there, or 0.
+size_t utf8_sequence(const unsigned char* bytes, size_t size) {
+    const unsigned char lead = bytes[0];
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (size < length || bytes[1] < low || bytes[1] > high) return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
+    return length;
+}
+
+void append_utf8(std::string& out, unsigned code) {
+    if (code < 0x80) {
+        out.push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+}
+
+// Reads one JSON value by the rules of the strict reader (RFC 8259, UTF-8,
+// nesting at most kMaxJsonDepth deep) and hands it to the writer event by
+// event; strings are written straight to the canonical text.
+template <typename Text>
+class Scanner {
+public:
+    Scanner(Text& text, CanonicalWriter& writer, std::string& out) : text_(text), writer_(writer), out_(out) {}
+
+    bool document() {
+        if (!value()) return false;
+        skip_blanks();
+        return text_.available() == 0;
+    }
+
+private:
+    void skip_blanks() {
+        for (;;) {
+            size_t available = text_.available();
+            if (available == 0) return;
+            const char* at = text_.at();
+            size_t i = 0;
+            while (i < available && (at[i] == ' ' || at[i] == '\n' || at[i] == '\r' || at[i] == '\t')) ++i;
+            text_.consume(i);
+            if (i < available) return;
+        }
+    }
+
+    int next() {
+        skip_blanks();
+        return text_.available() ? static_cast<unsigned char>(*text_.at()) : -1;
+    }
+
+    bool value() {
+        switch (next()) {
+        case '{': return object();
+        case '[': return array();
+        case '"':
+            text_.consume(1);
+            writer_.start_string();
+            if (!string<true>(out_)) return false;
+            out_.push_back('"');
+            return true;
+        case 't': return literal("true") && writer_.boolean(true);
+        case 'f': return literal("false") && writer_.boolean(false);
+        case 'n': return literal("null") && writer_.null();
+        default: return number();
+        }
+    }
+
+    bool literal(std::string_view word) {
+        if (!text_.ensure(word.size()) || std::string_view(text_.at(), word.size()) != word) return false;
+        text_.consume(word.size());
+        return true;
+    }
+
+    bool object() {
+        text_.consume(1);
+        if (!writer_.start_object(0)) return false;
+        if (next() == '}') {
+            text_.consume(1);
+            return writer_.end_object();
+        }
+        for (;;) {
+            if (next() != '"') return false;
+            text_.consume(1);
+            key_.clear();
+            if (!string<false>(key_)) return false;
+            writer_.key(key_);
+            if (next() != ':') return false;
+            text_.consume(1);
+            if (!value()) return false;
+            const int after = next();
+            if (after != '}' && after != ',') return false;
+            text_.consume(1);
+            if (after == '}') return writer_.end_object();
+        }
+    }
+
+    bool array() {
+        text_.consume(1);
+        if (!writer_.start_array(0)) return false;
+        if (next() == ']') {
+            text_.consume(1);
+            return writer_.end_array();
+        }
+        for (;;) {
+            if (!value()) return false;
+            const int after = next();
+            if (after != ']' && after != ',') return false;
+            text_.consume(1);
+            if (after == ']') return writer_.end_array();
+        }
+    }
+
+    // The rest of a string after its opening quote, closing quote included.
+    // Escaped: written as json::dump() writes a string (the caller wrote the
+    // opening quote and writes the closing one); otherwise its characters.
+    template <bool Escaped>
+    bool string(std::string& to) {
+        for (;;) {
+            const size_t available = text_.available();
+            if (available == 0) return false;
+            const auto* at = reinterpret_cast<const unsigned char*>(text_.at());
+            size_t plain = 0;
+            while (plain < available && kStringBytes[at[plain]] == kPlain) ++plain;
+            to.append(reinterpret_cast<const char*>(at), plain);
+            text_.consume(plain);
+            if (plain == available) continue;
+            switch (kStringBytes[at[plain]]) {
+            case kQuote: text_.consume(1); return true;
+            case kControl: return false;
+            case kMultiByte: {
+                text_.ensure(4);
+                const size_t length = utf8_sequence(reinterpret_cast<const unsigned char*>(text_.at()),
+                                                    std::min<size_t>(text_.available(), 4));
+                if (length == 0) return false;
+                to.append(text_.at(), length);
+                text_.consume(length);
+                break;
+            }
+            default:
+                if (!escape<Escaped>(to)) return false;
+            }
+        }
+    }
+
+    template <bool Escaped>
+    bool escape(std::string& to) {
+        if (!text_.ensure(2)) return false;
+        const char letter = text_.at()[1];
+        if (letter != 'u') {
+            char plain;
+            switch (letter) {
+            case '"': plain = '"'; break;
+            case '\\': plain = '\\'; break;
+            case '/': plain = '/'; break;
+            case 'b': plain = '\b'; break;
+            case 'f': plain = '\f'; break;
+            case 'n': plain = '\n'; break;
+            case 'r': plain = '\r'; break;
+            case 't': plain = '\t'; break;
+            default: return false;
+            }
+            text_.consume(2);
+            put<Escaped>(to, static_cast<unsigned char>(plain));
+            return true;
+        }
+        int code = unit();
+        if (code < 0) return false;
+        if (code >= 0xDC00 && code <= 0xDFFF) return false;
+        if (code >= 0xD800 && code <= 0xDBFF) {
+            if (!text_.ensure(2) || text_.at()[0] != '\\' || text_.at()[1] != 'u') return false;
+            const int low = unit();
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        }
+        put<Escaped>(to, static_cast<unsigned>(code));
+        return true;
+    }
+
+    // The four hexadecimal digits of "\uXXXX" at the text, or -1.
+    int unit() {
+        if (!text_.ensure(6)) return -1;
+        int code = 0;
+        for (int i = 2; i < 6; ++i) {
+            const int digit = hex_digit(text_.at()[i]);
+            if (digit < 0) return -1;
+            code = code * 16 + digit;
+        }
+        text_.consume(6);
+        return code;
+    }
+
+    template <bool Escaped>
+    void put(std::string& to, unsigned code) {
+        if (Escaped && (code < 0x20 || code == '"' || code == '\\')) {
+            const char one = static_cast<char>(code);
+            scratch_.clear();
+            append_json_string(scratch_, std::string_view(&one, 1));
+            to.append(scratch_, 1, scratch_.size() - 2);  // without the quotes
+            return;
+        }
+        append_utf8(to, code);
+    }
+
+    bool number() {
+        number_.clear();
+        const auto take_digits = [this] {
+            size_t count = 0;
+            while (text_.ensure(1) && *text_.at() >= '0' && *text_.at() <= '9') {
+                number_.push_back(*text_.at());
+                text_.consume(1);
+                ++count;
+            }
+            return count;
+        };
+        const auto take = [this](char c) {
+            if (!text_.ensure(1) || *text_.at() != c) return false;
+            number_.push_back(c);
+            text_.consume(1);
+            return true;
+        };
+        take('-');
+        const size_t integer_start = number_.size();
+        if (take_digits() == 0) return false;
+        if (number_.size() - integer_start > 1 && number_[integer_start] == '0') return false;
+        bool integral = true;
+        if (take('.')) {
+            integral = false;
+            if (take_digits() == 0) return false;
+        }
+        if (take('e') || take('E')) {
+            integral = false;
+            if (!take('+')) take('-');
+            if (take_digits() == 0) return false;
+        }
+        const char* first = number_.data();
+        const char* last = first + number_.size();
+        if (integral) {
+            if (number_[0] == '-') {
+                std::int64_t value;
+                if (std::from_chars(first, last, value).ec == std::errc()) return writer_.number_integer(value);
+            } else {
+                std::uint64_t value;
+                if (std::from_chars(first, last, value).ec == std::errc()) return writer_.number_unsigned(value);
+            }
+        }
+        double value;
+        if (std::from_chars(first, last, value).ec != std::errc()) {
+            // Out of range: nlohmann's reading decides, as it would for the
+            // whole text (an overflow fails, an underflow reads as it rounds).
+            json read = json::parse(number_, nullptr, false);
+            if (read.is_discarded() || !read.is_number()) return false;
+            value = read.get<double>();
+        }
+        if (!std::isfinite(value)) return false;
+        return writer_.number_float(value, number_);
+    }
+
+    Text& text_;
+    CanonicalWriter& writer_;
+    std::string& out_;
+    std::string key_;
+    std::string number_;
+    std::string scratch_;
+};
+
+template <typename Text>
+std::optional<CanonicalJson> write_canonical(Text& text, size_t expected, std::string lead) {
+    CanonicalJson result;
+    result.text = std::move(lead);
+    result.text.reserve(result.text.size() + expected);
+    CanonicalWriter writer(result.text, result.members, result.object);
+    Scanner<Text> scanner(text, writer, result.text);
+    if (!scanner.document()) return std::nullopt;
+    return result;
+}
+
+}  // namespace
+
+const CanonicalMember* CanonicalJson::member(std::string_view key) const {
+    for (const auto& found : members)
+        if (found.key == key) return &found;
+    return nullptr;
+}
+
+std::optional<CanonicalJson> canonical_json(std::string_view text, BomPolicy bom, std::string lead) {
+    if (bom == BomPolicy::SkipAll) {
+        text = skip_byte_order_marks(text);
+    } else if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        return std::nullopt;
+    }
+    WholeText whole(text);
+    return write_canonical(whole, text.size(), std::move(lead));
+}
+
+std::optional<CanonicalJson> canonical_json(const ReadPiece& read, size_t expected, BomPolicy bom, std::string lead) {
+    PieceText pieces(read);
+    if (pieces.skip_marks() && bom == BomPolicy::Reject) return std::nullopt;
+    return write_canonical(pieces, expected, std::move(lead));
+}
+
+}  // namespace vellicor
