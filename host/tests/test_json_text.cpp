@@ -306,7 +306,7 @@ TEST(JsonCanonical, WritesWhatTheReaderWouldDump) {
     }
 }
 
-TEST(JsonCanonical, LargeObjectsAreOrderedInPlace) {
+TEST(JsonCanonical, LargeObjectsAreOrdered) {
     // Members far larger than what is ordered through a copy, out of order and repeated.
     const std::string big(3 << 20, 'x');
     const std::string text = "{\"z\":\"" + big + "\",\"m\":[\"" + big + "\"],\"a\":1,\"m\":{\"k\":\"" + big +

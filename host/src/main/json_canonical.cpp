@@ -22,27 +22,35 @@ using json = nlohmann::json;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// An object whose members sit in a span of at most this many bytes is put in
-// order through a copy of the span; a larger one with few members is put in
-// order in place, so that a request of many megabytes is not held twice.
-constexpr size_t kCopiedSpan = size_t{1} << 20;
-constexpr size_t kMembersMovedInPlace = 32;
+// The most that the buffer for putting members in order keeps between objects.
+constexpr size_t kKeptCopy = size_t{1} << 20;
 
 struct Member {
     std::string key;
-    size_t start;   // the key's opening quote
-    size_t value;   // where the value starts
-    size_t end;     // where the value ends
+    size_t start = 0;  // the key's opening quote
+    size_t value = 0;  // where the value starts
+    size_t end = 0;    // where the value ends
 };
 
+// One open array or object. Frames and their members are kept for the next
+// container at the same depth, so that a text of many small objects does
+// not allocate for each of them.
 struct Frame {
-    bool object;
-    size_t count = 0;  // values of an array so far
-    std::vector<Member> members;
+    bool object = false;
+    size_t count = 0;             // values of an array, members of an object so far
+    std::vector<Member> members;  // the first `count` are the object's
 };
 
-// The events of a reading, written as they come. Objects are
-// written in the order of the text and put in key order when they close.
+// Where a member of a closed object ended up.
+struct Placement {
+    size_t member;
+    size_t start;
+    size_t value;
+    size_t end;
+};
+
+// The events of a reading, written as they come. Objects are written in the
+// order of the text and put in key order when they close.
 class CanonicalWriter {
 public:
     CanonicalWriter(std::string& out, std::vector<CanonicalMember>& outer, bool& outer_object)
@@ -50,9 +58,9 @@ public:
 
     bool null() { return scalar("null"); }
     bool boolean(bool value) { return scalar(value ? "true" : "false"); }
-    bool number_integer(json::number_integer_t value) { return integer(value); }
-    bool number_unsigned(json::number_unsigned_t value) { return integer(value); }
-    bool number_float(json::number_float_t value, const std::string&) {
+    bool number_integer(std::int64_t value) { return integer(value); }
+    bool number_unsigned(std::uint64_t value) { return integer(value); }
+    bool number_float(double value) {
         before_value();
         if (!std::isfinite(value)) {
             out_.append("null");
@@ -69,47 +77,51 @@ public:
         out_.push_back('"');
     }
 
-    bool start_object(std::size_t) { return open(true, '{'); }
-    bool start_array(std::size_t) { return open(false, '['); }
+    bool start_object() { return open(true, '{'); }
+    bool start_array() { return open(false, '['); }
 
-    bool key(std::string& key) {
-        Frame& frame = frames_.back();
-        if (!frame.members.empty()) {
-            frame.members.back().end = out_.size();
+    void key(const std::string& key) {
+        Frame& frame = frames_[depth_ - 1];
+        if (frame.count > 0) {
+            frame.members[frame.count - 1].end = out_.size();
             out_.push_back(',');
         }
-        const size_t start = out_.size();
+        if (frame.count == frame.members.size()) frame.members.emplace_back();
+        Member& member = frame.members[frame.count++];
+        member.key.assign(key);
+        member.start = out_.size();
         append_json_string(out_, key);
         out_.push_back(':');
-        frame.members.push_back({std::move(key), start, out_.size(), 0});
-        return true;
+        member.value = out_.size();
     }
 
     bool end_object() {
-        Frame frame = std::move(frames_.back());
-        frames_.pop_back();
-        if (!frame.members.empty()) {
-            frame.members.back().end = out_.size();
-            put_in_order(frame.members);
+        Frame& frame = frames_[--depth_];
+        placed_.clear();
+        if (frame.count > 0) {
+            frame.members[frame.count - 1].end = out_.size();
+            put_in_order(frame.members, frame.count);
         }
         out_.push_back('}');
-        if (frames_.empty()) {
+        if (depth_ == 0) {
             outer_object_ = true;
-            for (auto& member : frame.members) outer_.push_back({std::move(member.key), member.value, member.end});
+            for (const Placement& place : placed_)
+                outer_.push_back({frame.members[place.member].key, place.value, place.end});
         }
         return true;
     }
 
     bool end_array() {
-        frames_.pop_back();
+        --depth_;
         out_.push_back(']');
         return true;
     }
 
 private:
     void before_value() {
-        if (frames_.empty() || frames_.back().object) return;
-        if (frames_.back().count++ > 0) out_.push_back(',');
+        if (depth_ == 0) return;
+        Frame& frame = frames_[depth_ - 1];
+        if (!frame.object && frame.count++ > 0) out_.push_back(',');
     }
 
     bool scalar(std::string_view text) {
@@ -128,110 +140,87 @@ private:
     }
 
     bool open(bool object, char bracket) {
-        if (frames_.size() >= static_cast<size_t>(kMaxJsonDepth)) return false;
+        if (depth_ >= static_cast<size_t>(kMaxJsonDepth)) return false;
         before_value();
-        frames_.push_back(Frame{object, 0, {}});
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& frame = frames_[depth_++];
+        frame.object = object;
+        frame.count = 0;
         out_.push_back(bracket);
         return true;
     }
 
-    // The members of the object being closed, which end the text, in
-    // ascending key order; of members with the same key the last one stays.
-    void put_in_order(std::vector<Member>& members) {
-        std::vector<size_t> order(members.size());
-        std::iota(order.begin(), order.end(), size_t{0});
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return members[a].key < members[b].key; });
-        std::vector<size_t> kept;
-        kept.reserve(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            if (i + 1 < order.size() && members[order[i]].key == members[order[i + 1]].key) continue;
-            kept.push_back(order[i]);
+    // Puts the `count` members of the object being closed, which end the
+    // text, in ascending key order; of members with the same key the last
+    // one stays. Where each one ends up goes to placed_.
+    void put_in_order(std::vector<Member>& members, size_t count) {
+        bool ascending = true;
+        for (size_t i = 1; ascending && i < count; ++i) ascending = members[i - 1].key < members[i].key;
+        if (ascending) {
+            for (size_t i = 0; i < count; ++i) placed_.push_back({i, members[i].start, members[i].value, members[i].end});
+            return;
         }
-        bool same = kept.size() == members.size();
-        for (size_t i = 0; same && i < kept.size(); ++i) same = kept[i] == i;
-        if (same) return;
-
-        const size_t span = out_.size() - members.front().start;
-        std::vector<Member> placed = span <= kCopiedSpan || kept.size() > kMembersMovedInPlace
-                                         ? reorder_through_copy(members, kept)
-                                         : reorder_in_place(members, kept);
-        members = std::move(placed);
+        order_.resize(count);
+        std::iota(order_.begin(), order_.end(), size_t{0});
+        const auto before = [&](size_t a, size_t b) { return members[a].key < members[b].key; };
+        if (count <= 16) {
+            for (size_t i = 1; i < count; ++i)
+                for (size_t j = i; j > 0 && before(order_[j], order_[j - 1]); --j) std::swap(order_[j], order_[j - 1]);
+        } else {
+            std::stable_sort(order_.begin(), order_.end(), before);
+        }
+        kept_.clear();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + 1 < count && members[order_[i]].key == members[order_[i + 1]].key) continue;
+            kept_.push_back(order_[i]);
+        }
+        reorder(members);
     }
 
-    std::vector<Member> reorder_through_copy(std::vector<Member>& members, const std::vector<size_t>& kept) {
+    // Writes the kept members in their order over the span they take now.
+    // The largest of them moves there by itself; only the others are copied
+    // aside first, so that an object holding most of a large text (a
+    // project's nodes) is not held twice.
+    void reorder(const std::vector<Member>& members) {
         const size_t first = members.front().start;
-        const std::string copy = out_.substr(first);
-        out_.resize(first);
-        std::vector<Member> placed;
-        placed.reserve(kept.size());
-        for (size_t index : kept) {
-            Member& member = members[index];
-            if (!placed.empty()) out_.push_back(',');
-            const size_t start = out_.size();
-            out_.append(copy, member.start - first, member.end - member.start);
-            placed.push_back({std::move(member.key), start, start + (member.value - member.start), out_.size()});
-        }
-        return placed;
-    }
+        size_t largest = kept_.front();
+        for (size_t index : kept_)
+            if (members[index].end - members[index].start > members[largest].end - members[largest].start)
+                largest = index;
+        copy_.clear();
+        for (size_t index : kept_)
+            if (index != largest) copy_.append(out_, members[index].start, members[index].end - members[index].start);
 
-    // Moves whole members by rotations; each member is followed by one comma
-    // while they move, the last one's taken away at the end.
-    std::vector<Member> reorder_in_place(std::vector<Member>& members, const std::vector<size_t>& kept) {
-        struct Unit {
-            size_t member;
-            size_t start;
-            size_t length;  // the member and its comma
-        };
-        out_.push_back(',');
-        std::vector<bool> keep(members.size(), false);
-        for (size_t index : kept) keep[index] = true;
-        // Members replaced by a later one of the same key go first.
-        std::vector<Unit> units;
-        units.reserve(kept.size());
-        size_t write = members.front().start;
-        for (size_t i = 0; i < members.size(); ++i) {
-            const size_t start = members[i].start;
-            const size_t length = (i + 1 < members.size() ? members[i + 1].start : out_.size()) - start;
-            if (!keep[i]) continue;
-            if (write != start) std::memmove(out_.data() + write, out_.data() + start, length);
-            units.push_back({i, write, length});
-            write += length;
+        size_t at = first;
+        for (size_t index : kept_) {
+            const Member& member = members[index];
+            placed_.push_back({index, at, at + (member.value - member.start), at + (member.end - member.start)});
+            at += member.end - member.start + 1;
         }
-        out_.resize(write);
-
-        size_t cursor = members.front().start;
-        for (size_t target = 0; target < kept.size(); ++target) {
-            size_t at = target;
-            while (units[at].member != kept[target]) ++at;
-            if (at != target) {
-                Unit moved = units[at];
-                std::rotate(out_.begin() + static_cast<std::ptrdiff_t>(cursor),
-                            out_.begin() + static_cast<std::ptrdiff_t>(moved.start),
-                            out_.begin() + static_cast<std::ptrdiff_t>(moved.start + moved.length));
-                for (size_t k = target; k < at; ++k) units[k].start += moved.length;
-                moved.start = cursor;
-                units.erase(units.begin() + static_cast<std::ptrdiff_t>(at));
-                units.insert(units.begin() + static_cast<std::ptrdiff_t>(target), moved);
+        for (const Placement& place : placed_)
+            if (place.member == largest) std::memmove(out_.data() + place.start, out_.data() + members[largest].start, place.end - place.start);
+        size_t from = 0;
+        for (size_t i = 0; i < placed_.size(); ++i) {
+            const Placement& place = placed_[i];
+            if (place.member != largest) {
+                std::memcpy(out_.data() + place.start, copy_.data() + from, place.end - place.start);
+                from += place.end - place.start;
             }
-            cursor += units[target].length;
+            if (i + 1 < placed_.size()) out_[place.end] = ',';
         }
-        out_.pop_back();
-
-        std::vector<Member> placed;
-        placed.reserve(units.size());
-        for (const Unit& unit : units) {
-            Member& member = members[unit.member];
-            placed.push_back({std::move(member.key), unit.start, unit.start + (member.value - member.start),
-                              unit.start + unit.length - 1});
-        }
-        return placed;
+        out_.resize(placed_.back().end);
+        if (copy_.capacity() > kKeptCopy) std::string().swap(copy_);
     }
 
     std::string& out_;
     std::vector<CanonicalMember>& outer_;
     bool& outer_object_;
     std::vector<Frame> frames_;
+    size_t depth_ = 0;
+    std::vector<size_t> order_;
+    std::vector<size_t> kept_;
+    std::vector<Placement> placed_;
+    std::string copy_;
 };
 
 // A text held whole in memory.
@@ -417,7 +406,7 @@ private:
 
     bool object() {
         text_.consume(1);
-        if (!writer_.start_object(0)) return false;
+        if (!writer_.start_object()) return false;
         if (next() == '}') {
             text_.consume(1);
             return writer_.end_object();
@@ -440,7 +429,7 @@ private:
 
     bool array() {
         text_.consume(1);
-        if (!writer_.start_array(0)) return false;
+        if (!writer_.start_array()) return false;
         if (next() == ']') {
             text_.consume(1);
             return writer_.end_array();
@@ -596,7 +585,7 @@ private:
             value = read.get<double>();
         }
         if (!std::isfinite(value)) return false;
-        return writer_.number_float(value, number_);
+        return writer_.number_float(value);
     }
 
     Text& text_;
