@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_writer.hpp"
+#include "url_text.hpp"
 
 namespace vellicor {
 
@@ -80,7 +81,9 @@ public:
     bool start_object() { return open(true, '{'); }
     bool start_array() { return open(false, '['); }
 
-    void key(const std::string& key) {
+    // `plain`: the key was written without escapes, so it holds no quote,
+    // backslash or control character and is written as it is.
+    void key(const std::string& key, bool plain) {
         Frame& frame = frames_[depth_ - 1];
         if (frame.count > 0) {
             frame.members[frame.count - 1].end = out_.size();
@@ -90,7 +93,13 @@ public:
         Member& member = frame.members[frame.count++];
         member.key.assign(key);
         member.start = out_.size();
-        append_json_string(out_, key);
+        if (plain) {
+            out_.push_back('"');
+            out_.append(key);
+            out_.push_back('"');
+        } else {
+            append_json_string(out_, key);
+        }
         out_.push_back(':');
         member.value = out_.size();
     }
@@ -299,38 +308,6 @@ constexpr std::array<unsigned char, 256> kStringBytes = [] {
     return table;
 }();
 
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// The length of the well-formed UTF-8 sequence (RFC 3629) at `bytes`, of
-// which `size` are there, or 0.
-size_t utf8_sequence(const unsigned char* bytes, size_t size) {
-    const unsigned char lead = bytes[0];
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0) low = 0xA0;
-        if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0) low = 0x90;
-        if (lead == 0xF4) high = 0x8F;
-    } else {
-        return 0;
-    }
-    if (size < length || bytes[1] < low || bytes[1] > high) return 0;
-    for (size_t i = 2; i < length; ++i)
-        if (bytes[i] < 0x80 || bytes[i] > 0xBF) return 0;
-    return length;
-}
-
 void append_utf8(std::string& out, unsigned code) {
     if (code < 0x80) {
         out.push_back(static_cast<char>(code));
@@ -383,8 +360,8 @@ private:
 
     bool value() {
         switch (next()) {
-        case '{': return object();
-        case '[': return array();
+        case '{': return container(true);
+        case '[': return container(false);
         case '"':
             text_.consume(1);
             writer_.start_string();
@@ -404,43 +381,34 @@ private:
         return true;
     }
 
-    bool object() {
+    // The rest of an object or an array after its opening bracket.
+    bool container(bool object) {
         text_.consume(1);
-        if (!writer_.start_object()) return false;
-        if (next() == '}') {
-            text_.consume(1);
-            return writer_.end_object();
+        if (!(object ? writer_.start_object() : writer_.start_array())) return false;
+        const char close = object ? '}' : ']';
+        if (next() != close) {
+            for (;;) {
+                if (object && !member_key()) return false;
+                if (!value()) return false;
+                if (next() != ',') break;
+                text_.consume(1);
+            }
+            if (next() != close) return false;
         }
-        for (;;) {
-            if (next() != '"') return false;
-            text_.consume(1);
-            key_.clear();
-            if (!string<false>(key_)) return false;
-            writer_.key(key_);
-            if (next() != ':') return false;
-            text_.consume(1);
-            if (!value()) return false;
-            const int after = next();
-            if (after != '}' && after != ',') return false;
-            text_.consume(1);
-            if (after == '}') return writer_.end_object();
-        }
+        text_.consume(1);
+        return object ? writer_.end_object() : writer_.end_array();
     }
 
-    bool array() {
+    bool member_key() {
+        if (next() != '"') return false;
         text_.consume(1);
-        if (!writer_.start_array()) return false;
-        if (next() == ']') {
-            text_.consume(1);
-            return writer_.end_array();
-        }
-        for (;;) {
-            if (!value()) return false;
-            const int after = next();
-            if (after != ']' && after != ',') return false;
-            text_.consume(1);
-            if (after == ']') return writer_.end_array();
-        }
+        key_.clear();
+        escapes_ = false;
+        if (!string<false>(key_)) return false;
+        writer_.key(key_, !escapes_);
+        if (next() != ':') return false;
+        text_.consume(1);
+        return true;
     }
 
     // The rest of a string after its opening quote, closing quote included.
@@ -462,8 +430,7 @@ private:
             case kControl: return false;
             case kMultiByte: {
                 text_.ensure(4);
-                const size_t length = utf8_sequence(reinterpret_cast<const unsigned char*>(text_.at()),
-                                                    std::min<size_t>(text_.available(), 4));
+                const size_t length = utf8_sequence_length(std::string_view(text_.at(), std::min<size_t>(text_.available(), 4)));
                 if (length == 0) return false;
                 to.append(text_.at(), length);
                 text_.consume(length);
@@ -477,6 +444,7 @@ private:
 
     template <bool Escaped>
     bool escape(std::string& to) {
+        escapes_ = true;
         if (!text_.ensure(2)) return false;
         const char letter = text_.at()[1];
         if (letter != 'u') {
@@ -514,7 +482,7 @@ private:
         if (!text_.ensure(6)) return -1;
         int code = 0;
         for (int i = 2; i < 6; ++i) {
-            const int digit = hex_digit(text_.at()[i]);
+            const int digit = hex_value(text_.at()[i]);
             if (digit < 0) return -1;
             code = code * 16 + digit;
         }
@@ -592,6 +560,7 @@ private:
     CanonicalWriter& writer_;
     std::string& out_;
     std::string key_;
+    bool escapes_ = false;  // the string being read has escapes
     std::string number_;
     std::string scratch_;
 };
