@@ -1,9 +1,10 @@
 // The one place that reads and writes React Flow's internal store: the
 // transform, the pane's size, the root element, the node lookup (and nodes
 // moved in it while a drag holds its steps), the selection box around
-// several nodes, the marquee's start and the pending click connection.
+// several nodes, the marquee's start and the nodes it takes, and the pending
+// click connection.
 import type { ReactFlowState } from "@xyflow/react";
-import { updateConnectionLookup, type EdgeBase, type HandleConnection } from "@xyflow/system";
+import { getNodesInside, updateConnectionLookup, type EdgeBase, type HandleConnection } from "@xyflow/system";
 import type { SnapLookupNode } from "./snapRecord";
 
 export interface FlowStore {
@@ -68,6 +69,16 @@ export function showNodesSelection(store: FlowStore): void {
 export function marqueeStart(store: FlowStore): { x: number; y: number } | undefined {
   const rect = store.getState().userSelectionRect;
   return rect ? { x: rect.startX, y: rect.startY } : undefined;
+}
+
+/** The ids of the nodes a marquee between two client corners takes, as React Flow's own marquee takes them (touching counts). */
+export function nodesInMarquee(store: FlowStore, a: { x: number; y: number }, b: { x: number; y: number }): Set<string> {
+  const root = flowRoot(store);
+  if (!root) return new Set();
+  const box = root.getBoundingClientRect();
+  const rect = { x: Math.min(a.x, b.x) - box.left, y: Math.min(a.y, b.y) - box.top, width: Math.abs(a.x - b.x), height: Math.abs(a.y - b.y) };
+  const { nodeLookup, transform } = store.getState();
+  return new Set(getNodesInside(nodeLookup, rect, transform, true, true).map((node) => node.id));
 }
 
 export function hasClickConnection(store: FlowStore): boolean {
