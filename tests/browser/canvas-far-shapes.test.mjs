@@ -124,8 +124,10 @@ async function exportPixels(page) {
   await page.getByRole("menuitem", { name: "Export high-resolution PNG" }).click();
   await page.locator(".png-export-form").waitFor();
   const before = (await hostCalls(page, "save_canvas_png")).length;
-  await page.getByRole("button", { name: "Export PNG" }).click();
-  await page.waitForFunction((count) => window.__host.calls.filter((call) => call.command === "save_canvas_png").length > count, before);
+  // Drawing hundreds of cards in full for the copy holds the page for a while on a busy machine.
+  const drawing = { timeout: 120000 };
+  await page.getByRole("button", { name: "Export PNG" }).click({ noWaitAfter: true, ...drawing });
+  await page.waitForFunction((count) => window.__host.calls.filter((call) => call.command === "save_canvas_png").length > count, before, drawing);
   const body = (await hostCalls(page, "save_canvas_png"))[before];
   const bytes = Buffer.from(Object.values(body));
   await page.keyboard.press("Escape");
@@ -329,6 +331,25 @@ async function wireMiddle(page, view, source, target) {
   return { x: (out.x + out.width + into.x) / 2, y: out.y + out.height / 2 };
 }
 
+/**
+ * Drags the grid's wireless Dot (`freeDot`) until its centre is at a client
+ * point and lets it go there: the pointer over the Dot first gives it its
+ * element, which is pressed at its centre, so its centre follows the pointer.
+ */
+async function dragFreeDot(page, view, point) {
+  const over = await clientOf(page, view, { x: 1312, y: 612 });
+  await page.mouse.move(over.x, over.y);
+  await frames(page);
+  const core = await page.locator('.react-flow__node[data-id="dot"] .dot-core').boundingBox();
+  const start = { x: core.x + core.width / 2, y: core.y + core.height / 2 };
+  await page.mouse.move(start.x, start.y);
+  await page.mouse.down();
+  await page.mouse.move(start.x + 4, start.y - 4);
+  await page.mouse.move(point.x, point.y, { steps: 10 });
+  await frames(page);
+  await page.mouse.up();
+}
+
 /** The open project as its draft holds it, once `ready(project, arg)` holds (the draft is read again each time it changes). */
 async function draftWhen(page, ready, arg) {
   const key = "vellicor.workspace.v1";
@@ -389,19 +410,7 @@ test("zoomed out to shapes, a drawn wire shows its hover card, is selected by a 
 
 test("zoomed out to shapes, a wireless Dot dropped on the middle of a drawn wire is spliced into it, and a double click on a drawn wire puts a Dot into it", async () => {
   const { page, context, problems } = await openFarGrid({ viewport: view25, extra: [freeDot] });
-  const middle = await wireMiddle(page, view25, "n42", "n43");
-  // The pointer over the Dot gives it its element; it is pressed at its centre, so its centre follows the pointer.
-  const over = await clientOf(page, view25, { x: 1312, y: 612 });
-  await page.mouse.move(over.x, over.y);
-  await frames(page);
-  const core = await page.locator('.react-flow__node[data-id="dot"] .dot-core').boundingBox();
-  const start = { x: core.x + core.width / 2, y: core.y + core.height / 2 };
-  await page.mouse.move(start.x, start.y);
-  await page.mouse.down();
-  await page.mouse.move(start.x + 4, start.y - 4);
-  await page.mouse.move(middle.x, middle.y, { steps: 10 });
-  await frames(page);
-  await page.mouse.up();
+  await dragFreeDot(page, view25, await wireMiddle(page, view25, "n42", "n43"));
   // The wire goes on from its output to the Dot, and a new one from the Dot to its input.
   const spliced = await draftWhen(page, (project) => project.edges.some((wire) => wire.target === "dot"));
   assert.deepEqual(
@@ -488,17 +497,7 @@ test("a 1,000-node canvas at 25 %, in English and Chinese: its wires' heads and 
   for (const language of ["en", "zh-CN"]) {
     const { page, context, problems } = await openFarGrid({ count: 1000, viewport: view25, extra: [freeDot], language, arrow: ["none", "forward", "parallel", "both", "reverse"] });
     // The Dot goes into w43 (a forward wire), then w45 (a parallel one) is selected and hovered.
-    const middle = await wireMiddle(page, view25, "n42", "n43");
-    const over = await clientOf(page, view25, { x: 1312, y: 612 });
-    await page.mouse.move(over.x, over.y);
-    await frames(page);
-    const core = await page.locator('.react-flow__node[data-id="dot"] .dot-core').boundingBox();
-    const start = { x: core.x + core.width / 2, y: core.y + core.height / 2 };
-    await page.mouse.move(start.x, start.y);
-    await page.mouse.down();
-    await page.mouse.move(start.x + 4, start.y - 4);
-    await page.mouse.move(middle.x, middle.y, { steps: 10 });
-    await page.mouse.up();
+    await dragFreeDot(page, view25, await wireMiddle(page, view25, "n42", "n43"));
     await draftWhen(page, (project) => project.edges.some((wire) => wire.target === "dot"));
     const next = await wireMiddle(page, view25, "n44", "n45");
     // A parallel wire's lanes lie 5.5 units (under 1.5 pixels) either side of its middle.

@@ -248,13 +248,13 @@ describe("canvas geometry in the desktop web view", () => {
     const w43 = await middleOf(42);
     await click(w43);
     let state = await step("state");
-    assert.deepEqual([state.selectedWires, state.selectedNodes], [["w43"], []], "a click on w43");
+    assert.deepEqual(state.graphSelection, { nodes: [], wires: ["w43"] }, "a click on w43");
     await step("clear-calls");
 
     const w45 = await middleOf(44);
     await drag({ x: w45.x - 6, y: w45.y - 8 }, { x: w45.x + 6, y: w45.y + 8 });
     state = await step("state");
-    assert.deepEqual([state.selectedWires, state.selectedNodes, state.wiresByMarquee], [["w45"], [], [["w45"]]], "a marquee across w45");
+    assert.deepEqual([state.graphSelection, state.wiresByMarquee], [{ nodes: [], wires: ["w45"] }, [["w45"]]], "a marquee across w45");
 
     const w47 = await middleOf(46);
     await moveTo(client(1312, 612));

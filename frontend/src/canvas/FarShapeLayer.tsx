@@ -25,18 +25,16 @@ import type { SnapLookupNode } from "./snapRecord";
 export const wireBatch = 2500;
 
 /**
- * The wires for React Flow to hold: only the selected ones while the culling
- * draws the cards as shapes (the layer draws the wires then, and the style
- * sheet hides React Flow's; React Flow holds the selected ones so that its
- * own selection changes, a click on the pane or a card, reach them), every
- * one otherwise. A switch mounts or lets go of them a batch a frame, so no
- * frame waits on thousands of wires; while every card is to be built whole
- * (the PNG export) they are all there at once. When React Flow only mounts
- * the wires near the view (`nearOnly`) the switch is made at once: the few it
- * holds at the zoom of the switch cost less than the wires a batch would
- * mount over the view zoomed out.
+ * The wires for React Flow to draw: none while the culling draws the cards
+ * as shapes (the layer draws the wires then), every one otherwise. A switch
+ * mounts or lets go of them a batch a frame, so no frame waits on thousands
+ * of wires; while every card is to be built whole (the PNG export) they are
+ * all there at once. When React Flow only mounts the wires near the view
+ * (`nearOnly`) the switch is made at once: the few it holds at the zoom of
+ * the switch cost less than the wires a batch would mount over the view
+ * zoomed out.
  */
-export function useFlowWires<T extends { selected?: boolean }>(culling: CardCulling, wires: T[], nearOnly = false): T[] {
+export function useFlowWires<T>(culling: CardCulling, wires: T[], nearOnly = false): T[] {
   const mode = useSyncExternalStore(culling.subscribeMode, culling.cardMode, culling.cardMode);
   // How many of the wires are drawn; "all" follows the wires as they come.
   const [shown, setShown] = useState<number | "all">(mode === "shapes" ? 0 : "all");
@@ -65,12 +63,7 @@ export function useFlowWires<T extends { selected?: boolean }>(culling: CardCull
     );
     return () => cancelAnimationFrame(frame);
   }, [mode, shown, target, wires.length, nearOnly]);
-  return useMemo(() => {
-    if (count >= wires.length) return wires;
-    const held = wires.slice(0, count);
-    for (let index = count; index < wires.length; index += 1) if (wires[index].selected) held.push(wires[index]);
-    return held;
-  }, [wires, count]);
+  return useMemo(() => (count >= wires.length ? wires : wires.slice(0, count)), [wires, count]);
 }
 
 /** One drawing of the layer: its element, its context and what it shows. */

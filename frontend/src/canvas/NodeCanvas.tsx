@@ -85,6 +85,7 @@ import {
   restoreLookup,
   showNodesSelection,
   skipKnownFirstMeasures,
+  unselectWiresHeldBack,
   type FlowStore,
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
@@ -306,6 +307,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   );
   const displayRef = useRef(display);
   displayRef.current = display;
+  // React Flow's changes that unselect every wire reach the wires it does not hold while they are drawn as shapes.
+  useState(() => unselectWiresHeldBack(store, () => displayRef.current.edges));
 
   // Taken once at mount: the stored viewport, or a fit when there is none and the graph has nodes.
   const [mount] = useState(() => ({

@@ -13,6 +13,16 @@ export interface ClientPoint {
   y: number;
 }
 
+/** The rectangle spanned by two corners, in either order. */
+export function spannedRect(a: ClientPoint, b: ClientPoint): ClientRect {
+  return { left: Math.min(a.x, b.x), top: Math.min(a.y, b.y), right: Math.max(a.x, b.x), bottom: Math.max(a.y, b.y) };
+}
+
+/** The rectangle grown by `by` on every side. */
+export function grownRect(rect: ClientRect, by: number): ClientRect {
+  return { left: rect.left - by, top: rect.top - by, right: rect.right + by, bottom: rect.bottom + by };
+}
+
 /** Touching rectangles overlap. */
 export function rectanglesOverlap(a: ClientRect, b: ClientRect): boolean {
   return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;

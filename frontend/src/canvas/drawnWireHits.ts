@@ -3,7 +3,7 @@
 // the page (hitTesting.ts), run over the lane curves the shape layer draws
 // and the boxes of the cards drawn over them, in client pixels. No element
 // is read.
-import { rectanglesOverlap, segmentInRect, squaredDistanceToSegment, type ClientPoint, type ClientRect } from "./clientGeometry";
+import { grownRect, rectanglesOverlap, segmentInRect, spannedRect, squaredDistanceToSegment, type ClientPoint, type ClientRect } from "./clientGeometry";
 import { walkCurve, type Bounds, type LaneCurve, type Point } from "./wireCurves";
 
 /** A wire as drawn: its lanes and a box holding them, in flow units. */
@@ -84,15 +84,10 @@ export function drawnWireAt(scene: DrawnScene, point: ClientPoint, radius: numbe
  * on every side); none when it touches a shown task card.
  */
 export function drawnWiresInMarquee(scene: DrawnScene, start: ClientPoint, end: ClientPoint): Set<string> {
-  const marquee: ClientRect = {
-    left: Math.min(start.x, end.x),
-    top: Math.min(start.y, end.y),
-    right: Math.max(start.x, end.x),
-    bottom: Math.max(start.y, end.y),
-  };
+  const marquee = spannedRect(start, end);
   const found = new Set<string>();
   if (scene.cards.some((card) => rectanglesOverlap(cardBox(scene, card), marquee))) return found;
-  const grown: ClientRect = { left: marquee.left - 1, top: marquee.top - 1, right: marquee.right + 1, bottom: marquee.bottom + 1 };
+  const grown = grownRect(marquee, 1);
   const map = toClient(scene);
   for (const wire of scene.wires) {
     if (found.has(wire.id) || !rectanglesOverlap(clientBox(scene, wire.box), grown)) continue;

@@ -2,7 +2,7 @@
 // both read the rendered lane paths in client pixels, or, while the canvas
 // draws its wires as shapes, walk the curves it draws (drawnWireHits.ts).
 import { dotSize } from "../document";
-import { rectanglesOverlap, segmentInRect, squaredDistanceToSegment, type ClientPoint, type ClientRect } from "./clientGeometry";
+import { grownRect, rectanglesOverlap, segmentInRect, spannedRect, squaredDistanceToSegment, type ClientPoint, type ClientRect } from "./clientGeometry";
 import { drawnWireAt, drawnWiresInMarquee } from "./drawnWireHits";
 import { drawnSceneIn } from "./drawnWires";
 
@@ -150,19 +150,14 @@ export function wireAtPoint(
 export function wiresInMarquee(container: Element, start: ClientPoint, end: ClientPoint, zoom: number): Set<string> {
   const drawn = drawnSceneIn(container);
   if (drawn) return drawnWiresInMarquee(drawn, start, end);
-  const marquee: ClientRect = {
-    left: Math.min(start.x, end.x),
-    top: Math.min(start.y, end.y),
-    right: Math.max(start.x, end.x),
-    bottom: Math.max(start.y, end.y),
-  };
+  const marquee = spannedRect(start, end);
   const found = new Set<string>();
   for (const node of container.querySelectorAll(".react-flow__node-task")) {
     // Nodes not yet measured, and nodes far from the view (out of the layout, their boxes read as empty at the page's corner), cannot be touched.
     if (node instanceof HTMLElement && (node.style.visibility === "hidden" || node.hasAttribute("data-far"))) continue;
     if (rectanglesOverlap(node.getBoundingClientRect(), marquee)) return found;
   }
-  const grown: ClientRect = { left: marquee.left - 1, top: marquee.top - 1, right: marquee.right + 1, bottom: marquee.bottom + 1 };
+  const grown = grownRect(marquee, 1);
   for (const path of lanePaths(container)) {
     const id = wireIdOf(path);
     if (id === undefined || found.has(id)) continue;
