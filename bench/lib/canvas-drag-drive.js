@@ -37,7 +37,7 @@ function send(type, point, buttons) {
 
 async function run() {
   // The window is given its size once it shows; the drag waits for it.
-  const waitUntil = performance.now() + 20000;
+  const waitUntil = performance.now() + 60000;
   while ((innerWidth !== 1440 || innerHeight !== 900) && performance.now() < waitUntil) await new Promise((done) => setTimeout(done, 50));
   while (!measured()) await new Promise((done) => setTimeout(done, 50));
   await frame();

@@ -366,7 +366,7 @@ const wireEnds = (project) => project.edges.map((wire) => `${wire.source}>${wire
 
 const view25 = { x: 40, y: 40, zoom: 0.25 };
 
-test("zoomed out to shapes, a drawn wire shows its hover card, is selected by a click or by a marquee across it alone, and goes with Delete", async () => {
+test("zoomed out to shapes, a drawn wire shows its hover card, is selected by a click (added to the selection with Control) or by a marquee across it alone, and goes with Delete", async () => {
   const { page, context, problems } = await openFarGrid({ viewport: view25 });
   assert.equal(await page.locator(".react-flow__edge").count(), 0, "the page holds no wire element");
   // Wire w43 runs from card n42 (row 2, column 2) to n43.
@@ -383,13 +383,24 @@ test("zoomed out to shapes, a drawn wire shows its hover card, is selected by a 
   await page.mouse.click(middle.x, middle.y);
   const status = page.locator(".status-bar");
   await status.getByText("out 42 → in 43").waitFor();
+  // Clicked again it stays selected; with Control held a click adds a second wire, and another takes it away again.
+  await page.mouse.click(middle.x, middle.y);
+  await frames(page);
+  assert.match(await status.innerText(), /out 42 → in 43\s+Selected 1 connection/);
+  const next = await wireMiddle(page, view25, "n44", "n45");
+  await page.keyboard.down("Control");
+  await page.mouse.click(next.x, next.y);
+  await status.getByText("out 42 → in 43, out 44 → in 45").waitFor();
+  await page.mouse.click(next.x, next.y);
+  await page.keyboard.up("Control");
+  await status.getByText("out 44 → in 45").waitFor({ state: "detached" });
+  assert.match(await status.innerText(), /out 42 → in 43\s+Selected 1 connection/);
   await page.keyboard.press("Delete");
   const afterDelete = await draftWhen(page, (project) => !project.edges.some((wire) => wire.id === "w43"));
   assert.equal(afterDelete.edges.length, shapesEnter / 2 - 1);
   assert.equal(afterDelete.nodes.length, shapesEnter);
 
   // A marquee between cards n44 and n45, across only the wire w45 between them.
-  const next = await wireMiddle(page, view25, "n44", "n45");
   await page.mouse.move(next.x - 6, next.y - 8);
   await page.mouse.down();
   await page.mouse.move(next.x, next.y, { steps: 3 });

@@ -272,8 +272,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const snapRecord = useRef<SnapRecord | undefined>(undefined);
   const marquee = useRef<{ x: number; y: number } | undefined>(undefined);
   const pendingBoxNode = useRef<string | undefined>(undefined);
-  // Set while a click with a multi-selection key adds a drawn wire to the selection: the selected nodes stay.
-  const keepSelected = useRef(false);
+  // Set while the pane's click that selected a drawn wire goes on: React Flow
+  // then unselects everything (the pane was clicked), which spares that wire,
+  // and everything when a multi-selection key was held.
+  const spared = useRef<{ wire: string; all: boolean } | undefined>(undefined);
   const touchOnSocket = useRef(false);
   const press = useRef<PointerPress | undefined>(undefined);
   const dragging = useRef(false);
@@ -497,16 +499,22 @@ function CanvasStage(props: NodeCanvasAllProps) {
      * selected nodes as they are).
      */
     const selectDrawnWire = (id: string, event: ReactMouseEvent) => {
-      if (isCompactPointer() || !(event.shiftKey || event.ctrlKey || event.metaKey)) {
+      const alone = isCompactPointer() || !(event.shiftKey || event.ctrlKey || event.metaKey);
+      spared.current = { wire: id, all: !alone };
+      queueMicrotask(() => {
+        spared.current = undefined;
+      });
+      if (alone) {
         latest.current.onSelectWires(new Set([id]));
         return;
       }
       const selected = latest.current.graph.edges.some((wire) => wire.id === id && wire.selected);
-      keepSelected.current = true;
-      queueMicrotask(() => {
-        keepSelected.current = false;
-      });
       latest.current.onEdgesChange([{ id, type: "select", selected: !selected }]);
+    };
+    /** Whether a selection change is one that the pane's click after a drawn wire's selection spares. */
+    const isSpared = (change: NodeChange<CanvasNode> | EdgeChange) => {
+      const spare = spared.current;
+      return spare !== undefined && change.type === "select" && !change.selected && (spare.all || change.id === spare.wire);
     };
     /** Shows the hover card of a wire for a pointer at the event's point, keeping the card's sides while it shows the same wire. */
     const showTooltipAt = (id: string, event: { clientX: number; clientY: number }, sourceOnLeft: () => boolean) => {
@@ -538,7 +546,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
       if (adjusted.guides !== undefined) setGuides(adjusted.guides);
       let list = adjusted.changes;
       if (isCompactPointer()) list = list.filter((change) => change.type !== "select");
-      else if (keepSelected.current) list = list.filter((change) => change.type !== "select" || change.selected);
+      else if (spared.current) list = list.filter((change) => !isSpared(change));
       const drag = shapeDrag.current;
       if (drag) {
         const sorted = sortChanges(drag, list, culling.cardMode() === "shapes");
@@ -559,7 +567,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         if (step) onNodesChange(step as NodeChange<CanvasNode>[]);
       },
       onEdgesChange: (changes: EdgeChange[]) =>
-        latest.current.onEdgesChange(keepSelected.current ? changes.filter((change) => change.type !== "select" || change.selected) : changes),
+        latest.current.onEdgesChange(spared.current ? changes.filter((change) => !isSpared(change)) : changes),
       onConnect: (connection: Connection) => latest.current.onConnect(connection),
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
