@@ -18,8 +18,8 @@ const suite = browserSuite(APP_PAGE);
 
 // A canvas view of this many nodes draws its cards as shapes zoomed out, and
 // keeps doing so until it holds fewer than `shapesLeave` (frontend/src/canvas/farShapes.ts).
-const shapesEnter = 500;
-const shapesLeave = 400;
+const shapesEnter = 1000;
+const shapesLeave = 750;
 
 /**
  * A grid of cards, every second one wired to the next (wire w1 from n0 to
@@ -39,8 +39,11 @@ function gridProject(count, across, arrow = "forward") {
   return { nodes, edges };
 }
 
+/** A wireless Dot with its top left corner at (x, y). */
+const dotAt = (id, x, y) => task(id, { kind: "dot", inputs: [{ id: "in", name: "", type: "list" }], outputs: [{ id: "out", name: "", type: "list" }] }, { x, y });
+
 /** A wireless Dot in the grid's gap between rows 2 and 3. */
-const freeDot = task("dot", { kind: "dot", inputs: [{ id: "in", name: "", type: "list" }], outputs: [{ id: "out", name: "", type: "list" }] }, { x: 1300, y: 600 });
+const freeDot = dotAt("dot", 1300, 600);
 
 const isShapes = (page) => page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes"));
 
@@ -124,7 +127,7 @@ async function exportPixels(page) {
   await page.getByRole("menuitem", { name: "Export high-resolution PNG" }).click();
   await page.locator(".png-export-form").waitFor();
   const before = (await hostCalls(page, "save_canvas_png")).length;
-  // Drawing hundreds of cards in full for the copy holds the page for a while on a busy machine.
+  // Drawing hundreds of cards in full for the copy holds the page a while on a busy machine.
   const drawing = { timeout: 120000 };
   await page.getByRole("button", { name: "Export PNG" }).click({ noWaitAfter: true, ...drawing });
   await page.waitForFunction((count) => window.__host.calls.filter((call) => call.command === "save_canvas_png").length > count, before, drawing);
@@ -149,7 +152,10 @@ test("a small canvas keeps its cards and wires when zoomed out", async () => {
 });
 
 test("the PNG export of a canvas zoomed out to shapes is the picture of the same canvas at 100 %", async () => {
-  const { nodes, edges } = gridProject(shapesEnter, 20);
+  // Cards enough for shapes would take long to draw in full for the copy:
+  // most of the canvas's nodes are Dots in the gaps between its rows of cards.
+  const { nodes, edges } = gridProject(300, 20);
+  for (let index = 0; nodes.length < shapesEnter; index += 1) nodes.push(dotAt(`d${index}`, (index % 140) * 45 + 5, Math.floor(index / 140) * 220 + 150));
   const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
   await setReply(page, "save_canvas_png", { value: false });
   await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
@@ -257,17 +263,19 @@ test("fit all from zoom 1 draws the cards as shapes from the first frame the vie
     [],
     "every frame after the view starts moving draws shapes and shows only the cards nearest the pointer as cards",
   );
-  // The fitted view shows card n42 (flow 640, 440) on the layer, and the bare pane between its row and the next.
+  // The fitted view shows the card in the middle of the pane on the layer, and the bare pane between its row and the next.
   const pane = await page.locator(".react-flow").boundingBox();
   const spot = (x, y) => ({ x: pane.x + fitted.x + x * fitted.zoom, y: pane.y + fitted.y + y * fitted.zoom });
-  assert.equal((await layerPixel(page, spot(640 + 112, 440 + 60)))[3], 255, "the card is drawn");
-  assert.equal((await layerPixel(page, spot(640 + 112, 440 + 190)))[3], 0, "between the rows the layer is empty");
-  // The pointer moved over card n42 gives it its element back.
-  const card = spot(640 + 112, 440 + 60);
+  const [column, row] = [(pane.width / 2 - fitted.x) / fitted.zoom / 320, (pane.height / 2 - fitted.y) / fitted.zoom / 220].map(Math.floor);
+  const middle = { id: `n${row * 20 + column}`, x: column * 320, y: row * 220 };
+  assert.equal((await layerPixel(page, spot(middle.x + 112, middle.y + 60)))[3], 255, "the card is drawn");
+  assert.equal((await layerPixel(page, spot(middle.x + 112, middle.y + 190)))[3], 0, "between the rows the layer is empty");
+  // The pointer moved over that card gives it its element back.
+  const card = spot(middle.x + 112, middle.y + 60);
   await page.mouse.move(card.x - 40, card.y - 40);
   await page.mouse.move(card.x, card.y);
   await frames(page);
-  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, card), "n42");
+  assert.equal(await page.evaluate(({ x, y }) => document.elementFromPoint(x, y)?.closest(".react-flow__node")?.dataset.id, card), middle.id);
   // A node holding a sketch is marked and out of the layout; a built card's node is not marked.
   const nodeStates = await page.evaluate(() =>
     [...document.querySelectorAll(".react-flow__node-task")].map((node) => ({
@@ -447,8 +455,9 @@ test("zoomed out to shapes, a wireless Dot dropped on the middle of a drawn wire
 });
 
 test("one node more or fewer never turns a canvas's drawing over: its shapes stay down to a clearly lower count, and its cards then stay", async () => {
-  // Ten cards a row, so the marquee below can take whole rows in view.
-  const view = { x: 60, y: 90, zoom: 0.2 };
+  // Ten cards a row, so the marquee below can take whole rows in view, clear of the pane's edges (where it would move the view).
+  const view = { x: 80, y: 80, zoom: 0.12 };
+  const rows = (shapesEnter - shapesLeave) / 10;
   const { nodes, edges } = gridProject(shapesEnter, 10);
   const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
   await openDesktopProject(page, nodes, { edges, extra: { viewport: view } });
@@ -461,7 +470,7 @@ test("one node more or fewer never turns a canvas's drawing over: its shapes sta
   /** Selects card `id` of the ten-a-row grid by a click on its heading (the pointer gives it its element first). */
   const clickCard = async (id) => {
     const corner = cardCorner(id, 10);
-    const point = await clientOf(page, view, { x: corner.x + 112, y: corner.y + 17 });
+    const point = await clientOf(page, await flowView(page), { x: corner.x + 112, y: corner.y + 17 });
     await page.mouse.move(point.x + 10, point.y + 10);
     await page.mouse.move(point.x, point.y);
     await frames(page);
@@ -479,21 +488,21 @@ test("one node more or fewer never turns a canvas's drawing over: its shapes sta
   await count(shapesEnter);
   assert.equal(await isShapes(page), true, `${shapesEnter} nodes again`);
 
-  // A marquee over the top ten rows (from the gap right of row 9's last card up past the first) takes 100 cards away.
-  const from = await clientOf(page, view, { x: 3160, y: 9 * 220 + 170 });
-  const to = await clientOf(page, view, { x: -150, y: -150 });
+  // A marquee over the top rows (from the gap right of the last one's last card up past the first) takes the cards down to the lower count away.
+  const from = await clientOf(page, view, { x: 3160, y: (rows - 1) * 220 + 170 });
+  const to = await clientOf(page, view, { x: -100, y: -100 });
   await page.mouse.move(from.x, from.y);
   await page.mouse.down();
   await page.mouse.move(to.x, to.y, { steps: 8 });
   await page.mouse.up();
-  // With the 100 cards it takes the wires at them, as it does anywhere.
-  await page.locator(".status-bar").getByText(/\b100 nodes\b/).waitFor();
-  assert.match(await page.locator(".status-bar").innerText(), /Selected 150 items \(100 nodes\)/);
+  // With the cards it takes the wires at them (five a row), as it does anywhere.
+  await page.locator(".status-bar").getByText(`Selected ${rows * 15} items (${rows * 10} nodes)`).waitFor();
   await page.keyboard.press("Delete");
   await count(shapesLeave);
   assert.equal(await isShapes(page), true, `${shapesLeave} nodes`);
   // One fewer than that: cards; one more again: still cards.
-  await clickCard("n100");
+  // (A card of the first row left, clear of the view controls in the corner.)
+  await clickCard(`n${rows * 10 + 7}`);
   await page.keyboard.press("Delete");
   await count(shapesLeave - 1);
   assert.equal(await isShapes(page), false, `${shapesLeave - 1} nodes`);

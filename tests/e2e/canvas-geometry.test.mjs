@@ -44,7 +44,7 @@ function wiredGrid(count) {
 }
 
 /** A canvas view of this many nodes draws its cards and wires as shapes below 30 % (frontend/src/canvas/farShapes.ts). */
-const SHAPES_FROM = 500;
+const SHAPES_FROM = 1000;
 
 /** The view at each zoom: flow point (512, 200) in the middle of the 1440 × 900 window. */
 const viewAt = (zoom) => ({ x: 720 - 512 * zoom, y: 450 - 200 * zoom, zoom });

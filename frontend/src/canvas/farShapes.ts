@@ -23,7 +23,7 @@ export const shapeZoom = 0.3;
  * step at 25 % both ways (bench/README.md); the canvas test page may set
  * them, for measuring.
  */
-export const shapeNodes = { enter: 500, leave: 400 };
+export const shapeNodes = { enter: 1000, leave: 750 };
 
 /** How many cards nearest the pointer keep their element while the cards are shapes. */
 export const pointerCards = 40;
