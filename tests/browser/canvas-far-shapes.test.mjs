@@ -427,7 +427,7 @@ test("zoomed out to shapes, a drawn wire shows its hover card, is selected by a 
   await context.close();
 });
 
-test("zoomed out to shapes, a wireless Dot dropped on the middle of a drawn wire is spliced into it, and a double click on a drawn wire puts a Dot into it", async () => {
+test("zoomed out to shapes, a wireless Dot dropped on the middle of a drawn wire is spliced into it, and a double click or a Dot from the library dropped on a drawn wire puts a Dot into it", async () => {
   const { page, context, problems } = await openFarGrid({ viewport: view25, extra: [freeDot] });
   await dragFreeDot(page, view25, await wireMiddle(page, view25, "n42", "n43"));
   // The wire goes on from its output to the Dot, and a new one from the Dot to its input.
@@ -448,6 +448,19 @@ test("zoomed out to shapes, a wireless Dot dropped on the middle of a drawn wire
   assert.deepEqual(
     wireEnds(inserted).filter((ends) => ends.includes(added.id)),
     [`n44>${added.id}`, `${added.id}>n45`].sort(),
+  );
+
+  // A Dot dragged from the library onto wire w47 (n46 to n47) goes into it too.
+  const last = await wireMiddle(page, view25, "n46", "n47");
+  const stage = await page.locator(".stage").boundingBox();
+  await page
+    .getByRole("button", { name: "Node template: Dot", exact: true })
+    .dragTo(page.locator(".stage"), { targetPosition: { x: last.x - stage.x, y: last.y - stage.y } });
+  const dropped = await draftWhen(page, (project) => project.nodes.length === shapesEnter + 3);
+  const [fromLibrary] = dropped.nodes.filter((item) => item.data.kind === "dot" && item.id !== "dot" && item.id !== added.id);
+  assert.deepEqual(
+    wireEnds(dropped).filter((ends) => ends.includes(fromLibrary.id)),
+    [`n46>${fromLibrary.id}`, `${fromLibrary.id}>n47`].sort(),
   );
   assert.equal(await isShapes(page), true);
   assert.deepEqual(problems, []);

@@ -24,7 +24,9 @@
 // has measured every node, in the same frame that shows them, so the page is
 // styled once.
 //
-// Zoomed out below `shapeZoom` the cards are shapes (farShapes.ts): the flow
+// Zoomed out below `shapeZoom` the cards of a large canvas are shapes
+// (farShapes.ts; the canvas view is large from `shapeNodes.enter` nodes on
+// until it holds fewer than `shapeNodes.leave`): the flow
 // root carries the class "far-shapes", and every task card is far and marked
 // so but the few nearest the pointer (nearCards.ts), which are built in full;
 // nothing else is built however much of the graph the view shows. Those few are worked out again when the pointer has moved a little
