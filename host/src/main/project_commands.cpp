@@ -1,5 +1,7 @@
 #include "project_commands.hpp"
 
+#include <mutex>
+
 #include "args.hpp"
 #include "json_writer.hpp"
 #include "path_text.hpp"
@@ -116,10 +118,8 @@ Status save_project_to_path(const std::string& path, const std::string& contents
     return save_existing_project(path, contents);
 }
 
-Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
-                                                     const std::string& filename,
-                                                     const std::optional<std::string>& language) {
-    if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
+Result<std::optional<std::string>> choose_project_copy_path(DialogProvider* dialogs, const std::string& filename,
+                                                            const std::optional<std::string>& language) {
     if (!dialogs) return fail(kNoDialogWindow);
     auto chosen = dialogs->show(save_project_dialog(filename, language));
     if (!chosen) return chosen.failure();
@@ -133,21 +133,96 @@ Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, co
         // that the dialog did not show as chosen.
         if (exists(path)) return fail("同名项目已存在，请在保存对话框中明确选择该文件。");
     }
+    return std::optional<std::string>(std::move(path));
+}
 
-    std::string canonical;
+Result<std::string> write_project_copy(const std::string& path, const std::string& contents) {
     if (!exists(path)) {
         if (auto folder = check_new_file_folder(path); !folder) return folder.failure();
         if (auto created = create_file_atomic(path, contents); !created) return created.failure();
-        auto located = canonical_text(path);
-        if (!located) return located.failure();
-        canonical = std::move(located).value();
-    } else {
-        auto located = canonical_text(path);
-        if (!located) return located.failure();
-        canonical = std::move(located).value();
-        if (auto saved = save_existing_project(canonical, contents); !saved) return saved.failure();
+        return canonical_text(path);
     }
-    return std::optional<std::string>(std::move(canonical));
+    auto canonical = canonical_text(path);
+    if (!canonical) return canonical.failure();
+    if (auto saved = save_existing_project(*canonical, contents); !saved) return saved.failure();
+    return canonical;
+}
+
+Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
+                                                     const std::string& filename,
+                                                     const std::optional<std::string>& language) {
+    if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
+    auto chosen = choose_project_copy_path(dialogs, filename, language);
+    if (!chosen) return chosen.failure();
+    if (!*chosen) return std::optional<std::string>();
+    auto written = write_project_copy(**chosen, contents);
+    if (!written) return written.failure();
+    return std::optional<std::string>(std::move(written).value());
+}
+
+namespace {
+
+// The place chosen in the last save dialog that was asked for before its
+// text, kept under a random name until the text comes (once). Only a path
+// that the user chose in the dialog is ever kept, so the page can write
+// nowhere else through it; a new dialog forgets one that was never used.
+struct PendingCopyPlace {
+    std::mutex lock;
+    std::string choice;
+    std::string path;
+};
+
+PendingCopyPlace& pending_copy_place() {
+    static PendingCopyPlace place;
+    return place;
+}
+
+std::string new_choice_name() {
+    unsigned char bytes[16];
+    platform::fill_random(bytes, sizeof bytes);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name;
+    for (unsigned char byte : bytes) {
+        name += kDigits[byte >> 4];
+        name += kDigits[byte & 15];
+    }
+    return name;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dialogs, const std::string& filename,
+                                                             const std::optional<std::string>& language) {
+    PendingCopyPlace& place = pending_copy_place();
+    {
+        // A new save as forgets the place of one that never sent its text.
+        std::lock_guard<std::mutex> held(place.lock);
+        place.choice.clear();
+        place.path.clear();
+    }
+    auto chosen = choose_project_copy_path(dialogs, filename, language);
+    if (!chosen) return chosen.failure();
+    if (!*chosen) return std::optional<std::string>();
+    std::lock_guard<std::mutex> held(place.lock);
+    place.choice = new_choice_name();
+    place.path = std::move(**chosen);
+    return std::optional<std::string>(place.choice);
+}
+
+Result<std::string> save_project_to_chosen_place(const std::string& choice, const std::string& contents) {
+    std::string path;
+    {
+        PendingCopyPlace& place = pending_copy_place();
+        std::lock_guard<std::mutex> held(place.lock);
+        // Any attempt uses the kept place up, so that it cannot be guessed at.
+        const bool kept = !place.choice.empty() && choice == place.choice;
+        path = std::move(place.path);
+        place.choice.clear();
+        place.path.clear();
+        if (!kept) return fail(kCopyPlaceUnknown);
+    }
+    if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
+    return write_project_copy(path, contents);
 }
 
 Result<CommandPlan> prepare_open_project(const Invocation& invocation, const CommandServices& services) {
@@ -187,17 +262,52 @@ Result<CommandPlan> prepare_save_project(const Invocation& invocation, const Com
         });
 }
 
+// Save as comes in one of three forms: the text with the dialog's settings
+// (the text is checked, the dialog shown, then the file written); the
+// dialog's settings with `choose` true and no text (the dialog alone, whose
+// answer is kept for the text and replied as {"choice"}); or the text with
+// that `choice` (written where the user chose).
 Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const CommandServices& services) {
     auto args = project_text_args("save_project_as", invocation);
     if (!args) return args.failure();
-    auto contents = take_project_text(*args, invocation);
-    if (!contents) return contents.failure();
+    auto choice = args->optional_text("choice");
+    if (!choice) return choice.failure();
+    if (*choice) {
+        auto contents = take_project_text(*args, invocation);
+        if (!contents) return contents.failure();
+        return CommandPlan::blocking(
+            [choice = std::move(**choice), contents = std::move(*contents)]() -> CommandOutcome {
+                auto saved = save_project_to_chosen_place(choice, contents);
+                if (!saved) return saved.failure();
+                return CommandReply::json_text(json_string(*saved));
+            });
+    }
+    auto choose = args->optional_flag("choose");
+    if (!choose) return choose.failure();
+    std::string contents;
+    if (!*choose) {
+        auto taken = take_project_text(*args, invocation);
+        if (!taken) return taken.failure();
+        contents = std::move(taken).value();
+    }
     auto filename = args->text("filename");
     if (!filename) return filename.failure();
     auto language = args->optional_text("language");
     if (!language) return language.failure();
     DialogProvider* dialogs = services.dialogs;
-    return CommandPlan::blocking([dialogs, contents = std::move(*contents), filename = std::move(*filename),
+    if (*choose) {
+        return CommandPlan::blocking(
+            [dialogs, filename = std::move(*filename), language = std::move(*language)]() -> CommandOutcome {
+                auto chosen = choose_project_copy_place(dialogs, filename, language);
+                if (!chosen) return chosen.failure();
+                if (!*chosen) return CommandReply::null();
+                std::string reply = "{\"choice\":";
+                append_json_string(reply, **chosen);
+                reply += "}";
+                return CommandReply::json_text(std::move(reply));
+            });
+    }
+    return CommandPlan::blocking([dialogs, contents = std::move(contents), filename = std::move(*filename),
                                   language = std::move(*language)]() -> CommandOutcome {
         auto saved = save_project_copy(dialogs, contents, filename, language);
         if (!saved) return saved.failure();
