@@ -74,6 +74,9 @@ async function editorSaves(text) {
     // picks a local file until GTK's save dialog is on the screen.
     const saveAs = [];
     for (let run = 0; run < RUNS; run += 1) {
+      // The closed dialog may have left the window without the keyboard.
+      await xdotool("windowactivate", "--sync", window).catch(() => {});
+      await xdotool("windowfocus", "--sync", window);
       await xdotool("key", "--window", window, "ctrl+shift+s");
       await waitForIdle(driver);
       const start = performance.now();
