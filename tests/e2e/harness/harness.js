@@ -55,7 +55,7 @@ function projectText(bytes) {
   return JSON.stringify(project, null, 2);
 }
 
-// The body of the editor's save commands: the arguments as one line of JSON,
+// A save's body encoded in the page: the arguments as one line of JSON,
 // "\n", then the text in UTF-8.
 function saveBody(header, text) {
   const encoder = new TextEncoder();
@@ -126,11 +126,12 @@ const probes = {
     setTimeout(() => location.reload(), 0);
     return true;
   },
-  // A save as the editor sends it: the text's UTF-8 bytes after a line of the other arguments.
+  // A save as the editor sends it: the text after a line of the other
+  // arguments, as a string that the web view sends as its UTF-8 bytes.
   "timed-save": async ({ path, bytes }) => {
     const contents = projectText(bytes);
     const started = performance.now();
-    const result = await invoke({ command: "save_project", args: saveBody({ path }, contents) });
+    const result = await invoke({ command: "save_project", args: JSON.stringify({ path }) + "\n" + contents });
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),
@@ -169,6 +170,43 @@ const probes = {
     let length = 0;
     for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
     return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
+  },
+  // A project text of about `bytes` characters through the channel alone, in
+  // the form given: "encoded" as its UTF-8 bytes, encoded here first
+  // (encodeInto, the encoding included in the time), or "text" as the string
+  // itself, which the web view encodes as it sends it. The host refuses it
+  // once it has all of it (its header is no JSON object).
+  "timed-text-body": async ({ bytes, form }) => {
+    const text = projectText(bytes);
+    const started = performance.now();
+    const body = form === "encoded" ? saveBody("x", text) : "x\n" + text;
+    let error = null;
+    try {
+      await host.invoke("save_canvas_png", body);
+    } catch (caught) {
+      error = caught;
+    }
+    return { milliseconds: performance.now() - started, error, length: text.length };
+  },
+  // An opened project's text as the page gets it from the host, timed.
+  "timed-open-reply": async ({ path }) => {
+    const started = performance.now();
+    const reply = await host.invoke("open_recent_project", { path });
+    return { milliseconds: performance.now() - started, length: reply.contents.length };
+  },
+  // The same reply's bytes alone: the command fetched without the bridge,
+  // its body's pieces counted as they arrive and dropped.
+  "timed-open-bytes": async ({ path }) => {
+    const started = performance.now();
+    const response = await fetch("ipc://localhost/open_recent_project", {
+      method: "POST",
+      body: JSON.stringify({ path }),
+      headers: { "Content-Type": "text/plain;charset=UTF-8" },
+    });
+    const reader = response.body.getReader();
+    let length = 0;
+    for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
+    return { milliseconds: performance.now() - started, length };
   },
   // A key pressed in the window, as far as the page: "key-listen" waits for
   // the next keydown of `key` (as the event names it), "key-arrival" answers
