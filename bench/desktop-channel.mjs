@@ -1,10 +1,10 @@
 // The command channel alone, in both directions, for project texts of about
 // 20 MB and 45 MB in the desktop web view (the test harness's page), in MB/s
 // next to the disk in the same run:
-// - page to host: the text as the page sends a save, either its UTF-8 bytes
-//   encoded in the page first (the encoding timed with it) or the string
-//   itself, which the web view encodes as it sends it; the host reads all of
-//   it and refuses it (no command runs);
+// - page to host: the text as the editor sends a save, its UTF-8 bytes
+//   encoded in the page first (the encoding timed with it), and, as another
+//   way to send it, the string itself as the body, which the web view encodes
+//   as it sends it; the host reads all of it and refuses it (no command runs);
 // - host to page: an opened project (open_recent_project): its bytes alone
 //   as they arrive in the page (counted and dropped), and the text as the
 //   page's bridge gives it (decoded), both with the host's read and check of
@@ -65,7 +65,7 @@ try {
       runs.read.push(read);
     }
     const line = (label, list) => console.log(`${(bytes / 1e6).toFixed(1).padStart(6)} MB  ${label.padEnd(44)} ${median(list).toFixed(0).padStart(6)} ms ${rate(bytes, median(list))}`);
-    line("page to host, encoded in the page", runs.encoded);
+    line("page to host, bytes encoded in the page", runs.encoded);
     line("page to host, the string as the body", runs.text);
     line("host to page, the bytes as they arrive", runs.bytes);
     line("host to page, the text from the bridge", runs.open);

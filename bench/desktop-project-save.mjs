@@ -11,11 +11,13 @@
 // key press's own part: the time from starting xdotool until the harness's
 // page gets the same keys' keydown of "s" (a process started, the key sent
 // through the display and the toolkit into the web view), with the ratio to
-// all four last.
+// all four last. Last, save as: Ctrl+Shift+S, then the Return that picks a
+// local file in the storage choice, timed until GTK's save dialog shows
+// (then cancelled).
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/desktop-project-save.mjs [sizes…]
 // Target: a save within 3x of JSON.stringify and the channel, and the
 // 20,000-node save taking no more than its share of bytes longer than the
-// 5,000-node one.
+// 5,000-node one; save as's dialog within 1 s of the choice.
 import { rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 

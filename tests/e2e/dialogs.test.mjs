@@ -72,13 +72,17 @@ describe("native dialogs", () => {
   });
 
   test("save as in two steps: the dialog first, then the text to the place chosen there, once", async () => {
+    // The dialog alone, its answer given by `keys`.
+    const choose = async (...keys) => {
+      const choosing = request(box.automation, {
+        steps: [{ command: "save_project_as", args: { filename: "x", language: "en", choose: true } }],
+      });
+      await dialogKeys("Save as local project", ...keys);
+      if (keys[0] !== "Escape") await confirmDialog("Save as local project");
+      return (await choosing).reply.results[0];
+    };
     const path = join(box.dir, "chosen first.vellicor");
-    const choosing = request(box.automation, {
-      steps: [{ command: "save_project_as", args: { filename: "x", language: "en", choose: true } }],
-    });
-    await dialogKeys("Save as local project", "ctrl+a", { type: path });
-    await confirmDialog("Save as local project");
-    const [chosen] = (await choosing).reply.results;
+    const chosen = await choose("ctrl+a", { type: path });
     assert.equal(chosen.ok, true, JSON.stringify(chosen));
     assert.match(chosen.value.choice, /^[0-9a-f]{32}$/);
     assert.equal(existsSync(path), false, "nothing is written before the text comes");
@@ -94,17 +98,8 @@ describe("native dialogs", () => {
     // A place chosen, then a second dialog cancelled: null, and the first
     // place is no longer kept for a text.
     const other = join(box.dir, "chosen then dropped.vellicor");
-    const first = request(box.automation, {
-      steps: [{ command: "save_project_as", args: { filename: "y", language: "en", choose: true } }],
-    });
-    await dialogKeys("Save as local project", "ctrl+a", { type: other });
-    await confirmDialog("Save as local project");
-    const [dropped] = (await first).reply.results;
-    const cancelling = request(box.automation, {
-      steps: [{ command: "save_project_as", args: { filename: "y", language: "en", choose: true } }],
-    });
-    await dialogKeys("Save as local project", "Escape");
-    assert.deepEqual((await cancelling).reply.results, [{ ok: true, value: null }]);
+    const dropped = await choose("ctrl+a", { type: other });
+    assert.deepEqual(await choose("Escape"), { ok: true, value: null });
     const names = readdirSync(box.dir).sort();
     const refused = await send(dropped.value.choice, PROJECT);
     assert.deepEqual(refused.reply.results, [{ ok: false, error: "另存为的位置已失效，请重新另存为。" }]);

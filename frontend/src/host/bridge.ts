@@ -27,12 +27,7 @@ export function isDesktopShell(): boolean {
 /** Read once at start: whether the page runs on the desktop. */
 export const isDesktop: boolean = isDesktopShell();
 
-/**
- * A command's arguments: an object, sent as JSON; or a raw body, either bytes
- * or a string, which is sent as its UTF-8 bytes (encoded by the web view as
- * it sends them, the fastest way for a text of many megabytes).
- */
-export type CommandArgs = Record<string, unknown> | ArrayBuffer | ArrayBufferView | string;
+export type CommandArgs = Record<string, unknown> | ArrayBuffer | ArrayBufferView;
 
 /**
  * Invokes a host command. JSON replies resolve parsed; binary replies resolve

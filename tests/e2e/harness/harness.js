@@ -55,7 +55,7 @@ function projectText(bytes) {
   return JSON.stringify(project, null, 2);
 }
 
-// A save's body encoded in the page: the arguments as one line of JSON,
+// The body of the editor's save commands: the arguments as one line of JSON,
 // "\n", then the text in UTF-8.
 function saveBody(header, text) {
   const encoder = new TextEncoder();
@@ -63,6 +63,34 @@ function saveBody(header, text) {
   const body = new Uint8Array(head.length + text.length * 3);
   body.set(head);
   return body.subarray(0, head.length + encoder.encodeInto(text, body.subarray(head.length)).written);
+}
+
+// A command's reply through the channel alone, timed: the command fetched
+// without the bridge, its body's pieces counted as they arrive and dropped.
+async function timedBareReply(command, args) {
+  const started = performance.now();
+  const response = await fetch("ipc://localhost/" + command, {
+    method: "POST",
+    body: JSON.stringify(args),
+    headers: { "Content-Type": "text/plain;charset=UTF-8" },
+  });
+  const reader = response.body.getReader();
+  let length = 0;
+  for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
+  return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
+}
+
+// A raw body made by `make` (timed with it) sent to a command that refuses
+// it once it has all of it: the PNG export, whose header is then no JSON object.
+async function timedRefusedBody(make) {
+  const started = performance.now();
+  let error = null;
+  try {
+    await host.invoke("save_canvas_png", make());
+  } catch (caught) {
+    error = caught;
+  }
+  return { milliseconds: performance.now() - started, error };
 }
 
 const probes = {
@@ -126,12 +154,11 @@ const probes = {
     setTimeout(() => location.reload(), 0);
     return true;
   },
-  // A save as the editor sends it: the text after a line of the other
-  // arguments, as a string that the web view sends as its UTF-8 bytes.
+  // A save as the editor sends it: the text's UTF-8 bytes after a line of the other arguments.
   "timed-save": async ({ path, bytes }) => {
     const contents = projectText(bytes);
     const started = performance.now();
-    const result = await invoke({ command: "save_project", args: JSON.stringify({ path }) + "\n" + contents });
+    const result = await invoke({ command: "save_project", args: saveBody({ path }, contents) });
     return { ...result, milliseconds: performance.now() - started, length: contents.length };
   },
   "project-text": ({ bytes }) => projectText(bytes),
@@ -159,33 +186,23 @@ const probes = {
   },
   // The same reply through the channel alone: the command fetched without the
   // bridge, its body's pieces counted as they arrive and dropped.
-  "timed-image-reply": async ({ target }) => {
-    const started = performance.now();
-    const response = await fetch("ipc://localhost/read_image_path", {
-      method: "POST",
-      body: JSON.stringify({ target }),
-      headers: { "Content-Type": "text/plain;charset=UTF-8" },
-    });
-    const reader = response.body.getReader();
-    let length = 0;
-    for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
-    return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
-  },
+  "timed-image-reply": ({ target }) => timedBareReply("read_image_path", { target }),
   // A project text of about `bytes` characters through the channel alone, in
   // the form given: "encoded" as its UTF-8 bytes, encoded here first
-  // (encodeInto, the encoding included in the time), or "text" as the string
-  // itself, which the web view encodes as it sends it. The host refuses it
-  // once it has all of it (its header is no JSON object).
+  // (encodeInto, the encoding included in the time), as the editor sends it;
+  // or "text" as the string itself in a body fetched past the bridge, which
+  // the web view encodes as it sends it. The host refuses it once it has all
+  // of it (its header is no JSON object).
   "timed-text-body": async ({ bytes, form }) => {
     const text = projectText(bytes);
+    if (form === "encoded") return { ...(await timedRefusedBody(() => saveBody("x", text))), length: text.length };
     const started = performance.now();
-    const body = form === "encoded" ? saveBody("x", text) : "x\n" + text;
-    let error = null;
-    try {
-      await host.invoke("save_canvas_png", body);
-    } catch (caught) {
-      error = caught;
-    }
+    const response = await fetch("ipc://localhost/save_canvas_png", {
+      method: "POST",
+      body: "x\n" + text,
+      headers: { "Content-Type": "application/octet-stream" },
+    });
+    const error = await response.text();
     return { milliseconds: performance.now() - started, error, length: text.length };
   },
   // An opened project's text as the page gets it from the host, timed.
@@ -196,18 +213,7 @@ const probes = {
   },
   // The same reply's bytes alone: the command fetched without the bridge,
   // its body's pieces counted as they arrive and dropped.
-  "timed-open-bytes": async ({ path }) => {
-    const started = performance.now();
-    const response = await fetch("ipc://localhost/open_recent_project", {
-      method: "POST",
-      body: JSON.stringify({ path }),
-      headers: { "Content-Type": "text/plain;charset=UTF-8" },
-    });
-    const reader = response.body.getReader();
-    let length = 0;
-    for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
-    return { milliseconds: performance.now() - started, length };
-  },
+  "timed-open-bytes": ({ path }) => timedBareReply("open_recent_project", { path }),
   // A key pressed in the window, as far as the page: "key-listen" waits for
   // the next keydown of `key` (as the event names it), "key-arrival" answers
   // when it came on the clock of the epoch (ms), so that a benchmark can set
@@ -226,17 +232,10 @@ const probes = {
   "key-arrival": () => keyArrival ?? Promise.reject(new Error("no key-listen step came first")),
   // The channel alone: `bytes` bytes sent as a raw body that the host
   // refuses as soon as it has them (its header is no JSON object).
-  "timed-raw-body": async ({ bytes }) => {
+  "timed-raw-body": ({ bytes }) => {
     const body = new Uint8Array(bytes);
     body.set(new TextEncoder().encode("x\n"));
-    const started = performance.now();
-    let error = null;
-    try {
-      await host.invoke("save_canvas_png", body.buffer);
-    } catch (caught) {
-      error = caught;
-    }
-    return { milliseconds: performance.now() - started, error };
+    return timedRefusedBody(() => body.buffer);
   },
 };
 

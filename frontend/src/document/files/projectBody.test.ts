@@ -14,8 +14,7 @@ describe("projectSaveBody", () => {
   ];
   it.each(texts)("carries the header line and then the text unchanged: %s", (_name, text) => {
     const header = { path: "/home/u/计划\n1.vellicor" };
-    // The bytes the web view sends for the string.
-    const body = new TextEncoder().encode(projectSaveBody(header, text));
+    const body = projectSaveBody(header, text);
     const decoded = decoder.decode(body);
     const line = decoded.indexOf("\n");
     expect(JSON.parse(decoded.slice(0, line))).toEqual(header);

@@ -17,8 +17,8 @@ vi.mock("../../host/bridge", () => ({
   },
   invokeCommand: async (command: string, args: unknown) => {
     // A project text comes as a raw body; recorded as the arguments it stands for.
-    if (typeof args === "string" && command.startsWith("save_project")) {
-      const text = args;
+    if (args instanceof Uint8Array && command.startsWith("save_project")) {
+      const text = new TextDecoder("utf-8", { fatal: true }).decode(args);
       const line = text.indexOf("\n");
       args = { ...JSON.parse(text.slice(0, line)), contents: text.slice(line + 1) };
     }

@@ -5,15 +5,11 @@ namespace vellicor::platform {
 // Commands travel as POSTs to ipc://localhost/<name>: a JSON text or raw
 // bytes in, a JSON text or raw bytes out (or a project file: see
 // kProjectFileReplyType); a failure is a non-2xx answer whose
-// body is the failure text, with which the promise rejects unchanged. Raw
-// bytes come from a buffer, or from a string, whose UTF-8 bytes the web view
-// writes as it sends the body: a project text of tens of megabytes crosses
-// faster so than encoded in the page first. A body of a mebibyte or more is
-// announced first by a POST to <name>?body-length=N without a body, N being
-// its bytes, or for a text its UTF-16 units, which its UTF-8 bytes are never
-// fewer than: the web view hands the host a body only once all of it has
-// arrived, so the host refuses an unknown command or a body surely past the
-// command's bound before it is sent (and any other past it as it reads it).
+// body is the failure text, with which the promise rejects unchanged. A body
+// of a mebibyte or more is announced first by a POST to <name>?body-length=N
+// without a body: the web view hands the host a body only once all of it has
+// arrived, so the host refuses an unknown command or a body past the
+// command's bound before it is sent.
 const char* const kBridgeScript = R"js((() => {
   if (window.top !== window || window.__VELLICOR_HOST__) return;
   const base = "ipc://localhost/";
@@ -129,18 +125,19 @@ const char* const kBridgeScript = R"js((() => {
   };
   const invoke = (command, args) => {
     const binary = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
-    const raw = binary || typeof args === "string";
     let body;
     try {
-      body = raw ? args : JSON.stringify(args === undefined ? {} : args);
+      body = binary ? args : JSON.stringify(args === undefined ? {} : args);
     } catch (error) {
       return Promise.reject(String(error));
     }
-    const headers = { "Content-Type": raw ? "application/octet-stream" : "text/plain;charset=UTF-8" };
+    const headers = { "Content-Type": binary ? "application/octet-stream" : "text/plain;charset=UTF-8" };
     let checked = Promise.resolve();
     // A text takes at least as many UTF-8 bytes as it has UTF-16 units.
-    const length = binary ? body.byteLength : body.length;
-    if (length >= announced) checked = post(command, "?body-length=" + length, undefined, {});
+    if ((binary ? body.byteLength : body.length) >= announced) {
+      if (!binary) body = new TextEncoder().encode(body);
+      checked = post(command, "?body-length=" + body.byteLength, undefined, {});
+    }
     return checked
       .then(() => post(command, "", body, headers))
       .then(async (response) => {
