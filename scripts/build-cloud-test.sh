@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the service test build (build-cloud/vellicor): the editor with its
+# Builds the service test build (build-cloud/vellicor, and the desktop tests'
+# harness build-cloud/vellicor_harness): the editor with its
 # service origins on this machine's fixed test ports (the account service on
 # https://localhost:47613, telemetry on https://127.0.0.1:47614), trusting
 # only a test certificate made beside it (service-ca.pem with its key
@@ -20,4 +21,4 @@ cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=Release \
   -DVELLICOR_ACCOUNT_SERVICE_BASE=https://localhost:47613 \
   -DVELLICOR_TELEMETRY_SERVICE_BASE=https://127.0.0.1:47614 \
   -DVELLICOR_SERVICE_CA_FILE="$out/service-ca.pem" >/dev/null
-cmake --build "$out" -j"${JOBS:-$(nproc)}" --target vellicor xclose
+cmake --build "$out" -j"${JOBS:-$(nproc)}" --target vellicor vellicor_harness xclose

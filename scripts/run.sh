@@ -3,7 +3,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 bash "$ROOT/scripts/setup.sh"
-bash "$ROOT/scripts/build.sh"
+bash "$ROOT/scripts/build.sh" vellicor
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Vellicor is built (build/vellicor) but cannot start here: this session has no display." >&2
   echo "Run it from a desktop session, or under a virtual display: xvfb-run -a build/vellicor" >&2

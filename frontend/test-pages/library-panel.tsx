@@ -26,6 +26,8 @@ const params = new URLSearchParams(location.search);
 const language = params.get("lang");
 if (language === "zh-CN" || language === "en") setLanguage(language);
 const count = Number(params.get("count") ?? "0");
+// With "duplicate", the library holds one preset in two files.
+const duplicate = params.has("duplicate");
 
 // The library's sample nodes, each with one output as well.
 const withOutput = (extra: Record<string, unknown>) => ({ outputs: [{ id: "out", name: "Result", type: "float" }], ...extra });
@@ -61,6 +63,7 @@ function fixture() {
     "Sources/Files/reader.json": text(node("reader", "CSV reader")),
     "Sources/fetch.json": text(node("fetch", "Fetch page (old)")),
     "tally.json": text(node("tally", "Tally")),
+    ...(duplicate ? { "Sources/tally.json": text(node("tally", "Tally")) } : {}),
   };
   return { project: newProject(templates, groups), files, errors: ["broken.json"] };
 }

@@ -1,6 +1,7 @@
 // Helpers for tests that work on real files: a private temporary folder,
 // whole-file reads and writes, running a step as another user or inside a
-// private mount namespace, and a dialog provider with scripted answers.
+// private mount namespace, processes killed in the middle of their work,
+// leftover temporary files, and a dialog provider with scripted answers.
 #pragma once
 
 #include <fcntl.h>
@@ -14,6 +15,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -26,6 +29,7 @@
 #include <vector>
 
 #include "main/dialogs.hpp"
+#include "platform/files.hpp"
 
 namespace vellicor::testing_support {
 
@@ -137,21 +141,157 @@ inline bool become_unprivileged(std::string& why) {
     return true;
 }
 
-// Makes `folder` read-only for this process alone: a private mount namespace
-// (inside a user namespace when not root) with a read-only bind of the folder.
-inline bool make_read_only(const std::string& folder, std::string& why) {
+// Moves this process into a mount namespace of its own (inside a user
+// namespace when not root), where its mounts are seen by no other process.
+inline bool enter_private_mount_namespace(std::string& why) {
     const int flags = ::geteuid() == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS);
-    if (::unshare(flags) != 0) {
+    if (::unshare(flags) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
         why = std::string("no private mount namespace: ") + std::strerror(errno);
         return false;
     }
-    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        ::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+    return true;
+}
+
+// Makes `folder` read-only for this process alone: a private mount namespace
+// with a read-only bind of the folder.
+inline bool make_read_only(const std::string& folder, std::string& why) {
+    if (!enter_private_mount_namespace(why)) return false;
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
         why = std::string("no read-only bind mount: ") + std::strerror(errno);
         return false;
     }
     return true;
+}
+
+// Mounts a tmpfs of `bytes` on `folder` for this process alone (a private
+// mount namespace): a small disk that a test can fill.
+inline bool mount_small_disk(const std::string& folder, size_t bytes, std::string& why) {
+    if (!enter_private_mount_namespace(why)) return false;
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        why = std::string("no tmpfs mount: ") + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+// Writes a file of that name until the disk that holds it is full.
+inline bool fill_disk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    const std::string block(4096, 'x');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    const bool full = errno == ENOSPC;
+    ::close(fd);
+    return full;
+}
+
+// Runs `work` in a child process that is killed (SIGKILL) right after its
+// `changes`th change on disk. True when the kill came, false when `work`
+// ended first (it has then made fewer changes).
+inline bool killed_after_change(int changes, const std::function<void()>& work) {
+    static int left;
+    pid_t child = ::fork();
+    if (child == 0) {
+        left = changes;
+        platform::set_change_observer([] {
+            if (--left == 0) ::raise(SIGKILL);
+        });
+        work();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Runs `work` in a child process and kills it (SIGKILL) after `delay`; `work`
+// should go on until it is killed. False when the child ended by itself.
+inline bool killed_after(std::chrono::microseconds delay, const std::function<void()>& work) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        work();
+        ::_exit(3);
+    }
+    ::usleep(static_cast<useconds_t>(delay.count()));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+// Kill moments spread evenly over [0, 1) without a random generator, so that
+// a failure can be run again with the same moments.
+inline double spread(int i) {
+    const double golden = 0.6180339887498949;
+    return i * golden - static_cast<long long>(i * golden);
+}
+
+// Sets the modification time of `path` (a link itself, not its target)
+// `seconds` into the past.
+inline void make_older(const std::string& path, long seconds) {
+    timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+// The names in `folder` that the atomic writers give their temporary files.
+inline std::vector<std::string> temporaries_in(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 10 && name.rfind(".tmp", 0) == 0 &&
+            std::all_of(name.begin() + 4, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Leftovers of killed writers planted in `folder`, with a user's own entries
+// whose names look like them. Only `stale` may be removed by a sweep.
+struct PlantedTemporaries {
+    std::vector<std::string> stale;
+    std::vector<std::string> kept;
+};
+
+inline PlantedTemporaries plant_temporaries(const std::string& folder) {
+    constexpr long kHourAgo = 60 * 60;
+    PlantedTemporaries planted;
+    auto file = [&](const std::string& name, long age, bool stale) {
+        write_file(folder + "/" + name, "left over");
+        make_older(folder + "/" + name, age);
+        (stale ? planted.stale : planted.kept).push_back(name);
+    };
+    file(".tmpAb3dE9", kHourAgo, true);
+    file(".tmp0z9Y8x", 11 * 60, true);
+    file(".tmpFr3sh1", 0, false);      // being written right now, for all we know
+    file(".tmpNew123", 8 * 60, false);  // younger than the limit
+    // A user's own files of similar names, however old.
+    for (const char* name : {".tmpAb3dE", ".tmpAb3dE9x", ".tmpAb3dE9.json", ".tmp_b3dE9", ".TMPAb3dE9", "tmpAb3dE9x",
+                             ".tmpAb3-E9", ".tmpAb3d\xc3\xa9"})
+        file(name, kHourAgo, false);
+    ::mkdir((folder + "/.tmpFolder").c_str(), 0755);
+    make_older(folder + "/.tmpFolder", kHourAgo);
+    planted.kept.push_back(".tmpFolder");
+    ::symlink(".tmpAb3dE", (folder + "/.tmpLinked").c_str());
+    make_older(folder + "/.tmpLinked", kHourAgo);
+    planted.kept.push_back(".tmpLinked");
+    ::mkfifo((folder + "/.tmpFifo01").c_str(), 0644);
+    make_older(folder + "/.tmpFifo01", kHourAgo);
+    planted.kept.push_back(".tmpFifo01");
+    // Another user's file of the writers' pattern is not this editor's leftover.
+    if (::geteuid() == 0) {
+        write_file(folder + "/.tmpOther1", "theirs");
+        if (::chown((folder + "/.tmpOther1").c_str(), 65534, 65534) == 0) {
+            make_older(folder + "/.tmpOther1", kHourAgo);
+            planted.kept.push_back(".tmpOther1");
+        }
+    }
+    return planted;
 }
 
 // A small FAT file system in an image file, mounted through FUSE (fusefat)

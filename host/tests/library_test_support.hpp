@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,6 +133,22 @@ inline std::string edit_request(const std::string& action, const std::string& pa
     nlohmann::json request{{"action", action}, {"path", path}};
     if (contents) request["contents"] = *contents;
     return request.dump();
+}
+
+// The library's node files (no name beginning with ".") with their texts, by
+// library path.
+inline std::map<std::string, std::string> node_files(const std::string& library) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(library); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = it->path().filename().string();
+        if (name[0] == '.') {
+            if (it->is_directory()) it.disable_recursion_pending();
+            continue;
+        }
+        if (it->is_regular_file() && it->path().extension() == ".json")
+            files[fs::relative(it->path(), library).string()] = read_file(it->path().string());
+    }
+    return files;
 }
 
 }  // namespace vellicor::testing_support

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "automation/automation.hpp"
 #include "file_test_support.hpp"
+#include "main/dispatch.hpp"
 
 using namespace vellicor;
 using namespace vellicor::testing_support;
@@ -377,6 +382,9 @@ TEST(AutomationRequests, AnEntrySwappedAfterTheListingIsNeverRead) {
          "Too many levels of symbolic links (os error 40)"},
         {"a pipe", [](const std::string& entry) { ::mkfifo(entry.c_str(), 0600); }, "not a regular file"},
         {"a folder", [](const std::string& entry) { ::mkdir(entry.c_str(), 0700); }, "not a regular file"},
+        {"a hard link to a file outside",
+         [&](const std::string& entry) { ::link((outside / "plan.json").c_str(), entry.c_str()); },
+         "the file has other hard links"},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -508,4 +516,121 @@ TEST(AutomationFolder, CheckedAgainOnEveryUse) {
     // Once private again, the folder serves as before.
     Outcome next = run(prepare_automation_next, "{}", &directory);
     EXPECT_EQ(next.text, R"({"id":")" + kIdLower + R"(","plan":{"n":1}})");
+}
+
+TEST(AutomationRequests, AHardLinkedRequestIsRefusedUnread) {
+    TempFolder outside;
+    write_file(outside / "plan.json", R"({"actions":[{"op":"project.status"}]})");
+    struct Case {
+        const char* what;
+        std::string target;  // the other name of the request file
+    };
+    const std::vector<Case> cases = {
+        {"a plan outside the folder", outside / "plan.json"},
+        {"a system file", "/etc/passwd"},
+        {"another file of the folder", ""},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        AutomationDirectory directory(folder.path());
+        const std::string target = c.target.empty() ? folder / "plan.json" : c.target;
+        if (c.target.empty()) write_file(target, "{}");
+        const std::string before = read_file(target);
+        struct stat linked {};
+        ASSERT_EQ(::stat(target.c_str(), &linked), 0) << c.what;
+        if (::link(target.c_str(), (folder / (kIdDigit + ".request.json")).c_str()) != 0) {
+            // A system file on another file system than the test folder's cannot be linked.
+            ASSERT_EQ(c.target, "/etc/passwd") << c.what;
+            continue;
+        }
+        write_file(folder / (kIdLower + ".request.json"), R"({"n":1})");
+
+        Outcome refused = run(prepare_automation_next, "{}", &directory);
+        EXPECT_FALSE(refused.ok) << c.what << ": " << refused.text;
+        EXPECT_EQ(refused.text, "the file has other hard links") << c.what;
+        // The entry stays as claimed, one more name of the very same file,
+        // which nothing changed; it is not offered again.
+        struct stat claimed {};
+        ASSERT_EQ(::stat((folder / (kIdDigit + ".processing.json")).c_str(), &claimed), 0) << c.what;
+        EXPECT_EQ(claimed.st_ino, linked.st_ino) << c.what;
+        EXPECT_EQ(claimed.st_nlink, linked.st_nlink + 1) << c.what;
+        EXPECT_EQ(read_file(target), before) << c.what;
+
+        Outcome next = run(prepare_automation_next, "{}", &directory);
+        EXPECT_EQ(next.text, R"({"id":")" + kIdLower + R"(","plan":{"n":1}})") << c.what;
+        EXPECT_EQ(run(prepare_automation_next, "{}", &directory).text, "null") << c.what;
+        EXPECT_TRUE(fs::exists(folder / (kIdDigit + ".processing.json"))) << c.what;
+        ::unlink((folder / (kIdDigit + ".processing.json")).c_str());
+    }
+}
+
+namespace {
+
+// One command through the real dispatch: the reply's body, or "error: " and
+// the failure text.
+std::string dispatched(CommandDispatcher& dispatcher, const std::string& name, const std::string& body) {
+    auto answer = std::make_shared<std::promise<std::string>>();
+    auto future = answer->get_future();
+    const bool handled = dispatcher.dispatch_command(
+        Invocation{name, body, false},
+        ReplyHandle([answer](CommandOutcome outcome) { answer->set_value(outcome ? outcome->body : "error: " + outcome.error()); }));
+    if (!handled) return "not handled";
+    return future.get();
+}
+
+std::string nested(const std::string& open, const std::string& close, int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+}  // namespace
+
+TEST(AutomationCommands, ABodyThatIsNoObjectOfArgumentsIsRefusedLikeByEveryCommand) {
+    const std::vector<std::string> bodies = {
+        "",
+        "not json",
+        "{",
+        "{} x",
+        "{}{}",
+        "\xEF\xBB\xBF{}",
+        "{\"a\":\"\xFF\"}",
+        "{\"a\xC3\":1}",
+        "\xFF",
+        nested("[", "]", 200),
+        nested("{\"a\":", "}", 200),
+        "[]",
+        "[{}]",
+        "1",
+        "-0.5",
+        "\"{}\"",
+        "null",
+        "true",
+    };
+    for (const bool on : {false, true}) {
+        TempFolder folder;
+        const AutomationDirectory directory = on ? AutomationDirectory(folder.path()) : AutomationDirectory();
+        write_file(folder / (kIdLower + ".request.json"), "{}");
+        TaskRuntime runtime;
+        CommandDispatcher dispatcher(runtime, CommandServices{&directory, nullptr, nullptr});
+        for (const auto& body : bodies) {
+            const std::string library = dispatched(dispatcher, "library_list", body);
+            const std::string telemetry = dispatched(dispatcher, "telemetry_list", body);
+            const std::string ready = dispatched(dispatcher, "automation_ready", body);
+            const std::string next = dispatched(dispatcher, "automation_next", body);
+            const std::string shown = body.substr(0, 12) + (on ? " (on)" : " (off)");
+            EXPECT_EQ(library.rfind("error: invalid args for command `library_list`: ", 0), 0u) << shown << library;
+            const std::string reason = library.substr(library.find("`: ") + 3);
+            EXPECT_EQ(telemetry, "error: invalid args for command `telemetry_list`: " + reason) << shown;
+            EXPECT_EQ(ready, "error: invalid args for command `automation_ready`: " + reason) << shown;
+            EXPECT_EQ(next, "error: invalid args for command `automation_next`: " + reason) << shown;
+        }
+        // Nothing was announced or claimed.
+        EXPECT_EQ(folder.names(), std::vector<std::string>{kIdLower + ".request.json"});
+        // An object of arguments is taken as before.
+        EXPECT_EQ(dispatched(dispatcher, "automation_ready", "{}"), on ? "true" : "false");
+        EXPECT_EQ(dispatched(dispatcher, "automation_next", " {} "),
+                  on ? R"({"id":")" + kIdLower + R"(","plan":{}})" : "null");
+    }
 }

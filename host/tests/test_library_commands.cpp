@@ -118,9 +118,8 @@ TEST(LibraryCommands, ListSkipsAFolderMountedInsideTheLibrary) {
     std::string why;
     auto listed = run_in_child(
         [&](std::string& reason) {
-            const int flags = ::geteuid() == 0 ? CLONE_NEWNS : (CLONE_NEWUSER | CLONE_NEWNS);
-            if (::unshare(flags) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                ::mount(outside.path().c_str(), (home.library + "/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
+            if (!enter_private_mount_namespace(reason)) return false;
+            if (::mount(outside.path().c_str(), (home.library + "/mounted").c_str(), nullptr, MS_BIND, nullptr) != 0) {
                 reason = std::string("no private bind mount: ") + std::strerror(errno);
                 return false;
             }
@@ -226,6 +225,93 @@ TEST(LibraryCommands, MovesReplacesAndRemovesNodeFiles) {
     EXPECT_EQ(request("remove-folder", "F", std::nullopt, std::nullopt).find("(os error 39)") != std::string::npos,
               true);
     EXPECT_EQ(request("remove-folder", "Basic", std::nullopt, std::nullopt), kSystemGroupReadOnly);
+}
+
+std::string edit_to(const std::string& action, const std::string& path, const std::string& destination,
+                    std::optional<std::string> contents = std::nullopt) {
+    nlohmann::json body = nlohmann::json::parse(edit_request(action, path, contents));
+    body["destination"] = destination;
+    return edit(body.dump());
+}
+
+TEST(LibraryCommands, ALibraryHoldingOnePresetInTwoFilesNamesBothOnEveryEditOfIt) {
+    LibraryHome home;
+    ASSERT_EQ(write("n0.json", node_text("n0", "Zero")), "null");
+    ASSERT_EQ(edit(edit_request("folder", "F")), "null");
+    fs::copy_file(home.library + "/n0.json", home.library + "/F/n0.json");
+    const std::string clash = std::string(kDuplicateIdFiles) + "F/n0.json, n0.json";
+
+    EXPECT_EQ(edit_to("replace", "n0.json", "n0.json", node_text("n0", "Zero 2")), clash);
+    EXPECT_EQ(edit_to("replace", "F/n0.json", "G.json", node_text("n0", "Zero 2")), clash);
+    EXPECT_EQ(write("x.json", node_text("n0", "Other")), clash);
+    // Another preset is edited as ever.
+    EXPECT_EQ(write("one.json", node_text("n1", "One")), "null");
+    EXPECT_EQ(edit_to("replace", "one.json", "one.json", node_text("n1", "One 2")), "null");
+
+    // Once the user has removed one of the two, the preset is edited again.
+    EXPECT_EQ(edit(edit_request("remove", "n0.json")), "null");
+    EXPECT_EQ(edit_to("replace", "F/n0.json", "n0.json", node_text("n0", "Zero 2")), "null");
+    EXPECT_EQ(node_files(home.library),
+              (std::map<std::string, std::string>{{"n0.json", node_text("n0", "Zero 2")},
+                                                  {"one.json", node_text("n1", "One 2")}}));
+}
+
+TEST(LibraryCommands, APipeNamedLikeANodeFileIsRefusedInTheLibrarysOwnWords) {
+    LibraryHome home;
+    ASSERT_EQ(edit(edit_request("folder", "F")), "null");
+    ASSERT_EQ(::mkfifo((home.library + "/p.json").c_str(), 0666), 0);
+    EXPECT_EQ(edit_to("move", "p.json", "F/p.json"), kUnreadableNodeFile);
+    EXPECT_EQ(edit_to("replace", "p.json", "p.json", node_text("p", "Pipe")), kUnreadableNodeFile);
+    EXPECT_EQ(edit_to("replace", "p.json", "F/p.json", node_text("p", "Pipe")), kUnreadableNodeFile);
+    EXPECT_TRUE(fs::is_fifo(home.library + "/p.json"));
+    EXPECT_TRUE(fs::is_empty(home.library + "/F"));
+}
+
+TEST(LibraryCommands, ANodeFileThatAFullDiskCannotTakeIsNamedAndTheLibraryLeftAsItWas) {
+    LibraryHome home;
+    fs::create_directories(home.home);
+    std::string why;
+    auto outcome = run_in_child(
+        [&](std::string& reason) { return mount_small_disk(home.home, 64 << 10, reason); },
+        [&] {
+            nlohmann::json result;
+            result["setup"] = write("a.json", node_text("n1", "One")) + " " + edit(edit_request("folder", "F"));
+            result["full"] = fill_disk(home.home + "/filler");
+            const std::string big = node_text("n1", "One " + std::string(8192, 'x'));
+            result["write"] = write("b.json", node_text("n2", "Two " + std::string(8192, 'x')));
+            result["replace"] = edit_to("replace", "a.json", "a.json", big);
+            result["moving replace"] = edit_to("replace", "a.json", "F/a.json", big);
+            result["files"] = node_files(home.library);
+            result["temporaries"] = temporaries_in(home.library).size() + temporaries_in(home.library + "/F").size();
+            return result.dump();
+        },
+        why);
+    if (!outcome) GTEST_SKIP() << why;
+    const auto result = nlohmann::json::parse(*outcome);
+    ASSERT_EQ(result["setup"], "null null");
+    ASSERT_TRUE(result["full"]);
+    const std::string full = std::string(kLibraryWriteFailed) + "No space left on device (os error 28) at path ";
+    const std::string library = fs::canonical(home.root.path()).string() + "/home/node-library";
+    EXPECT_EQ(result["write"], full + "\"" + library + "/b.json\"");
+    EXPECT_EQ(result["replace"], full + "\"" + library + "/a.json\"");
+    EXPECT_EQ(result["moving replace"], full + "\"" + library + "/F/a.json\"");
+    EXPECT_EQ(result["files"], nlohmann::json({{"a.json", node_text("n1", "One")}}));
+    EXPECT_EQ(result["temporaries"], 0);
+}
+
+TEST(LibraryCommands, AListingRemovesTheWritersOldTemporariesAndNothingElse) {
+    LibraryHome home;
+    ASSERT_EQ(write("a.json", node_text("n1", "One")), "null");
+    ASSERT_EQ(edit(edit_request("folder", "F/G")), "null");
+    const auto top = plant_temporaries(home.library);
+    const auto deep = plant_temporaries(home.library + "/F/G");
+
+    const auto reply = list();
+    EXPECT_EQ(listed_paths(reply), std::vector<std::string>{"a.json"});
+    for (const auto& [folder, planted] : {std::pair{home.library, top}, std::pair{home.library + "/F/G", deep}}) {
+        for (const auto& name : planted.stale) EXPECT_FALSE(fs::exists(fs::symlink_status(folder + "/" + name))) << name;
+        for (const auto& name : planted.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(folder + "/" + name))) << name;
+    }
 }
 
 TEST(LibraryCommands, RefusesUnknownActionsAfterThePathChecks) {

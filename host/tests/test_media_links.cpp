@@ -11,7 +11,9 @@
 #include "media/link_opening.hpp"
 #include "media/local_paths.hpp"
 #include "media/media_commands.hpp"
+#include "media/program_types.hpp"
 #include "media/web_links.hpp"
+#include "platform/links.hpp"
 
 using namespace vellicor;
 using namespace vellicor::testing_support;
@@ -134,6 +136,86 @@ TEST(WebLinks, RefusedAndLocalTargets) {
     for (const char* target : local) EXPECT_TRUE(std::holds_alternative<LocalLink>(classify_link(target))) << target;
 }
 
+TEST(WebLinks, MailLinksThatNameALocalFileAnywhereAreRefused) {
+    const std::pair<const char*, bool> cases[] = {
+        // refused: a key that attaches or inserts a file, wherever it stands once decoded
+        {"mailto:a@b?body=x#&attach=/etc/passwd", true},
+        {"mailto:a@b#attach=/etc/passwd", true},
+        {"mailto:a@b?attach%3D/etc/passwd", true},
+        {"mailto:a@b?subject=x%26attach%3D/etc/passwd", true},
+        {"mailto:a@b?subject=x%3Battachment=/etc/passwd", true},
+        {"mailto:a@b?body=x;attachment=/etc/passwd", true},
+        {"mailto:a@b?INSERT=/etc/passwd", true},
+        {"mailto:a@b?body=x&insert", true},
+        {"mailto:a@b%3Fattach=/etc/passwd", true},
+        {"mailto:a@b?%20Attach%20=/etc/passwd", true},
+        {"mailto:a@b?%61ttach%6Dent=/etc/passwd", true},
+        // passed: those words as values, inside longer keys, or in an address
+        {"mailto:a@b?subject=attach", false},
+        {"mailto:a@b?body=please%20insert%20the%20file", false},
+        {"mailto:a@b?attachments=1&inserted=2", false},
+        {"mailto:insert.attach@b.c?subject=Hi#top", false},
+    };
+    for (const auto& [target, refused] : cases) {
+        const LinkKind kind = classify_link(target);
+        EXPECT_EQ(std::holds_alternative<RefusedLink>(kind), refused) << target;
+        if (!refused) EXPECT_TRUE(std::holds_alternative<WebLink>(kind)) << target;
+    }
+}
+
+TEST(ProgramTypes, ProgramsAndTheirSubtypesAreRefusedDocumentsAreNot) {
+    const std::pair<const char*, bool> cases[] = {
+        {"application/x-executable", true},
+        {"application/x-pie-executable", true},
+        {"application/x-sharedlib", true},
+        {"application/x-shellscript", true},
+        {"application/x-csh", true},  // a subtype of a shell script
+        {"text/x-python3", true},
+        {"application/x-perl", true},
+        {"text/x-lua", true},  // filed under executables
+        {"application/javascript", true},
+        {"application/x-desktop", true},
+        {"application/x-gnome-app-info", true},  // an alias
+        {"application/x-theme", true},           // a subtype of desktop entries
+        {"application/x-ms-dos-executable", true},
+        {"application/x-msdownload", true},
+        {"application/x-msi", true},
+        {"application/x-java-archive", true},
+        {"application/java-archive", true},
+        {"application/vnd.android.package-archive", true},
+        {"application/x-java-jnlp-file", true},
+        {"application/vnd.debian.binary-package", true},
+        {"application/x-deb", true},
+        {"application/x-rpm", true},
+        {"application/x-source-rpm", true},
+        {"application/vnd.appimage", true},
+        {"application/x-iso9660-appimage", true},
+        {"application/vnd.snap", true},
+        {"application/vnd.flatpak", true},
+        {"application/vnd.flatpak.ref", true},
+        {"application/vnd.flatpak.repo", true},
+        {"text/plain", false},
+        {"text/markdown", false},
+        {"text/html", false},
+        {"application/pdf", false},
+        {"image/png", false},
+        {"image/svg+xml", false},
+        {"inode/directory", false},
+        {"application/zip", false},
+        {"application/xml", false},           // the JNLP file's parent
+        {"application/vnd.squashfs", false},  // the snap's parent
+        {"application/x-ole-storage", false},  // the installer's parent
+        {"application/msword", false},
+        {"application/vnd.oasis.opendocument.text", false},
+        {"application/vnd.openxmlformats-officedocument.wordprocessingml.document", false},
+        {"application/json", false},  // filed under JavaScript, but data
+        {"application/x-ipynb+json", false},
+        {"application/octet-stream", false},
+    };
+    for (const auto& [type, refused] : cases)
+        EXPECT_EQ(is_program_content_type(type, platform::content_type_is_a), refused) << type;
+}
+
 class OpenLinks : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,6 +235,16 @@ protected:
         executable("paper.pdf", "#!/usr/bin/env python3\n");
         executable("data.bin.txt", "plain data");
         write_file(folder / "script-not-executable.txt", "#!/bin/sh\n");
+        // Programs by content alone: the desktop's type for each would start a program.
+        write_file(folder / "setup", std::string("MZ\x90\0\x03\0\0\0", 8));
+        write_file(folder / "a.kdelnk", "[Desktop Entry]\nType=Application\nExec=/bin/true\n");
+        write_file(folder / "a.jnlp", "<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"></jnlp>\n");
+        write_file(folder / "true", read_file("/bin/true"));
+        ::chmod((folder / "true").c_str(), 0644);
+        // Documents and pictures by content.
+        write_file(folder / "data.json", "{\"a\": 1}\n");
+        write_file(folder / "picture", std::string("\x89PNG\r\n\x1a\n", 8));
+        write_file(folder / "paper", "%PDF-1.4\n");
         ::mkfifo((folder / "pipe.txt").c_str(), 0644);
     }
 
@@ -176,6 +268,9 @@ TEST_F(OpenLinks, FilesAndFoldersThatShowContentOpenByTheirFileUrl) {
         {folder / "data.bin.txt", "data.bin.txt"},
         {folder / "script-not-executable.txt", "script-not-executable.txt"},
         {folder / "pipe.txt", "pipe.txt"},
+        {folder / "data.json", "data.json"},
+        {folder / "picture", "picture"},
+        {folder / "paper", "paper"},
         {"file://" + (folder / "docs/a.txt"), "docs/a.txt"},
     };
     for (const auto& [target, name] : cases) {
@@ -195,7 +290,7 @@ TEST_F(OpenLinks, RelativeLinksCountFromTheProjectFolder) {
 
 TEST_F(OpenLinks, ProgramsScriptsAndShortcutsNeverReachTheLauncher) {
     for (const char* name : {"run.sh", "a.desktop", "x.jar", "Setup.EXE", "tool.AppImage", "report.pdf.lnk", "doc.pdf",
-                             "tool", "deploy", "paper.pdf"}) {
+                             "tool", "deploy", "paper.pdf", "setup", "a.kdelnk", "a.jnlp", "true"}) {
         auto opened = open(folder / name);
         ASSERT_FALSE(opened.ok()) << name;
         EXPECT_EQ(opened.error(), "链接不能直接运行程序、脚本或快捷方式。") << name;

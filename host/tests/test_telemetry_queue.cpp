@@ -5,6 +5,8 @@
 #include <sys/un.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "file_test_support.hpp"
@@ -195,6 +197,49 @@ TEST(TelemetryQueue, TheFolderFollowsAnAbsoluteLocalAppDataOnly) {
         ScopedVariable data{"XDG_DATA_HOME", "not/absolute"};
         EXPECT_EQ(*telemetry_events_dir(), queue.root / "profile/.local/share/com.vellicor.editor/telemetry/desktop/events");
     }
+}
+
+TEST(TelemetryQueue, ListRemovesTheWritersOldTemporariesAndNothingElse) {
+    Queue queue;
+    ASSERT_EQ(put(event(kId1)), "null");
+    const auto planted = plant_temporaries(queue.folder);
+    EXPECT_EQ(json::parse(list()), json::array({event(kId1)}));
+    for (const auto& name : planted.stale) EXPECT_FALSE(fs::exists(fs::symlink_status(queue.folder + "/" + name))) << name;
+    for (const auto& name : planted.kept) EXPECT_TRUE(fs::exists(fs::symlink_status(queue.folder + "/" + name))) << name;
+}
+
+TEST(TelemetryQueue, FiveHundredKilledWritesLeaveWholeEventsAndNoOldTemporaries) {
+    Queue queue;
+    const std::string ids[] = {kId1, kId2, kId3};
+    // Events written one after another until the process is killed; each
+    // event is large enough for a kill to land inside its writing.
+    const auto writing = [&] {
+        for (int i = 0;; ++i) {
+            const std::string id = ids[i % 3];
+            if (!put_event(queue.folder, event(id, {{"attributes", {{"count", i}, {"pad", std::string(16 << 10, 'x')}}}})))
+                return;
+        }
+    };
+    ASSERT_EQ(put(event(kId1)), "null");
+    constexpr int kKills = 500;
+    int ended_early = 0, unlisted = 0;
+    for (int i = 0; i < kKills; ++i) {
+        if (!killed_after(std::chrono::microseconds(300 + static_cast<long>(spread(i) * 12000)), writing)) ++ended_early;
+        // Every queue file is a whole event that the listing returns.
+        size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(queue.folder))
+            files += entry.path().extension() == ".json";
+        unlisted += json::parse(list()).size() != files;
+    }
+    const size_t left = temporaries_in(queue.folder).size();
+    for (const auto& name : temporaries_in(queue.folder)) make_older(queue.folder + "/" + name, 11 * 60);
+    (void)list();
+    const size_t after_list = temporaries_in(queue.folder).size();
+    std::printf("%d kills: %d left a queue file that is not a whole event; %zu temporary files, %zu after a listing\n",
+                kKills, unlisted, left, after_list);
+    EXPECT_EQ(ended_early, 0);
+    EXPECT_EQ(unlisted, 0);
+    EXPECT_EQ(after_list, 0u);
 }
 
 TEST(TelemetryQueue, ArgumentsAreCheckedByKey) {

@@ -3,13 +3,15 @@
 // editor and the back button returns, a regular account sees its own
 // sign-in history and allowlist, the first-sign-in advice leads to the
 // password change, and a new own password set by an administrator ends the
-// session.
+// session. Times beyond what a date holds are an incompatible reply, and a
+// view that fails while rendering gives way to a short error that closes,
+// with the editor, its document and the draft kept.
 import assert from "node:assert/strict";
 import { after, before, test } from "node:test";
 
 import { launchForAccountFake, startAccountFake } from "./account-fake-lib.mjs";
 import { screenshot, serve } from "./lib.mjs";
-import { APP_PAGE, openApp } from "./app-lib.mjs";
+import { APP_PAGE, openApp, stateLabel, storedDraft, tabTitles, undoButton } from "./app-lib.mjs";
 
 
 let service;
@@ -168,6 +170,257 @@ test("a regular account sees its own sign-in history and allowlist, and Change l
   await allowlist.getByLabel("Allowlisted IP addresses").waitFor();
   assert.equal(await allowlist.locator(".cloud-error").count(), 0);
   await screenshot(page, "account-app-user-en");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+const incompatible = "The server returned an incompatible response.";
+
+test("an account created, or a sign-in made, at a second no date holds is an incompatible reply, and the account page stays", async () => {
+  const far = service.addUser({ username: "far", password: "far-pass-4711" });
+  far.createdAt = Number.MAX_SAFE_INTEGER;
+  const entry = { id: 3_000_000, username: "far", ip: "192.0.2.9", occurredAt: Number.MAX_SAFE_INTEGER, result: "success" };
+  service.history.push(entry);
+  try {
+    const { page, context, problems } = await openApp(browser, site.url);
+    await signIn(page, "root", "root-pass-9931");
+    await openAccountPage(page, "root");
+    const pageMain = managementPage(page);
+    await pageMain.locator(".cloud-error").waitFor();
+    assert.equal(await pageMain.locator(".cloud-error").innerText(), incompatible);
+
+    await pageMain.getByRole("button", { name: "Sign-in history" }).click();
+    const history = pageMain.locator(".login-history");
+    await history.locator(".cloud-error").waitFor();
+    assert.equal(await history.locator(".cloud-error").innerText(), incompatible);
+    assert.equal(await history.getByRole("region", { name: "Sign-in entries" }).count(), 0);
+    assert.equal(await page.locator(".render-error").count(), 0);
+
+    await page.getByRole("button", { name: "Back to editor" }).click();
+    await pageMain.waitFor({ state: "detached" });
+    assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+    assert.deepEqual(problems, []);
+    await context.close();
+  } finally {
+    service.users.delete(far.id);
+    service.history.splice(service.history.indexOf(entry), 1);
+  }
+});
+
+/** The next upload that carries an unhandled error of the page, as the events it sends. */
+const unhandledErrorUpload = (page) =>
+  page
+    .waitForRequest((request) => request.method() === "POST" && request.url().endsWith("/api/events") && (request.postData() ?? "").includes("UNHANDLED_ERROR"))
+    .then((request) => JSON.parse(request.postData()).events);
+
+/** Makes a function of the page's platform throw as an invalid date does, until `restore`. */
+const breakPlatform = (page, which) =>
+  page.evaluate((name) => {
+    const fail = () => {
+      throw new RangeError("Invalid time value");
+    };
+    window.restorePlatform = {
+      toLocaleString: () => {
+        const original = Date.prototype.toLocaleString;
+        Date.prototype.toLocaleString = fail;
+        return () => (Date.prototype.toLocaleString = original);
+      },
+      dateFormat: () => {
+        const original = Object.getOwnPropertyDescriptor(Intl.DateTimeFormat.prototype, "format");
+        Object.defineProperty(Intl.DateTimeFormat.prototype, "format", { configurable: true, get: () => fail });
+        return () => Object.defineProperty(Intl.DateTimeFormat.prototype, "format", original);
+      },
+      scrollIntoView: () => {
+        const original = Element.prototype.scrollIntoView;
+        Element.prototype.scrollIntoView = fail;
+        return () => (Element.prototype.scrollIntoView = original);
+      },
+    }[name]();
+  }, which);
+const restorePlatform = (page) => page.evaluate(() => window.restorePlatform());
+
+test("a dialog, the account page or the editor failing while it renders shows a short error that closes; the document, its draft and the editor stay", async () => {
+  const owner = account("otto");
+  const id = crypto.randomUUID();
+  const document = { format: "vellicor", version: 1, name: "Mill", nodes: [], edges: [], templates: [], libraryGroups: [], customColors: [], canvases: [] };
+  service.projects.set(id, { id, ownerId: owner.id, name: "Mill", revision: 1, updatedAt: 1_760_000_000, document });
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "otto", "otto-pass-5521");
+  const cloudDialog = page.locator("dialog.cloud-dialog");
+  const openCloudProjects = async () => {
+    await page.getByRole("button", { name: "otto", exact: true }).click();
+    await page.getByRole("menuitem", { name: "Cloud project" }).click();
+  };
+  await openCloudProjects();
+  await cloudDialog.getByRole("button", { name: "Open cloud project Mill" }).click();
+  await cloudDialog.waitFor({ state: "detached" });
+  const name = page.getByLabel("Project name");
+  await name.fill("Mill edited");
+  assert.equal(await stateLabel(page), "Unsaved");
+  // A cloud project keeps no draft while it is open.
+  assert.notEqual(JSON.parse((await storedDraft(page)).contents).name, "Mill edited");
+
+  // The cloud dialog's list shows each project's time.
+  const failure = page.locator(".render-error");
+  let upload = unhandledErrorUpload(page);
+  await breakPlatform(page, "toLocaleString");
+  await openCloudProjects();
+  await failure.waitFor();
+  assert.equal(await failure.locator("p").innerText(), "This view could not be shown. Your project is unaffected.");
+  assert.equal(await cloudDialog.count(), 0);
+  assert.equal(await page.evaluate(() => document.activeElement?.textContent), "Close");
+  const events = await upload;
+  assert.deepEqual(events.filter((event) => event.name === "error").map((event) => event.attributes), [{ module: "app", code: "UNHANDLED_ERROR", count: 1 }]);
+  const draft = await storedDraft(page);
+  assert.deepEqual([JSON.parse(draft.contents).name, draft.dirty], ["Mill edited", true]);
+  await screenshot(page, "render-error-dialog-en");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "Close" }).click();
+  await failure.waitFor({ state: "detached" });
+  await name.fill("Mill edited again");
+  await undoButton(page).click();
+  assert.equal(await name.inputValue(), "Mill edited");
+  await openCloudProjects();
+  await cloudDialog.getByRole("button", { name: "Open cloud project Mill" }).waitFor();
+  await cloudDialog.getByRole("button", { name: "Close cloud panel" }).click();
+  await cloudDialog.waitFor({ state: "detached" });
+
+  // The account page's sign-in history shows each sign-in's time.
+  await breakPlatform(page, "dateFormat");
+  await page.getByRole("button", { name: "otto", exact: true }).click();
+  await page.getByRole("menuitem", { name: "Manage" }).click();
+  await failure.waitFor();
+  assert.equal(await managementPage(page).count(), 0);
+  assert.equal((await editorState(page)).inert, true, "the editor waits under the error as under the page");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "Close" }).click();
+  await failure.waitFor({ state: "detached" });
+  assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+  await page.getByRole("button", { name: "otto", exact: true }).waitFor();
+  await name.fill("Mill edited twice");
+  assert.equal(await stateLabel(page), "Unsaved");
+
+  // The tab strip scrolls a new canvas's tab into view.
+  await breakPlatform(page, "scrollIntoView");
+  await page.getByRole("button", { name: "New canvas" }).click();
+  await failure.waitFor();
+  assert.equal(await page.locator(".editor").count(), 0);
+  assert.equal(JSON.parse((await storedDraft(page)).contents).canvases.length, 1, "the draft holds the new canvas");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "Close" }).click();
+  await page.locator(".editor").waitFor();
+  assert.deepEqual(await tabTitles(page), ["Main canvas", "Canvas 2"]);
+  assert.equal(await name.inputValue(), "Mill edited twice");
+  await undoButton(page).click();
+  assert.deepEqual(await tabTitles(page), ["Main canvas"]);
+
+  // The same in Chinese.
+  await page.getByLabel("Language").selectOption("zh-CN");
+  await breakPlatform(page, "scrollIntoView");
+  await page.getByRole("button", { name: "新建画布" }).click();
+  await failure.waitFor();
+  assert.equal(await failure.locator("p").innerText(), "此视图无法显示，项目未受影响。");
+  await screenshot(page, "render-error-editor-zh");
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: "关闭" }).click();
+  await page.locator(".editor").waitFor();
+
+  // Chromium logs each failure that a view stood in for.
+  assert.deepEqual(problems.filter((text) => !/Invalid time value/.test(text)), []);
+  await context.close();
+});
+
+/** What makes an error look like one: its text, ground and frame colours. */
+const look = (locator) =>
+  locator.evaluate((element) => {
+    const style = getComputedStyle(element);
+    return { color: style.color, background: style.backgroundColor, border: style.borderTopColor };
+  });
+
+for (const [language, text] of [
+  ["en", { manage: "Manage", password: "Change password", allowlist: "IP allowlist", importUsers: "Import users", mismatch: "The new passwords do not match." }],
+  ["zh-CN", { manage: "管理", password: "更改密码", allowlist: "IP 白名单", importUsers: "批量添加用户", mismatch: "两次输入的新密码不一致。" }],
+]) {
+  test(`errors look alike: the account page's own and dialog errors take the red of the sign-in error (${language})`, async () => {
+    const { page, context, problems } = await openApp(browser, site.url, { storage: { "vellicor.language": language } });
+    // The sign-in error, in the cloud dialog.
+    await page.locator(".cloud-account-button").click();
+    const cloud = page.locator("dialog.cloud-dialog");
+    await cloud.locator("input[name=username]").fill("root");
+    await cloud.locator("input[name=password]").fill("not-the-password");
+    await cloud.locator("button[type=submit]").click();
+    const signInError = await look(cloud.getByRole("alert"));
+    assert.notEqual(signInError.background, "rgba(0, 0, 0, 0)", "the sign-in error stands on a ground of its own");
+    await cloud.locator("input[name=password]").fill("root-pass-9931");
+    await cloud.locator("button[type=submit]").click();
+    await cloud.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "root", exact: true }).click();
+    await page.getByRole("menuitem", { name: text.manage }).click();
+    const main = page.getByRole("main", { name: text.manage });
+    await main.waitFor();
+
+    // The own password change: the new passwords differ.
+    await main.getByRole("button", { name: text.password, exact: true }).click();
+    let dialog = page.getByRole("dialog", { name: text.password });
+    await dialog.locator("input[name=currentPassword]").fill("root-pass-9931");
+    await dialog.locator("input[name=newPassword]").fill("root-pass-0001");
+    await dialog.locator("input[name=confirmation]").fill("root-pass-0002");
+    await dialog.locator("button[type=submit]").click();
+    const mismatch = dialog.getByRole("alert");
+    assert.equal(await mismatch.textContent(), text.mismatch);
+    assert.deepEqual(await look(mismatch), signInError, "the password dialog's error");
+    await screenshot(page, `account-app-dialog-error-${language}`);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    // The own allowlist: the service refuses an address.
+    await main.getByRole("button", { name: text.allowlist, exact: true }).click();
+    dialog = page.getByRole("dialog", { name: text.allowlist });
+    await dialog.locator("textarea:enabled").fill("not-an-address");
+    await dialog.locator("button[type=submit]").click();
+    assert.deepEqual(await look(dialog.getByRole("alert")), signInError, "the allowlist's refusal");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    // The import: its batch fails.
+    service.fault("POST admin/users/batch", { status: 500, body: { code: "INTERNAL", message: "down" }, once: true });
+    await main.getByRole("button", { name: text.importUsers, exact: true }).click();
+    dialog = page.getByRole("dialog", { name: text.importUsers });
+    await dialog.locator("textarea").fill("hana\thana-pass-1234");
+    await dialog.locator("button[type=submit]").click();
+    assert.deepEqual(await look(dialog.getByRole("alert")), signInError, "the failed import's notice");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    // The page's own notice: the directory cannot be read.
+    service.fault("GET admin/users/directory", { status: 500, body: { code: "INTERNAL", message: "down" }, once: true });
+    await main.locator(".admin-toolbar-actions button").first().click();
+    assert.deepEqual(await look(main.getByRole("alert")), signInError, "the page's error");
+    assert.equal(account("hana"), undefined);
+    // Only the refusals asked for reach the console.
+    assert.deepEqual(problems.filter((problem) => !/responded with a status of (401|422|500)\b/.test(problem)), []);
+    await context.close();
+  });
+}
+
+test("an error notice shows above the first-sign-in password advice", async () => {
+  service.addUser({ username: "ruth", password: "ruth-initial-1", firstLogin: true });
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "ruth", "ruth-initial-1");
+  const advice = page.locator(".toast-password-advice");
+  await advice.waitFor();
+
+  // Saving a node as a preset twice: the second time its name is taken.
+  await page.locator(".react-flow__node-task .task-heading").first().click();
+  const save = page.locator(".inspector").getByRole("button", { name: "Save as preset" });
+  await save.click();
+  await save.click();
+  const error = page.getByRole("alert").filter({ hasText: "A node with this name already exists in the library." });
+  await error.waitFor();
+  assert.equal(await advice.isVisible(), true, "the advice stays");
+  const [errorBox, adviceBox] = [await error.boundingBox(), await advice.boundingBox()];
+  assert.ok(errorBox.y + errorBox.height <= adviceBox.y, "the error stands above the advice, not over it");
+  await screenshot(page, "account-app-advice-error-en");
   assert.deepEqual(problems, []);
   await context.close();
 });

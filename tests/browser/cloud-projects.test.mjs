@@ -126,6 +126,26 @@ test("sign in, save as, reopen and delete a cloud project; the password never st
   await context.close();
 });
 
+test("Save as a cloud project under a new name after an undo leaves the document saved", async () => {
+  const { page, context, problems } = await openApp(browser, site.url);
+  const dialog = await signIn(page);
+  await dialog.waitFor({ state: "detached" });
+  const name = page.getByLabel("Project name");
+  await name.fill("First");
+  await name.fill("Second");
+  await page.getByRole("button", { name: "Undo", exact: true }).click();
+  assert.equal(await name.inputValue(), "First");
+
+  await saveAsCloud(page, "After undo");
+  assert.equal(await name.inputValue(), "After undo");
+  assert.equal(await stateLabel(page), "Saved to cloud");
+  await page.getByRole("button", { name: "Undo", exact: true }).click();
+  assert.equal(await name.inputValue(), "First", "the rename is an undo step of its own");
+  assert.equal(await stateLabel(page), "Unsaved");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("a stale save shows the service's text and keeps the document; signing out leaves no secret in the browser", async () => {
   const { page, context } = await openApp(browser, site.url);
   const dialog = await signIn(page);

@@ -184,6 +184,23 @@ test("context menus: presets save only what is unsaved, folders and the backgrou
   }
 });
 
+test("an entry's context menu takes its hover titles away while it is open, and gives them back", async () => {
+  const { page, context, problems } = await panelPage();
+  const item = page.locator('.template-item[data-template-id="mean"]');
+  const titles = () => item.evaluate((button) => [button, ...button.querySelectorAll("*")].map((element) => element.getAttribute("title")).filter((title) => title !== null));
+  const before = await titles();
+  assert.deepEqual(before, ["Double-click to add to the canvas", await item.locator("strong").textContent()]);
+  // Opened over the entry's title, as a person right-clicks it.
+  await item.locator("strong").click({ button: "right" });
+  await page.getByRole("menu").waitFor();
+  assert.deepEqual(await titles(), []);
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  assert.deepEqual(await titles(), before);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("the create form: a folder path, a preset that fails keeps its name and message, and Escape waits while it is being created", async () => {
   for (const language of ["en", "zh-CN"]) {
     const { page, context, problems } = await panelPage(`lang=${language}`);
@@ -261,4 +278,20 @@ test("the panel in Chinese: folders, marks, search and the files that could not 
   await screenshot(page, "library-panel-zh-CN-search");
   assert.deepEqual(problems, []);
   await context.close();
+});
+
+test("a preset that the library holds in two files is named with both files, in English and Chinese", async () => {
+  for (const [language, summary, message] of [
+    ["en", "2 node files could not be read", "tally.json Two node files have the same ID; remove one of them: Sources/tally.json, tally.json"],
+    ["zh-CN", "2 个节点文件无法读取", "tally.json 两个节点文件的 ID 相同，请删除其中一个：Sources/tally.json, tally.json"],
+  ]) {
+    const { page, context, problems } = await panelPage(`lang=${language}&duplicate`);
+    const issues = page.locator(".library-file-issues");
+    assert.equal(await issues.locator("summary").textContent(), summary);
+    await issues.locator("summary").click();
+    assert.deepEqual(await issues.locator("li").allTextContents(), ["broken.json " + (language === "en" ? "Could not read node file" : "节点文件无法读取"), message]);
+    await screenshot(page, `library-panel-${language}-duplicate-id`);
+    assert.deepEqual(problems, []);
+    await context.close();
+  }
 });

@@ -3,9 +3,11 @@
 // with Escape and backdrop, the storage choice and the preset conflicts;
 // and the status bar in both languages.
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 
-import { screenshot, browserSuite } from "./lib.mjs";
+import { ROOT, screenshot, browserSuite } from "./lib.mjs";
 import { CJK, TEST_PAGES, clearLog, openShellPage, pageTexts, shellLog } from "./shell-lib.mjs";
 
 const suite = browserSuite(TEST_PAGES, { needs: "shell.html" });
@@ -50,6 +52,14 @@ const englishRows = [
   ["Esc", "Cancel connecting or cutting, close a panel, or leave full screen"],
 ];
 
+// The help names the editor's automation option and the guide, each set
+// apart; the guide it names is there, beside the README.
+async function automationNames(page) {
+  const guide = await page.textContent(".shortcuts-note code");
+  assert.ok(existsSync(join(ROOT, guide)), `${guide} is in the repository`);
+  return { option: await page.textContent(".shortcuts-note kbd"), guide };
+}
+
 const helpRows = (page) =>
   page.$$eval(".shortcut-list .shortcut-row", (rows) => rows.map((row) => [row.querySelector("dt kbd").textContent, row.querySelector("dd").textContent]));
 
@@ -62,10 +72,10 @@ test("the help dialog lists the 24 shortcuts in order, in English and in Chinese
   assert.deepEqual(await helpRows(page), englishRows);
   assert.equal(
     await page.textContent(".shortcuts-note"),
-    "Run vellicor-cli --help for automation commands. See AI-CLI.md for AI usage.",
+    "Start the editor as vellicor --automation FOLDER to let another program drive it through request files in that folder. " +
+      "See AI-CLI.md for the requests, the replies and every operation.",
   );
-  assert.equal(await page.textContent(".shortcuts-note kbd"), "vellicor-cli --help");
-  assert.equal(await page.textContent(".shortcuts-note code"), "AI-CLI.md");
+  assert.deepEqual(await automationNames(page), { option: "vellicor --automation FOLDER", guide: "AI-CLI.md" });
   const chinese = (await pageTexts(page)).filter((text) => CJK.test(text));
   assert.deepEqual(chinese, [], "no Chinese text in the English help");
   await screenshot(page, "shell-help-en");
@@ -100,7 +110,11 @@ test("the help dialog in Chinese", async () => {
   assert.deepEqual(rows[0], ["左键拖动画布空白处", "框选节点，或框选穿过选框的多条连线"]);
   assert.deepEqual(rows[9], ["Ctrl + G", "创建分组，可将所选节点或分组归入其中"]);
   assert.deepEqual(rows[23], ["Esc", "取消连线或剪切，关闭面板或退出全屏"]);
-  assert.equal(await page.textContent(".shortcuts-note"), "自动化命令可通过 vellicor-cli --help 查看。AI 操作说明见 AI-CLI.md。");
+  assert.equal(
+    await page.textContent(".shortcuts-note"),
+    "用 vellicor --automation FOLDER 启动编辑器后，其他程序即可通过该文件夹中的请求文件驱动编辑器。请求、回复和全部操作的说明见 AI-CLI.md。",
+  );
+  assert.deepEqual(await automationNames(page), { option: "vellicor --automation FOLDER", guide: "AI-CLI.md" });
   await screenshot(page, "shell-help-zh");
   assert.deepEqual(problems, []);
   await context.close();

@@ -2,7 +2,7 @@
 // and being killed, the window's size, and automation staying off when the
 // option is not given properly.
 import assert from "node:assert/strict";
-import { chmodSync, existsSync, mkdirSync, readdirSync, readFileSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, chownSync, existsSync, mkdirSync, readdirSync, readFileSync, realpathSync, symlinkSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 
@@ -131,16 +131,30 @@ test("a relative folder and a folder behind a link are taken as their canonical 
   assert.equal(existsSync(join(automation, "ready.json")), false);
 });
 
-test("a folder that others may write to is no automation folder", async () => {
+test("a folder that others may write to is no automation folder, and the editor says why", async () => {
   const { dir, home } = sandbox();
-  const shared = join(dir, "shared");
-  mkdirSync(shared, { mode: 0o777 });
-  chmodSync(shared, 0o777);
-  const editor = Editor.start({ args: ["--automation", shared], home });
-  await editor.window();
-  await sleep(1500);
-  assert.deepEqual(readdirSync(shared), []);
-  await editor.close();
+  const folders = [
+    ["shared", 0o777],
+    ["group", 0o770],
+  ];
+  // Only root can give a folder to another user.
+  if (process.getuid?.() === 0) folders.push(["foreign", 0o700, 65534]);
+  for (const [name, mode, owner] of folders) {
+    const folder = join(dir, name);
+    mkdirSync(folder, { mode });
+    chmodSync(folder, mode);
+    if (owner !== undefined) chownSync(folder, owner, owner);
+    // Named as the editor checks it: through a link, the folder it leads to.
+    symlinkSync(folder, join(dir, `link-${name}`));
+    const editor = Editor.start({ args: ["--automation", join(dir, `link-${name}`)], home });
+    await editor.window();
+    const message = `automation folder ${realpathSync(folder)} must be owned by the current user and not writable by others; automation is off\n`;
+    await waitFor(() => editor.errors.includes(message), { what: `the reason on standard error for ${name}` });
+    await sleep(1500);
+    assert.deepEqual(readdirSync(folder), [], name);
+    await editor.close();
+    assert.equal(editor.errors.split(message).length, 2, `said once: ${editor.errors}`);
+  }
 });
 
 test("two editors on one folder both run; the first to exit removes the marker", async () => {

@@ -22,6 +22,9 @@ const TYPES = [
   "application/x-executable",
   "application/x-desktop",
   "application/x-java-archive",
+  "application/x-ms-dos-executable",
+  "application/x-java-jnlp-file",
+  "application/json",
 ];
 
 /** save_canvas_png's body: the header line, then the PNG's bytes. */
@@ -60,7 +63,7 @@ describe("media", () => {
     if (editor) await editor.close();
   });
 
-  test("links open through the default program; programs, scripts and shortcuts never", async () => {
+  test("links open through the default program; programs, scripts, shortcuts and files for the mail program never", async () => {
     const dir = realpathSync(box.dir);
     mkdirSync(join(dir, "build.exe"));
     mkdirSync(join(dir, "docs"));
@@ -72,33 +75,44 @@ describe("media", () => {
     symlinkSync(join(dir, "run.sh"), join(dir, "doc.pdf"));
     writeFileSync(join(dir, "tool"), Buffer.from([0x7f, 0x45, 0x4c, 0x46, 2, 1, 1, 0]));
     chmodSync(join(dir, "tool"), 0o755);
+    // Programs by the content type the desktop finds, whatever the name or mode says.
+    writeFileSync(join(dir, "setup"), Buffer.from([0x4d, 0x5a, 0x90, 0, 3, 0, 0, 0]));
+    writeFileSync(join(dir, "a.kdelnk"), "[Desktop Entry]\nType=Application\nExec=/bin/true\n");
+    writeFileSync(join(dir, "a.jnlp"), '<?xml version="1.0"?>\n<jnlp spec="1.0+"></jnlp>\n');
+    writeFileSync(join(dir, "true"), readFileSync("/bin/true"), { mode: 0o644 });
+    writeFileSync(join(dir, "data.json"), '{"a": 1}\n');
 
     const link = (target, projectPath) => ({ command: "open_comment_link", args: { target, projectPath } });
-    const refused = ["run.sh", "a.desktop", "x.jar", "doc.pdf", "tool"].map((name) => link(join(dir, name)));
+    const programs = ["run.sh", "a.desktop", "x.jar", "doc.pdf", "tool", "setup", "a.kdelnk", "a.jnlp", "true"];
     const results = await steps(box.automation, [
-      ...refused,
+      ...programs.map((name) => link(join(dir, name))),
       link("https://u@example.com"),
       link("mailto:a@b.c?Attachment=%2Fetc%2Fpasswd"),
+      link("mailto:a@b.c?body=x#&attach=/etc/passwd"),
       link("docs/a.txt", null),
       link(join(dir, "missing.pdf")),
       link("HTTPS://Example.COM"),
       link(join(dir, "notes.txt")),
       link(join(dir, "build.exe")),
       link("docs/a.txt", join(dir, "p.vellicor")),
+      link(join(dir, "data.json")),
       { command: "open_comment_link", args: { projectPath: "/x" } },
     ]);
     const runs = { ok: false, error: "链接不能直接运行程序、脚本或快捷方式。" };
-    assert.deepEqual(results.slice(0, 5), [runs, runs, runs, runs, runs]);
-    assert.deepEqual(results.slice(5, 9), [
+    const answers = Object.fromEntries(programs.map((name, i) => [name, results[i]]));
+    assert.deepEqual(answers, Object.fromEntries(programs.map((name) => [name, runs])));
+    const rest = results.slice(programs.length);
+    assert.deepEqual(rest.slice(0, 5), [
+      { ok: false, error: "这个链接类型无法打开。" },
       { ok: false, error: "这个链接类型无法打开。" },
       { ok: false, error: "这个链接类型无法打开。" },
       { ok: false, error: "相对路径需要已打开或已保存的本地项目。" },
       { ok: false, error: "无法定位链接文件：No such file or directory (os error 2)" },
     ]);
-    assert.deepEqual(results.slice(9, 13), Array(4).fill({ ok: true, value: null }));
-    assert.match(results[13].error, /^invalid args `target` for command `open_comment_link`: /);
+    assert.deepEqual(rest.slice(5, 10), Array(5).fill({ ok: true, value: null }));
+    assert.match(rest[10].error, /^invalid args `target` for command `open_comment_link`: /);
 
-    const expected = ["https://example.com/", join(dir, "notes.txt"), join(dir, "build.exe"), join(dir, "docs/a.txt")].sort();
+    const expected = ["https://example.com/", ...["notes.txt", "build.exe", "docs/a.txt", "data.json"].map((name) => join(dir, name))].sort();
     const logged = () => (existsSync(log) ? readFileSync(log, "utf8").split("\n").filter(Boolean).sort() : []);
     await waitFor(() => logged().length >= expected.length, { what: "the recorded launches" });
     assert.deepEqual(logged(), expected);

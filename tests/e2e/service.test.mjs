@@ -1,8 +1,12 @@
 // The host's service request command in the real executable: what the page
-// gets back for requests that must never reach the network.
+// gets back for requests that must never reach the network, and what a real
+// exchange with the fake account service leaves behind.
 import assert from "node:assert/strict";
+import { existsSync } from "node:fs";
+import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 
+import { CLOUD_BUILD, startCloudService } from "./cloud-desktop.mjs";
 import { Editor, sandbox, steps, waitForReady } from "./lib.mjs";
 
 describe("service requests", () => {
@@ -42,5 +46,38 @@ describe("service requests", () => {
     ]);
     assert.match(missing.error, /^invalid args `path` for command `service_request`: /);
     assert.match(mistyped.error, /^invalid args `body` for command `service_request`: invalid type: integer `5`, expected a string$/);
+  });
+});
+
+describe("service exchanges", { skip: existsSync(join(CLOUD_BUILD, "vellicor_harness")) ? false : "the service test build is missing (scripts/build-cloud-test.sh)" }, () => {
+  let box;
+  let editor;
+  let service;
+
+  after(async () => {
+    if (editor) await editor.close();
+    await service?.close();
+  });
+
+  test("a TLS key log named by SSLKEYLOGFILE is never written", async () => {
+    service = await startCloudService();
+    service.addUser({ username: "ada", password: "secret-1" });
+    box = sandbox("service-keylog");
+    const keyLog = join(box.dir, "keys.log");
+    editor = Editor.start({
+      binary: "vellicor_harness",
+      dir: CLOUD_BUILD,
+      args: ["--automation", box.automation],
+      home: box.home,
+      env: { SSLKEYLOGFILE: keyLog },
+    });
+    await waitForReady(box.automation);
+    const [signIn] = await steps(box.automation, [
+      { command: "service_request", args: { service: "login", path: "/api/login", method: "POST", body: JSON.stringify({ username: "ada", password: "secret-1" }) } },
+    ]);
+    assert.equal(signIn.ok, true, JSON.stringify(signIn));
+    assert.equal(signIn.value.status, 200);
+    assert.equal(service.requests.filter((request) => request.path === "/api/login").length, 1);
+    assert.equal(existsSync(keyLog), false, "the key log was written");
   });
 });

@@ -57,3 +57,18 @@ describe("the end check and telemetry", () => {
     expect(features).toEqual(["automation", "automation", "automation"]);
   });
 });
+
+describe("parameter keys", () => {
+  // A request's plan as the page receives it: parsed from JSON text, where
+  // "__proto__" is a key like any other.
+  const plan = (key: string) => JSON.parse(`{"actions":[{"op":"project.status","${key}":1}]}`);
+
+  it.each(["constructor", "__proto__", "prototype", "toString", "hasOwnProperty", "extra"])("an unknown key %s is refused whatever its name", (key) => {
+    const outcome = runAutomationBatch(state, plan(key));
+    expect(outcome.state).toBe(state);
+    expect(outcome.reply).toMatchObject({ ok: false, version: 1, index: 0, op: "project.status", code: "INVALID_PARAMETERS", message: "参数格式无效。" });
+    const { issues } = outcome.reply as { issues: { path: string; message: string }[] };
+    expect(issues).toHaveLength(1);
+    expect(issues[0].message).toContain(key);
+  });
+});

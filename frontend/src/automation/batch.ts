@@ -40,6 +40,11 @@ export function runAutomationBatch(state: AutomationState, plan: unknown, viewSi
     if (!checked.success) {
       return failed(state, { ok: false, version: automationVersion, code: "INVALID_BATCH", message: invalidFormatMessage, issues: describeIssues(checked.error) });
     }
+    // The parameters are taken from the actions as sent, own keys only and
+    // copied as data: the schema's copy of an action, like any copy made by
+    // assignment, leaves out a key named "__proto__" (assigning it sets the
+    // copy's prototype instead), which would then escape the parameter check.
+    const sent = (plan as { actions: object[] }).actions;
     const results: AutomationResult[] = [];
     for (const [position, action] of checked.data.actions.entries()) {
       index = position;
@@ -47,7 +52,7 @@ export function runAutomationBatch(state: AutomationState, plan: unknown, viewSi
       if (!Object.hasOwn(automationOperations, action.op)) throw new AutomationError("UNKNOWN_OPERATION", unknownOperationPrefix + action.op);
       if (context.state.hasProject === false && !projectlessOperations.has(action.op)) throw new AutomationError("NO_PROJECT", noProjectMessage);
       if (action.op.startsWith("library.")) telemetry.feature(action.op === "library.create" ? "library.create" : "library.edit");
-      const { op: _op, ...parameters } = action;
+      const parameters = Object.fromEntries(Object.entries(sent[position]).filter(([key]) => key !== "op"));
       const value = automationOperations[action.op].execute(context, parameters);
       results.push({ op: action.op, value });
     }

@@ -1,5 +1,7 @@
-import { describe, expect, it } from "vitest";
-import { filePlanSchema, notReadyHandler } from "./protocol";
+import { afterEach, describe, expect, it } from "vitest";
+import { setLanguage, translateMessage } from "../shell/i18n/language";
+import { noInEqualsOutMessage } from "./operations2/messages";
+import { appBusyMessage, canvasNotReadyMessage, filePlanSchema, notReadyHandler } from "./protocol";
 
 describe("file plans", () => {
   it.each([
@@ -23,4 +25,19 @@ describe("file plans", () => {
 
 it("the first handler answers that the canvas is not ready", async () => {
   expect(await notReadyHandler({})).toEqual({ ok: false, version: 1, code: "APP_BUSY", message: "画布尚未就绪。" });
+});
+
+describe("messages sent to the driving program", () => {
+  afterEach(() => setLanguage("zh-CN"));
+
+  it.each([
+    [canvasNotReadyMessage, "The canvas is not ready yet."],
+    [appBusyMessage, "Finish the current file operation or drag and close the cloud panel."],
+    [noInEqualsOutMessage, "This node does not support in=out."],
+  ])("%s has its English text", (message, english) => {
+    setLanguage("en");
+    expect(translateMessage(message)).toBe(english);
+    setLanguage("zh-CN");
+    expect(translateMessage(message)).toBe(message);
+  });
 });

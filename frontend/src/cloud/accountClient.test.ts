@@ -125,6 +125,27 @@ describe("replies", () => {
     expect(page.entries).toEqual([{ id: 1, username: "a", ip: "::1", occurredAt: 5, result: "expired" }]);
   });
 
+  const directory = (fields: Record<string, unknown>) => ({ users: [{ ...user, ...fields }], serverTime: 1_700_000_000, timeZone: "UTC" });
+  const history = (occurredAt: number) => ({ entries: [{ id: 1, username: "a", ip: "::1", occurredAt, result: "success" }], nextBefore: null });
+  it.each([
+    ["a user's creation", () => fetchUserDirectory(session), (at: number) => directory({ createdAt: at }), -8_640_000_000_000, 8_640_000_000_000],
+    ["a user's sign-in lock", () => fetchUserDirectory(session), (at: number) => directory({ loginLockedUntil: at }), -8_640_000_000_000, 8_640_000_000_000],
+    ["the directory's clock", () => fetchUserDirectory(session), (at: number) => ({ ...directory({}), serverTime: at }), -8_640_000_000_000, 8_640_000_000_000],
+    ["the session's own account", () => fetchSession(session), (at: number) => ({ ...user, createdAt: at }), -8_640_000_000_000, 8_640_000_000_000],
+    ["a sign-in", () => fetchLoginHistory(session, {}), history, -8_640_000_000_000, 8_640_000_000_000],
+    ["a cloud project's change", () => listCloudProjects(session), (at: number) => [{ ...summary, updatedAt: at }], -8_640_000_000_000, 8_640_000_000_000],
+  ])("takes the time of %s only within what a date holds", async (_name, call, body, earliest, latest) => {
+    for (const at of [earliest, latest]) {
+      answer(reply(200, body(at)));
+      await expect(call()).resolves.toBeDefined();
+    }
+    for (const at of [earliest - 1, latest + 1, Number.MAX_SAFE_INTEGER, -Number.MAX_SAFE_INTEGER]) {
+      answer(reply(200, body(at)));
+      const error = await failure(call());
+      expect([error.code, error.status, error.message]).toEqual(["INVALID_RESPONSE", undefined, "服务器返回了不兼容的响应。"]);
+    }
+  });
+
   it.each([
     ["00000000-0000-0000-0000-000000000000", true],
     ["ffffffff-ffff-ffff-ffff-ffffffffffff", true],

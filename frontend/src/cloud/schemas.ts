@@ -9,7 +9,10 @@ export const loginHistoryPageSize = 200;
 /** 9999-12-31T23:59:59Z. */
 const latestExpiry = 253402300799;
 
-const epochSeconds = z.int();
+/** The furthest second from 1970 on either side that a Date holds (100,000,000 days), so that every time shown can be formatted. */
+export const dateEpochLimit = 8_640_000_000_000;
+
+const epochSeconds = z.int().min(-dateEpochLimit).max(dateEpochLimit);
 const nullableEpoch = epochSeconds.nullable().default(null);
 /** 8-4-4-4-12 hex in either case, version 1 to 8, variant 8, 9, a or b; or the nil and the max UUID. */
 export const uuidPattern =

@@ -17,7 +17,7 @@ describe("library catalog", () => {
     );
     expect(catalog.entries.slice(0, builtinEntries.length)).toEqual(builtinEntries);
     expect(catalog.entries.slice(builtinEntries.length).map((entry) => entry.path)).toEqual(["a.json", "a/one.json", "B.json"]);
-    expect(catalog.errors).toEqual([{ path: "b/two.json", id: "dup", message: "重复的节点 ID" }]);
+    expect(catalog.errors).toEqual([{ path: "b/two.json", id: "dup", message: "两个节点文件的 ID 相同，请删除其中一个：a/one.json, b/two.json" }]);
   });
 
   it("drops groupId from definitions and passes over stored copies of built-ins silently", () => {

@@ -3,7 +3,7 @@
 import { builtinEntries, type LibraryEntry, type Template } from "../document";
 import { parseNodeDefinition } from "../document";
 import { builtinFolders, isBuiltinId } from "../Nodes/builtinLibrary";
-import { duplicateNodeIdMessage, unreadableFileMessage } from "./messages";
+import { duplicateIdFilesMessage, unreadableFileMessage } from "./messages";
 import { byPath, compareText } from "./order";
 import { definitionIdentity, parentPath, parseNodeText, splitLibraryPath } from "./paths";
 import type { LibraryCatalog, LibraryIssue, LibraryScan, LibraryStore } from "./types";
@@ -13,7 +13,7 @@ const presetsFolder = "Presets";
 export function buildLibraryCatalog(scan: LibraryScan): LibraryCatalog {
   const entries: LibraryEntry[] = [...builtinEntries];
   const errors: LibraryIssue[] = scan.errors.map((path) => ({ path, message: unreadableFileMessage }));
-  const seen = new Set<string>();
+  const seen = new Map<string, string>();
   for (const file of [...scan.files].sort(byPath)) {
     let id: string | undefined;
     try {
@@ -24,8 +24,9 @@ export function buildLibraryCatalog(scan: LibraryScan): LibraryCatalog {
       // A stored copy of a built-in node is no node of the library.
       if (identity && isBuiltinId(identity.id)) continue;
       const { groupId: _group, ...definition }: Template = parseNodeDefinition(value);
-      if (seen.has(definition.id)) throw new Error(duplicateNodeIdMessage);
-      seen.add(definition.id);
+      const first = seen.get(definition.id);
+      if (first !== undefined) throw new Error(duplicateIdFilesMessage(first, file.path));
+      seen.set(definition.id, file.path);
       entries.push({ path: file.path, definition });
     } catch (error) {
       const message = error instanceof Error ? error.message : String(error);

@@ -12,7 +12,9 @@ export const groupNotEmptyMessage = "分组仍包含文件。";
 export const builtinNotRemovableMessage = "系统节点无法删除。";
 export const cloudCopyFailedMessage = "写入本机的云端节点库副本失败。";
 export const unreadableFileMessage = "节点文件无法读取";
-export const duplicateNodeIdMessage = "重复的节点 ID";
+/** Two library files that hold one node id, named so that the user can remove one of them. */
+export const duplicateIdFilesPrefix = "两个节点文件的 ID 相同，请删除其中一个：";
+export const duplicateIdFilesMessage = (first: string, second: string) => `${duplicateIdFilesPrefix}${first}, ${second}`;
 export const itemExistsPrefix = "节点库已存在同名项目 ";
 export const goneFromLibraryMessage = "节点已不在当前库中，请刷新后再试。";
 export const unreadableSavedMessage = "待保存节点的库文件无法读取。";

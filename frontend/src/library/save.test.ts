@@ -31,6 +31,7 @@ describe("planning a library save", () => {
     ["a preset that is gone", [preset("a", "Alpha")], ["zz"], {}, [], "节点已不在当前库中，请刷新后再试。"],
     ["a built-in", [preset("a", "Alpha")], ["math"], {}, [], "节点已不在当前库中，请刷新后再试。"],
     ["a preset whose library file cannot be read", [preset("a", "Alpha")], ["a"], { "a.json": JSON.stringify({ id: "a", title: "Alpha", kind: 3 }) }, [], "待保存节点的库文件无法读取。"],
+    ["a preset the library holds in two files", [preset("a", "Alpha 2")], ["a"], { "F/a.json": nodeText("a", "Alpha"), "a.json": nodeText("a", "Alpha") }, [], "两个节点文件的 ID 相同，请删除其中一个：a.json, F/a.json"],
     ["a title another library node holds", [preset("a", "Alpha")], ["a"], { "x.json": nodeText("x", "alpha ") }, [], "节点库中已有同名节点，请使用其他名称。"],
     ["a reserved title", [preset("a", "结果输出")], ["a"], {}, [], "节点库中已有同名节点，请使用其他名称。"],
     ["two presets whose titles differ in case and blanks", [preset("a", "Alpha"), preset("b", " ALPHA ")], ["a", "b"], {}, [], "节点库中已有同名节点，请使用其他名称。"],

@@ -3,7 +3,7 @@
 // holds otherwise, and the folders they need first.
 import { duplicateTitleMessage, isTitleTaken, serializeNodeFile, titleKey, type Project } from "../document";
 import { entriesById } from "./catalog";
-import { fileExistsPrefix, goneFromLibraryMessage, unreadableSavedMessage } from "./messages";
+import { duplicateIdFilesMessage, fileExistsPrefix, goneFromLibraryMessage, unreadableSavedMessage } from "./messages";
 import { isSameLibraryEntry, templateLibraryEntries } from "./places";
 import { ancestorPaths, baseName, joinPath, parentPath } from "./paths";
 import type { LibraryCatalog, LibraryEditRequest } from "./types";
@@ -14,7 +14,7 @@ export function planLibrarySave(project: Project, ids: readonly string[], catalo
   const library = entriesById(catalog);
   const knownFolders = new Set(catalog.folders);
   const taken = new Set([...catalog.entries.map((entry) => entry.path), ...catalog.errors.map((issue) => issue.path)]);
-  const unreadable = new Set(catalog.errors.flatMap((issue) => (issue.id === undefined ? [] : [issue.id])));
+  const unreadable = new Map(catalog.errors.flatMap((issue) => (issue.id === undefined ? [] : [[issue.id, issue.path] as const])));
   const titleOwners = new Map(catalog.entries.map((entry) => [titleKey(entry.definition.title), entry.definition.id]));
   const requests: LibraryEditRequest[] = [];
 
@@ -23,7 +23,11 @@ export function planLibrarySave(project: Project, ids: readonly string[], catalo
     if (place === undefined) throw new Error(goneFromLibraryMessage);
     const existing = library.get(id);
     if (isSameLibraryEntry(place, existing)) continue;
-    if (unreadable.has(id)) throw new Error(unreadableSavedMessage);
+    const unreadablePath = unreadable.get(id);
+    if (unreadablePath !== undefined) {
+      // A second file with this id beside the library's entry: saving either would be wrong.
+      throw new Error(existing ? duplicateIdFilesMessage(existing.path, unreadablePath) : unreadableSavedMessage);
+    }
     const key = titleKey(place.definition.title);
     const owner = titleOwners.get(key);
     if ((owner !== undefined && owner !== id) || isTitleTaken(place.definition.title)) throw new Error(duplicateTitleMessage);

@@ -1,14 +1,14 @@
 // The root component: owns the open document and every top-level command,
 // and lays out the editor around the canvas. Everything below it receives
 // data and callbacks and never changes the document itself.
-import { useMemo, useState, type MouseEvent as ReactMouseEvent } from "react";
+import { useMemo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import { locationKey } from "../document";
 import { AddNodeMenu, buildPanelCatalog, emptyCatalog, LibraryPanel, useNodeLibrary } from "../library";
-import { initialDocument, readWireArrowPreference } from "../document/files";
+import { desktopTargetPath, initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
 import { SearchPanel } from "../canvas/search";
-import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, OpeningNotice, PasswordAdvice, ProjectField, ToastNotice } from "./chrome";
+import { Brand, DrawerBackdrop, EmptyStage, LanguageSwitch, OpeningNotice, PasswordAdvice, ProjectField, RenderErrorBoundary, ToastNotice } from "./chrome";
 import { DiscardChangesDialog, PresetConflictDialog, StorageChoiceDialog } from "./dialogs";
 import { HelpDialog } from "./HelpDialog";
 import { TelemetrySettingsDialog } from "../telemetry/TelemetrySettingsDialog";
@@ -32,7 +32,7 @@ import { createStore, useStore } from "./app/store";
 import { useAppEffects } from "./app/useAppEffects";
 import { useAutomationPolling } from "./app/useAutomationPolling";
 import { isCompactLayout, useCompactLayout } from "./app/useCompactLayout";
-import { useDraftAutosave } from "./app/useDraftAutosave";
+import { useDraftAutosave, writeDraftNow } from "./app/useDraftAutosave";
 import { startPointerGesture, usePointerGestureReset } from "./app/usePointerGesture";
 import { useToastTimer } from "./app/useToastTimer";
 
@@ -136,7 +136,7 @@ export function App() {
 
   const imageContext = useMemo<ImageContextValue>(
     () => ({
-      projectPath: state.saveTarget?.kind === "desktop" ? state.saveTarget.path : undefined,
+      projectPath: desktopTargetPath(state.saveTarget),
       browserFiles: state.browserFiles,
       bindBrowserImage: commands.bindBrowserImage,
       reportError: commands.notifyError,
@@ -156,13 +156,32 @@ export function App() {
   else if (!inspectorColumn) workspaceClass += " workspace-no-inspector";
   if (state.fullScreen && inspectorDrawer) workspaceClass += " workspace-fullscreen-inspector";
 
+  const passwordAdvice = state.passwordAdvice && state.cloudDialog === null;
+  const toast = state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />;
+
   const menu = state.contextMenu;
   const onCanvasContextMenu = (event: ReactMouseEvent<HTMLElement>) => {
     const location = context.derive(context.store.get()).tabs.active;
     if (location) commands.openCanvasMenu(location, event, true);
   };
 
-  return (
+  // A view that fails while rendering leaves the document where it is, in this component's store, and written as the draft.
+  const keepDocument = () => writeDraftNow(context.store.get());
+  const keepDocumentWithoutCanvas = () => {
+    refs.canvas.current = null;
+    refs.reveal.current = null;
+    refs.drag.current = null;
+    refs.gesture.current = null;
+    keepDocument();
+  };
+  /** A dialog or page that shows a short error in its place when it fails; closing the error closes it. */
+  const guarded = (onClose: () => void, view: ReactNode) => (
+    <RenderErrorBoundary onClose={onClose} onFailure={keepDocument}>
+      {view}
+    </RenderErrorBoundary>
+  );
+
+  const page = (
     <ImageContext.Provider value={imageContext}>
       <div
         className={state.fullScreen ? "editor editor-focus" : "editor"}
@@ -338,53 +357,73 @@ export function App() {
           {active && (libraryDrawer || inspectorDrawer) && <DrawerBackdrop onClose={() => commands.setPanel(null)} />}
         </main>
         {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
-        {state.passwordAdvice && state.cloudDialog === null ? (
-          <PasswordAdvice onLater={commands.dismissPasswordAdvice} onChangePassword={() => commands.openAccountPage("password")} />
+        {passwordAdvice ? (
+          // The advice stands in for the notice, but an error is never hidden: it shows above the advice.
+          <div className="toast-stack">
+            {state.toast?.error && toast}
+            <PasswordAdvice onLater={commands.dismissPasswordAdvice} onChangePassword={() => commands.openAccountPage("password")} />
+          </div>
         ) : (
-          state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />
+          toast
         )}
-        {state.help && <HelpDialog onClose={commands.closeHelp} />}
-        {state.settings && <TelemetrySettingsDialog onClose={commands.closeSettings} />}
-        {state.pendingFileAction && (
-          <DiscardChangesDialog
-            signingOut={state.pendingFileAction.kind === "logout"}
-            onCancel={commands.cancelFileAction}
-            onContinue={() => {
-              const action = context.store.get().pendingFileAction;
-              if (action) void commands.runFileAction(action);
-            }}
-          />
-        )}
-        {(state.fileDialog === "open" || state.fileDialog === "save-as") && (
-          <StorageChoiceDialog
-            key={state.fileDialog}
-            view={state.fileDialog}
-            onLocal={() => commands.chooseLocalStorage(state.fileDialog as "open" | "save-as")}
-            onCloud={() => commands.chooseCloudStorage(state.fileDialog as "open" | "save-as")}
-            onClose={commands.closeFileDialog}
-          />
-        )}
-        {state.cloudDialog && (
-          <CloudProjectsDialog
-            view={state.cloudDialog}
-            session={state.session}
-            current={state.cloudProject}
-            projectName={project.name}
-            dirty={dirty}
-            opening={state.opening && !state.presetPrompt}
-            onLogin={commands.completeSignIn}
-            onSaveAs={commands.saveCloudProjectAs}
-            onOpen={commands.openCloudProject}
-            onDelete={commands.markCloudProjectDeleted}
-            onClose={commands.closeCloudDialog}
-          />
-        )}
-        {typeof state.fileDialog === "object" && state.fileDialog !== null && (
-          <PngExportDialog snapshot={state.fileDialog.snapshot} name={state.fileDialog.name} onClose={commands.closeFileDialog} />
-        )}
-        {state.presetPrompt && (
-          <PresetConflictDialog conflicts={state.presetPrompt.conflicts} onChoose={state.presetPrompt.choose} />
-        )}
+        {state.help && guarded(commands.closeHelp, <HelpDialog onClose={commands.closeHelp} />)}
+        {state.settings && guarded(commands.closeSettings, <TelemetrySettingsDialog onClose={commands.closeSettings} />)}
+        {state.pendingFileAction &&
+          guarded(
+            commands.cancelFileAction,
+            <DiscardChangesDialog
+              signingOut={state.pendingFileAction.kind === "logout"}
+              onCancel={commands.cancelFileAction}
+              onContinue={() => {
+                const action = context.store.get().pendingFileAction;
+                if (action) void commands.runFileAction(action);
+              }}
+            />,
+          )}
+        {(state.fileDialog === "open" || state.fileDialog === "save-as") &&
+          guarded(
+            commands.closeFileDialog,
+            <StorageChoiceDialog
+              key={state.fileDialog}
+              view={state.fileDialog}
+              onLocal={() => commands.chooseLocalStorage(state.fileDialog as "open" | "save-as")}
+              onCloud={() => commands.chooseCloudStorage(state.fileDialog as "open" | "save-as")}
+              onClose={commands.closeFileDialog}
+            />,
+          )}
+        {state.cloudDialog &&
+          guarded(
+            commands.closeCloudDialog,
+            <CloudProjectsDialog
+              view={state.cloudDialog}
+              session={state.session}
+              current={state.cloudProject}
+              projectName={project.name}
+              dirty={dirty}
+              opening={state.opening && !state.presetPrompt}
+              onLogin={commands.completeSignIn}
+              onSaveAs={commands.saveCloudProjectAs}
+              onOpen={commands.openCloudProject}
+              onDelete={commands.markCloudProjectDeleted}
+              onClose={commands.closeCloudDialog}
+            />,
+          )}
+        {typeof state.fileDialog === "object" &&
+          state.fileDialog !== null &&
+          guarded(
+            commands.closeFileDialog,
+            <PngExportDialog
+              snapshot={state.fileDialog.snapshot}
+              name={state.fileDialog.name}
+              projectPath={state.fileDialog.projectPath}
+              onClose={commands.closeFileDialog}
+            />,
+          )}
+        {state.presetPrompt &&
+          guarded(
+            () => state.presetPrompt?.choose(null),
+            <PresetConflictDialog conflicts={state.presetPrompt.conflicts} onChoose={state.presetPrompt.choose} />,
+          )}
         {menu?.source === "canvas" && (
           <AddNodeMenu
             anchor={menu.anchor}
@@ -402,16 +441,21 @@ export function App() {
           />
         )}
       </div>
-      {state.accountPage !== null && state.session && (
-        <ManagementPage
-          session={state.session}
-          startWithPassword={state.accountPage === "password"}
-          dirtyCloudProject={state.cloudProject !== null && dirty}
-          onBack={commands.closeAccountPage}
-          onSessionRenewed={commands.renewSession}
-          onAccountChange={commands.changeAccount}
-        />
-      )}
+      {state.accountPage !== null &&
+        state.session &&
+        guarded(
+          commands.closeAccountPage,
+          <ManagementPage
+            session={state.session}
+            startWithPassword={state.accountPage === "password"}
+            dirtyCloudProject={state.cloudProject !== null && dirty}
+            onBack={commands.closeAccountPage}
+            onSessionRenewed={commands.renewSession}
+            onAccountChange={commands.changeAccount}
+          />,
+        )}
     </ImageContext.Provider>
   );
+  // The root boundary sits below this component, whose store holds the document through any failure beneath.
+  return <RenderErrorBoundary onFailure={keepDocumentWithoutCanvas}>{page}</RenderErrorBoundary>;
 }

@@ -1,5 +1,5 @@
 // The help dialog: the table of keyboard shortcuts and canvas controls, and
-// where the automation commands are described.
+// how to let another program drive the editor.
 import { useRef } from "react";
 import { X } from "lucide-react";
 import { IconButton } from "../canvas/widgets";
@@ -12,18 +12,19 @@ export interface HelpDialogProps {
 }
 
 function AutomationNote() {
-  const command = <kbd>vellicor-cli --help</kbd>;
+  const option = <kbd>vellicor --automation FOLDER</kbd>;
   const guide = <code>AI-CLI.md</code>;
   if (getLanguage() === "en") {
     return (
       <p className="shortcuts-note">
-        Run {command} for automation commands. See {guide} for AI usage.
+        Start the editor as {option} to let another program drive it through request files in that folder. See {guide} for the
+        requests, the replies and every operation.
       </p>
     );
   }
   return (
     <p className="shortcuts-note">
-      自动化命令可通过 {command} 查看。AI 操作说明见 {guide}。
+      用 {option} 启动编辑器后，其他程序即可通过该文件夹中的请求文件驱动编辑器。请求、回复和全部操作的说明见 {guide}。
     </p>
   );
 }

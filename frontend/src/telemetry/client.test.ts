@@ -153,6 +153,17 @@ describe("recording", () => {
     expect(store.names()).toEqual([]);
   });
 
+  it("a switch off keeps the essential events recorded just before it and drops only the optional ones", async () => {
+    const { client, store } = setUp({ network: "down" });
+    client.error("app", "UNHANDLED_ERROR");
+    client.record("app.active");
+    client.record("usage.summary", { active_ms: 5, count: 1 });
+    await client.setEnabled(false);
+    await settle();
+    expect(store.names().sort()).toEqual(["app.active", "error"]);
+    expect(store.named("error")[0].attributes).toEqual({ module: "app", code: "UNHANDLED_ERROR", count: 1 });
+  });
+
   it("a failing store loses the event but not the chain", async () => {
     const { client, store } = setUp();
     store.failPut = true;

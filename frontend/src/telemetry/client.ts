@@ -195,7 +195,8 @@ export class TelemetryClient {
     const generation = this.generation;
     this.pending = this.pending
       .then(async () => {
-        if ((!essential && !this.enabled) || generation !== this.generation) return;
+        // A switch drops the optional events queued before it; the essential ones are kept whatever the switch.
+        if (!essential && (!this.enabled || generation !== this.generation)) return;
         await this.store.put(event);
         const kept = await this.trim();
         if (kept.length >= flushThreshold || (name === "error" && this.source !== "cli")) void this.flush();

@@ -40,12 +40,27 @@ private:
 // takes the next one as the folder, whatever it looks like; the folder is
 // canonicalised against the working folder and kept only when it is a
 // directory owned by this user that neither group nor others may write to.
-// Every problem means off, silently.
+// Every problem means off, silently, except a folder that fails only the
+// last check: that one is named on standard error with the reason.
 AutomationDirectory automation_directory_from_args(int argc, char** argv);
 
 // Writes {"pid":N,"version":1} to "ready.json" and answers true; answers false
 // when automation is off. Runs on the calling thread.
 Result<bool> automation_ready(const AutomationDirectory& directory);
+
+// The command automation_ready, answered on the calling thread: its body must
+// be an object of arguments like every command's (it takes none), then the
+// marker is written.
+CommandOutcome answer_automation_ready(const Invocation& invocation, const CommandServices& services);
+
+// The failure of an automation command when start-up registered no folder state.
+Failure automation_state_missing(const char* command);
+
+// Tells standard error, once in the life of the process, that the automation
+// folder is not owned by this user or is writable by others:
+// "automation folder <path> must be owned by the current user and not
+// writable by others; <consequence>".
+void report_folder_not_private(const std::string& folder, std::string_view consequence);
 
 // Command entries.
 Result<CommandPlan> prepare_automation_next(const Invocation& invocation, const CommandServices& services);
@@ -92,7 +107,8 @@ struct Claim {
 
 // Claims one listed request by renaming it to "<id>.processing.json", then
 // reads it through a descriptor that never follows a link and refuses
-// anything but a regular file, whatever was swapped in since the listing. A
+// anything but a regular file with no other name (hard link), whatever was
+// swapped in since the listing. A refused request is left claimed, unread. A
 // request that is not one JSON value (or not UTF-8), or is larger than
 // kMaxRequestBytes, has plan null; the large one is never read.
 Claim claim_request(const platform::File& folder, const WaitingRequest& waiting);

@@ -20,7 +20,10 @@ std::string processing_name(std::string_view id) { return std::string(id) + ".pr
 
 // The claimed request's text, or nothing when it is too large to read. Only
 // a regular file is read, so a pipe cannot stall the poll and a link swapped
-// in since the listing leads nowhere.
+// in since the listing leads nowhere. Nor is a file with another name
+// besides the claimed one: a hard link makes any file that its owner can
+// reach, wherever it lies, look like a request of this folder. Both are
+// judged on the open file itself, so nothing can be swapped in between.
 Result<std::optional<std::string>, platform::OsError> read_claimed(const platform::File& folder,
                                                                    const std::string& name) {
     auto file = platform::open_entry_for_reading(folder, name);
@@ -28,16 +31,17 @@ Result<std::optional<std::string>, platform::OsError> read_claimed(const platfor
     auto status = platform::status_of(*file);
     if (!status) return status.error();
     if (status->kind != platform::EntryKind::Regular) return platform::OsError::described("not a regular file");
+    if (status->links > 1) return platform::OsError::described("the file has other hard links");
     if (status->size > kMaxRequestBytes) return std::optional<std::string>();
     return platform::read_at_most(*file, kMaxRequestBytes);
 }
 
-Failure state_missing(const char* command) {
+}  // namespace
+
+Failure automation_state_missing(const char* command) {
     return fail(std::string("state not managed for field `directory` on command `") + command +
                 "`: it must be registered before the command is used");
 }
-
-}  // namespace
 
 bool is_request_id(std::string_view text) {
     if (text.size() != kRequestIdLength) return false;
@@ -66,7 +70,10 @@ Result<platform::File> open_automation_folder(const std::string& folder) {
     if (!opened) return fail(opened.error().text());
     auto status = platform::status_of(*opened);
     if (!status) return fail(status.error().text());
-    if (!is_private_folder(*status)) return fail("自动化文件夹必须属于当前用户，且其他用户不可写入。");
+    if (!is_private_folder(*status)) {
+        report_folder_not_private(folder, "automation is off while it is not");
+        return fail("自动化文件夹必须属于当前用户，且其他用户不可写入。");
+    }
     return std::move(opened).value();
 }
 
@@ -144,8 +151,10 @@ Status finish_request(const std::string& folder, const std::string& request_id, 
     return done();
 }
 
-Result<CommandPlan> prepare_automation_next(const Invocation&, const CommandServices& services) {
-    if (!services.automation) return state_missing("automation_next");
+Result<CommandPlan> prepare_automation_next(const Invocation& invocation, const CommandServices& services) {
+    auto args = CommandArgs::parse("automation_next", invocation.body);
+    if (!args) return args.failure();
+    if (!services.automation) return automation_state_missing("automation_next");
     if (!services.automation->enabled()) return CommandPlan::answer(CommandReply::null());
     return CommandPlan::blocking([folder = *services.automation->folder()]() -> CommandOutcome {
         auto request = claim_next_request(folder);
@@ -162,7 +171,7 @@ Result<CommandPlan> prepare_automation_finish(const Invocation& invocation, cons
     auto result = args->value("result");
     if (!result) return result.failure();
 
-    if (!services.automation) return state_missing("automation_finish");
+    if (!services.automation) return automation_state_missing("automation_finish");
     if (!services.automation->enabled()) return fail("自动化会话未启动。");
     if (!is_request_id(*request_id)) return fail("自动化请求标识无效。");
     return CommandPlan::blocking([folder = *services.automation->folder(), id = std::move(*request_id),

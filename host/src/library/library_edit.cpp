@@ -1,5 +1,8 @@
 #include "library/library_edit.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "library/library_home.hpp"
 #include "library/library_lock.hpp"
 #include "library/library_paths.hpp"
@@ -25,11 +28,22 @@ std::optional<std::string> protected_target(const LibraryEditRequest& request) {
     return request.path;
 }
 
-Result<std::string> read_utf8_file(const std::string& path) {
+Result<std::string> read_node_file(const std::string& path) {
     auto text = platform::read_regular_file(path);
-    if (!text) return fail(text.error().text());
+    if (!text) return fail(text.error().is_not_regular_file() ? kUnreadableNodeFile : text.error().text());
     if (!is_utf8(*text)) return fail("stream did not contain valid UTF-8");
     return std::move(text).value();
+}
+
+// The writers' texts for a node file: the library could not be written, and
+// which node file it was.
+TempFileTexts node_file_texts(const std::string& file) { return {kLibraryWriteFailed, kLibraryWriteFailed, file}; }
+
+// Flushes the folders of both names of a renamed file.
+void sync_folders_of(const std::string& one, const std::string& other) {
+    const auto first = parent_folder(one), second = parent_folder(other);
+    if (first) (void)platform::sync_directory(*first);
+    if (second && second != first) (void)platform::sync_directory(*second);
 }
 
 // The document checks of a node text to be written; the text to write.
@@ -59,13 +73,13 @@ Status replace_node_file(const std::string& library, const LibraryEditRequest& r
                          const std::string& text) {
     auto current_path = ensure_inside_library(file, library);
     if (!current_path) return current_path.failure();
-    auto current = read_utf8_file(*current_path);
+    auto current = read_node_file(*current_path);
     if (!current) return current.failure();
     auto before = read_definition_identity(*current);
     auto after = read_definition_identity(text);
     if (!before || !after || before->id != after->id) return fail(kDefinitionChanged);
     if (!request.destination) return fail(kMissingDestination);
-    if (*request.destination == request.path) return replace_file_atomic(file, text);
+    if (*request.destination == request.path) return replace_file_atomic(file, text, node_file_texts(file));
     auto target = resolve_node_file(library, *request.destination);
     if (!target) return target.failure();
     return move_node_file(file, *target, text);
@@ -104,15 +118,15 @@ Status edit_locked(const std::string& library, const LibraryEditRequest& request
         if (!request.destination) return fail(kMissingDestination);
         auto target = resolve_node_file(library, *request.destination);
         if (!target) return target.failure();
-        auto text = read_utf8_file(*existing);
-        if (!text) return text.failure();
-        return move_node_file(*existing, *target, *text);
+        // Only a regular node file of UTF-8 text is moved.
+        if (auto text = read_node_file(*existing); !text) return text.failure();
+        return move_node_file(*existing, *target, std::nullopt);
     }
     if (request.action == "write" && request.skip_existing && platform::status_of(*file, false)) return done();
 
     auto text = checked_node_text(library, request);
     if (!text) return text.failure();
-    if (request.action == "write") return create_file_atomic(*file, *text);
+    if (request.action == "write") return create_file_atomic(*file, *text, node_file_texts(*file));
     return replace_node_file(library, request, *file, *text);
 }
 
@@ -134,9 +148,22 @@ Status check_definition_unique(const std::string& root, std::string_view content
     if (reserved_title_keys().count(identity->title_key)) return fail(kTitleTaken);
     auto scan = scan_library(root);
     if (!scan) return scan.failure();
+    std::vector<std::optional<DefinitionIdentity>> others;
+    others.reserve(scan->files.size());
+    std::vector<std::string> same_id;
     for (const auto& file : scan->files) {
-        if (excluded && file.path == *excluded) continue;
-        auto other = read_definition_identity(file.contents);
+        others.push_back(read_definition_identity(file.contents));
+        if (others.back() && others.back()->id == identity->id) same_id.push_back(file.path);
+    }
+    // Two files with one id (left by an editor killed while moving a node
+    // file): no edit of that id can be right until the user removes one.
+    if (same_id.size() >= 2) {
+        std::sort(same_id.begin(), same_id.end());
+        return fail(kDuplicateIdFiles + same_id[0] + ", " + same_id[1]);
+    }
+    for (size_t i = 0; i < scan->files.size(); ++i) {
+        if (excluded && scan->files[i].path == *excluded) continue;
+        const auto& other = others[i];
         if (!other) continue;
         if (other->id == identity->id) return fail(kIdTaken);
         if (other->title_key == identity->title_key) return fail(kTitleTaken);
@@ -144,11 +171,15 @@ Status check_definition_unique(const std::string& root, std::string_view content
     return done();
 }
 
-Status move_node_file(const std::string& source, const std::string& destination, std::string_view text) {
-    if (auto created = create_file_atomic(destination, text); !created) return created;
-    if (auto removed = platform::remove_file(source); !removed) {
-        (void)platform::remove_file(destination);
-        return fail(removed.error().text());
+Status move_node_file(const std::string& source, const std::string& destination,
+                      std::optional<std::string_view> text) {
+    if (auto renamed = platform::rename_no_replace(source, destination); !renamed)
+        return fail("无法另存为项目：" + renamed.error().text());
+    sync_folders_of(destination, source);
+    if (!text) return done();
+    if (auto written = replace_file_atomic(destination, *text, node_file_texts(destination)); !written) {
+        if (platform::rename_no_replace(destination, source)) sync_folders_of(source, destination);
+        return written;
     }
     return done();
 }

@@ -6,6 +6,7 @@
 #include "library/library_paths.hpp"
 #include "main/json_writer.hpp"
 #include "main/path_text.hpp"
+#include "main/project_files.hpp"
 #include "main/url_text.hpp"
 #include "platform/files.hpp"
 #include "platform/memory.hpp"
@@ -42,6 +43,8 @@ Status walk_library(const std::string& root, Folder&& folder, File&& file, Error
         auto entries = platform::list_directory(*opened);
         if (!entries) return fail(entries.error().text());
         for (auto& entry : *entries) {
+            // What killed writers left behind goes once it is old enough.
+            remove_stale_temp(*opened, entry);
             std::string name = to_valid_utf8(entry.name);
             if (name.front() == '.') continue;
             // The popped folder is canonical and inside the library, so an

@@ -23,8 +23,9 @@ struct LibraryScan {
 // Scans the canonical library folder `root`. Names beginning with "." (the
 // lock file, temporary files), links, mount points and anything outside the
 // folder are skipped; a node file that is not a regular file is never opened
-// and counts as an error. Fails with the system's error text when a folder
-// cannot be listed.
+// and counts as an error. Temporary files of the atomic writers that a killed
+// process left behind are removed on the way (remove_stale_temp). Fails with
+// the system's error text when a folder cannot be listed.
 Result<LibraryScan> scan_library(const std::string& root);
 
 // The scan of `root` as compact JSON, in the same order:

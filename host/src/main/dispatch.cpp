@@ -94,17 +94,7 @@ CommandOutcome run_guarded(const CommandJob& job) {
 
 bool CommandDispatcher::dispatch_command(Invocation invocation, ReplyHandle reply) {
     if (invocation.name == kAutomationReady) {
-        if (!services_.automation) {
-            reply.send(fail("state not managed for field `directory` on command `automation_ready`: "
-                            "it must be registered before the command is used"));
-            return true;
-        }
-        auto written = run_guarded([&]() -> CommandOutcome {
-            auto ready = automation_ready(*services_.automation);
-            if (!ready) return ready.failure();
-            return CommandReply::of(*ready);
-        });
-        reply.send(std::move(written));
+        reply.send(run_guarded([&] { return answer_automation_ready(invocation, services_); }));
         return true;
     }
 

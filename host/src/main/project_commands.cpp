@@ -79,7 +79,8 @@ FileDialogRequest open_project_dialog(const std::optional<std::string>& language
     return request;
 }
 
-FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language) {
+FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language,
+                                      const std::optional<std::string>& project_path) {
     const bool chinese = is_chinese(language);
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
@@ -87,6 +88,7 @@ FileDialogRequest save_project_dialog(const std::string& filename, const std::op
     request.filter_name = chinese ? "Vellicor 项目" : "Vellicor projects";
     request.extensions = {"vellicor"};
     request.proposed_name = filename;
+    request.project_path = project_path.value_or("");
     return request;
 }
 
@@ -119,9 +121,10 @@ Status save_project_to_path(const std::string& path, const std::string& contents
 }
 
 Result<std::optional<std::string>> choose_project_copy_path(DialogProvider* dialogs, const std::string& filename,
-                                                            const std::optional<std::string>& language) {
+                                                            const std::optional<std::string>& language,
+                                                            const std::optional<std::string>& project_path) {
     if (!dialogs) return fail(kNoDialogWindow);
-    auto chosen = dialogs->show(save_project_dialog(filename, language));
+    auto chosen = dialogs->show(save_project_dialog(filename, language, project_path));
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
 
@@ -150,9 +153,10 @@ Result<std::string> write_project_copy(const std::string& path, const std::strin
 
 Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
                                                      const std::string& filename,
-                                                     const std::optional<std::string>& language) {
+                                                     const std::optional<std::string>& language,
+                                                     const std::optional<std::string>& project_path) {
     if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
-    auto chosen = choose_project_copy_path(dialogs, filename, language);
+    auto chosen = choose_project_copy_path(dialogs, filename, language, project_path);
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
     auto written = write_project_copy(**chosen, contents);
@@ -192,7 +196,8 @@ std::string new_choice_name() {
 }  // namespace
 
 Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dialogs, const std::string& filename,
-                                                             const std::optional<std::string>& language) {
+                                                             const std::optional<std::string>& language,
+                                                             const std::optional<std::string>& project_path) {
     PendingCopyPlace& place = pending_copy_place();
     {
         // A new save as forgets the place of one that never sent its text.
@@ -200,7 +205,7 @@ Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dia
         place.choice.clear();
         place.path.clear();
     }
-    auto chosen = choose_project_copy_path(dialogs, filename, language);
+    auto chosen = choose_project_copy_path(dialogs, filename, language, project_path);
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
     std::lock_guard<std::mutex> held(place.lock);
@@ -294,22 +299,25 @@ Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const 
     if (!filename) return filename.failure();
     auto language = args->optional_text("language");
     if (!language) return language.failure();
+    auto project_path = args->optional_text("projectPath");
+    if (!project_path) return project_path.failure();
     DialogProvider* dialogs = services.dialogs;
     if (*choose) {
-        return CommandPlan::blocking(
-            [dialogs, filename = std::move(*filename), language = std::move(*language)]() -> CommandOutcome {
-                auto chosen = choose_project_copy_place(dialogs, filename, language);
-                if (!chosen) return chosen.failure();
-                if (!*chosen) return CommandReply::null();
-                std::string reply = "{\"choice\":";
-                append_json_string(reply, **chosen);
-                reply += "}";
-                return CommandReply::json_text(std::move(reply));
-            });
+        return CommandPlan::blocking([dialogs, filename = std::move(*filename), language = std::move(*language),
+                                      project_path = std::move(*project_path)]() -> CommandOutcome {
+            auto chosen = choose_project_copy_place(dialogs, filename, language, project_path);
+            if (!chosen) return chosen.failure();
+            if (!*chosen) return CommandReply::null();
+            std::string reply = "{\"choice\":";
+            append_json_string(reply, **chosen);
+            reply += "}";
+            return CommandReply::json_text(std::move(reply));
+        });
     }
     return CommandPlan::blocking([dialogs, contents = std::move(contents), filename = std::move(*filename),
-                                  language = std::move(*language)]() -> CommandOutcome {
-        auto saved = save_project_copy(dialogs, contents, filename, language);
+                                  language = std::move(*language),
+                                  project_path = std::move(*project_path)]() -> CommandOutcome {
+        auto saved = save_project_copy(dialogs, contents, filename, language, project_path);
         if (!saved) return saved.failure();
         if (!*saved) return CommandReply::null();
         return CommandReply::json_text(json_string(**saved));

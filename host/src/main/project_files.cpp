@@ -1,5 +1,6 @@
 #include "project_files.hpp"
 
+#include <chrono>
 #include <random>
 
 #include "file_formats.hpp"
@@ -21,6 +22,10 @@ std::uint64_t random_seed() {
 
 std::string with_path(const platform::OsError& error, const std::string& path) {
     return error.text() + " at path " + debug_path(path);
+}
+
+bool is_temp_character(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
 
@@ -68,6 +73,24 @@ Result<std::string> read_project_file(const std::string& path) {
     return std::move(text).value();
 }
 
+bool is_temp_name(std::string_view name) {
+    constexpr std::string_view kPrefix = ".tmp";
+    if (name.size() != kPrefix.size() + 6 || name.substr(0, kPrefix.size()) != kPrefix) return false;
+    for (char c : name.substr(kPrefix.size()))
+        if (!is_temp_character(c)) return false;
+    return true;
+}
+
+void remove_stale_temp(const platform::File& folder, const platform::DirectoryEntry& entry) {
+    if (entry.kind != platform::EntryKind::Regular || !is_temp_name(entry.name)) return;
+    auto status = platform::entry_status(folder, entry.name);
+    if (!status || status->kind != platform::EntryKind::Regular || !status->owned_by_current_user) return;
+    const std::int64_t now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (now - status->modified < kStaleTempSeconds) return;
+    (void)platform::remove_file(folder, entry.name);
+}
+
 std::string random_temp_name(int attempt) {
     thread_local std::mt19937_64 generator(random_seed());
     if (attempt == 4) generator.seed(random_seed());
@@ -95,23 +118,26 @@ Result<TempFile> write_temp_sibling(const std::string& path, std::string_view by
             temp.file = std::move(created).value();
             break;
         }
-        if (!created.error().already_exists()) return fail(texts.create + with_path(created.error(), temp.path));
+        if (!created.error().already_exists())
+            return fail(texts.create + with_path(created.error(), texts.named_path.value_or(temp.path)));
     }
 
+    const std::string& named = texts.named_path ? *texts.named_path : temp.path;
     if (permissions) {
         // Carrying the mode over is best effort: where the file system has no
         // modes to change, the save goes on with the mode the file got.
         if (auto set = set_permissions(temp.file, *permissions); !set && !set.error().mode_unsupported()) {
             discard_temp(temp);
-            return fail(texts.write + with_path(set.error(), temp.path));
+            return fail(texts.write + with_path(set.error(), named));
         }
     }
     if (auto written = platform::write_all(temp.file, bytes); !written) {
         discard_temp(temp);
-        return fail(texts.write + with_path(written.error(), temp.path));
+        return fail(texts.write + with_path(written.error(), named));
     }
     if (auto synced = platform::sync(temp.file); !synced) {
         discard_temp(temp);
+        if (texts.named_path) return fail(texts.write + with_path(synced.error(), named));
         return fail(texts.write + synced.error().text());
     }
     return temp;
@@ -124,13 +150,13 @@ Result<TempFile> write_temp_sibling(const std::string& path, std::string_view by
     return detail::write_temp_sibling(path, bytes, permissions, random_temp_name, platform::set_permissions, texts);
 }
 
-Status replace_file_atomic(const std::string& path, std::string_view bytes) {
+Status replace_file_atomic(const std::string& path, std::string_view bytes, const TempFileTexts& texts) {
     // A private file stays private: the new file takes the old one's bits.
     std::optional<unsigned> permissions;
     if (auto old = platform::status_of(path, false); old && old->kind == platform::EntryKind::Regular)
         permissions = old->permissions;
 
-    auto temp = write_temp_sibling(path, bytes, permissions);
+    auto temp = write_temp_sibling(path, bytes, permissions, texts);
     if (!temp) return temp.failure();
     if (auto renamed = platform::rename_replacing(temp->path, path); !renamed) {
         discard_temp(*temp);
@@ -141,8 +167,8 @@ Status replace_file_atomic(const std::string& path, std::string_view bytes) {
     return done();
 }
 
-Status create_file_atomic(const std::string& path, std::string_view bytes) {
-    auto temp = write_temp_sibling(path, bytes);
+Status create_file_atomic(const std::string& path, std::string_view bytes, const TempFileTexts& texts) {
+    auto temp = write_temp_sibling(path, bytes, std::nullopt, texts);
     if (!temp) return temp.failure();
     if (auto renamed = platform::rename_no_replace(temp->path, path); !renamed) {
         discard_temp(*temp);

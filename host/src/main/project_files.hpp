@@ -2,6 +2,7 @@
 // atomically: a temporary sibling, flushed, then renamed onto the target.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -42,6 +43,10 @@ struct TempFile {
 struct TempFileTexts {
     const char* create = "无法创建文件：";
     const char* write = "无法写入项目：";
+    // When given, the errors name this path (the target) instead of the
+    // temporary file, a failed flush included: for writers whose users never
+    // see the temporary file, which is gone by the time they read the text.
+    std::optional<std::string> named_path = std::nullopt;
 };
 
 // Creates ".tmp" + 6 random letters or digits in the target's folder, writes
@@ -56,15 +61,28 @@ void discard_temp(TempFile& temp);
 
 // Writes the bytes to `path`, replacing any file there; an existing regular
 // file's permission bits carry over to the new file.
-Status replace_file_atomic(const std::string& path, std::string_view bytes);
+Status replace_file_atomic(const std::string& path, std::string_view bytes, const TempFileTexts& texts = {});
 
 // Writes the bytes to `path` only when nothing has that name at the moment of
 // the rename; never replaces.
-Status create_file_atomic(const std::string& path, std::string_view bytes);
+Status create_file_atomic(const std::string& path, std::string_view bytes, const TempFileTexts& texts = {});
 
 // A fresh temporary name: ".tmp" and 6 characters of A-Z, a-z, 0-9.
 // `attempt` counts from 1; the generator is re-seeded before attempt 4.
 std::string random_temp_name(int attempt);
+
+// True for exactly the names that random_temp_name gives.
+bool is_temp_name(std::string_view name);
+
+// How long a temporary file may go unchanged before a sweep takes it for the
+// leftover of a writer that was killed: far longer than any write takes.
+inline constexpr std::int64_t kStaleTempSeconds = 10 * 60;
+
+// Removes the entry `name` of the open folder when it is a leftover
+// temporary file of the writers: a name of random_temp_name, a regular file
+// (not a link) of the current user, unchanged for kStaleTempSeconds. Anything
+// else, a fresh temporary file included, stays; failures are ignored.
+void remove_stale_temp(const platform::File& folder, const platform::DirectoryEntry& entry);
 
 namespace detail {
 // write_temp_sibling with the source of temporary names and the step that

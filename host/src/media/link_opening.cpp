@@ -5,6 +5,7 @@
 #include "main/path_text.hpp"
 #include "media/local_paths.hpp"
 #include "media/media_texts.hpp"
+#include "media/program_types.hpp"
 #include "media/web_links.hpp"
 #include "platform/files.hpp"
 #include "platform/links.hpp"
@@ -62,6 +63,11 @@ Status open_link_target(std::string_view target, const std::optional<std::string
         if (auto extension = lower_extension(*canonical); extension && is_blocked_extension(*extension))
             return fail(media_text::kRunsProgram);
         if (status && is_runnable_file(*canonical, *status)) return fail(media_text::kRunsProgram);
+        // The desktop picks the program by content type: judge the one it
+        // will find, by name and content.
+        auto type = platform::content_type_of_file(*canonical);
+        if (!type) return fail(media_text::kSystemCannotOpen);
+        if (is_program_content_type(*type, platform::content_type_is_a)) return fail(media_text::kRunsProgram);
     }
 
     auto uri = platform::file_uri_of(*canonical);

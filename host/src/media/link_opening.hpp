@@ -13,9 +13,10 @@ namespace vellicor {
 
 // Web and mail links open in their normalised form. Local links are
 // resolved, canonicalised (links followed) and refused when they name a
-// program, a script or a shortcut: by the canonical name's extension, or
-// for a regular file with an execute bit, by an ELF or "#!" start. Folders
-// open whatever their name.
+// program, a script or a shortcut: by the canonical name's extension, for a
+// regular file with an execute bit by an ELF or "#!" start, or by the
+// content type the desktop finds for the file. Folders open whatever their
+// name.
 Status open_link_target(std::string_view target, const std::optional<std::string>& project_path,
                         LinkLauncher& launcher);
 

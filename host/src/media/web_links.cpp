@@ -165,18 +165,25 @@ LinkKind http_link(const std::string& scheme, std::string_view target) {
     return WebLink{std::move(uri)};
 }
 
-// Some mail programs attach a local file named by "attach" or "attachment".
-bool names_attachment(std::string_view query) {
+// Some mail programs attach a local file named by an "attach" or
+// "attachment" key, or put its text into the message ("insert"), and they
+// differ in how much of the link they decode and where they look for keys.
+// So the whole link is judged after percent-decoding: its pieces between
+// "?", "#", "&" and ";", each one's key (before any "=") trimmed of blanks
+// and compared ignoring case.
+bool names_local_file(std::string_view link) {
+    const std::string decoded = percent_decode_bytes(link);
+    std::string_view rest = decoded;
     for (;;) {
-        const size_t end = query.find('&');
-        std::string_view pair = query.substr(0, end);
-        std::string key = ascii_lowered(percent_decode_bytes(pair.substr(0, pair.find('='))));
-        const size_t first = key.find_first_not_of(" \t\r\n");
-        const size_t last = key.find_last_not_of(" \t\r\n");
-        key = first == std::string::npos ? std::string() : key.substr(first, last - first + 1);
-        if (key == "attach" || key == "attachment") return true;
+        const size_t end = rest.find_first_of("?#&;");
+        std::string_view key = rest.substr(0, end);
+        key = key.substr(0, key.find('='));
+        while (!key.empty() && static_cast<unsigned char>(key.front()) <= 0x20) key.remove_prefix(1);
+        while (!key.empty() && static_cast<unsigned char>(key.back()) <= 0x20) key.remove_suffix(1);
+        const std::string lowered = ascii_lowered(key);
+        if (lowered == "attach" || lowered == "attachment" || lowered == "insert") return true;
         if (end == std::string_view::npos) return false;
-        query.remove_prefix(end + 1);
+        rest.remove_prefix(end + 1);
     }
 }
 
@@ -188,8 +195,7 @@ LinkKind mailto_link(std::string_view target) {
     std::string_view before_fragment = rest.substr(0, hash);
     const size_t question = before_fragment.find('?');
     std::string_view address = before_fragment.substr(0, question);
-    if (question != std::string_view::npos && names_attachment(before_fragment.substr(question + 1)))
-        return RefusedLink{};
+    if (names_local_file(rest)) return RefusedLink{};
     std::string uri = "mailto:" + encode(address, "");
     if (question != std::string_view::npos) uri.append("?").append(encode(before_fragment.substr(question + 1), "\"<>"));
     if (hash != std::string_view::npos) uri.append("#").append(encode(fragment, "\"<>`"));

@@ -24,8 +24,9 @@ using LinkKind = std::variant<WebLink, LocalLink, RefusedLink>;
 // host, default port dropped, "/" for an empty path, dot segments removed,
 // unsafe characters percent-encoded). White space, control characters, "\"
 // and non-ASCII or percent-encoded hosts refuse a web link instead of being
-// cleaned up. mailto passes unless its query names an attachment. Every
-// other scheme is refused.
+// cleaned up. mailto passes unless, percent-decoded, any piece of it names
+// a local file for the mail program ("attach", "attachment" or "insert"
+// keys). Every other scheme is refused.
 LinkKind classify_link(std::string_view target);
 
 }  // namespace vellicor

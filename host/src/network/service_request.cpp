@@ -5,9 +5,10 @@
 #include <memory>
 #include <string_view>
 
-#include "main/json_writer.hpp"
+#include "network/reply_body.hpp"
 #include "network/service_rules.hpp"
 #include "network/utf8_repair.hpp"
+#include "platform/process.hpp"
 
 namespace vellicor {
 
@@ -35,8 +36,9 @@ std::string_view trim_blanks(std::string_view text) {
 
 // What the callbacks learn about the reply while it arrives.
 struct Exchange {
-    long head_status = 0;       // of the head being read
+    int head_status = 0;        // of the head being read
     bool head_done = false;     // the final (non-1xx) head is complete
+    bool bad_status = false;    // a status line without a code of 100 to 599 stopped the transfer
     bool too_large = false;     // the size limit stopped the transfer
     std::optional<std::uint64_t> content_length;
     bool retry_after_seen = false;
@@ -56,11 +58,12 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
         exchange.content_length.reset();
         exchange.retry_after_seen = false;
         exchange.retry_after.reset();
-        const size_t space = line.find(' ');
-        if (space != std::string_view::npos) {
-            for (size_t i = space + 1; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
-                exchange.head_status = exchange.head_status * 10 + (line[i] - '0');
+        const auto status = parse_status_line(line);
+        if (!status) {
+            exchange.bad_status = true;
+            return 0;
         }
+        exchange.head_status = *status;
         return length;
     }
     if (line == "\r\n" || line == "\n") {
@@ -91,12 +94,20 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
-    if (exchange.body.size() + length > kMaxServiceReplyBytes) {
+    if (!append_body_piece(exchange.body, std::string_view(data, length), kMaxServiceReplyBytes)) {
         exchange.too_large = true;  // a reply without a declared length
         return 0;
     }
-    exchange.body.append(data, length);
     return length;
+}
+
+// The request went out and the reply's head was one that the HTTP library
+// refuses before showing it (a status of other than three digits, or below
+// 100, or no HTTP head at all).
+bool answered_with_refused_head(CURL* handle, CURLcode sent) {
+    if (sent != CURLE_UNSUPPORTED_PROTOCOL && sent != CURLE_WEIRD_SERVER_REPLY) return false;
+    long request_bytes = 0;
+    return curl_easy_getinfo(handle, CURLINFO_REQUEST_SIZE, &request_bytes) == CURLE_OK && request_bytes > 0;
 }
 
 struct CurlDeleter {
@@ -118,7 +129,13 @@ bool add_header(std::unique_ptr<curl_slist, ListDeleter>& list, const std::strin
 }  // namespace
 
 void init_network() {
-    static const CURLcode initialised = curl_global_init(CURL_GLOBAL_DEFAULT);
+    static const CURLcode initialised = [] {
+        // The editor never writes TLS session secrets to a key log: the TLS
+        // libraries (ours here, the web view's in the processes it starts)
+        // open the file this names when they start up.
+        platform::remove_environment_variable("SSLKEYLOGFILE");
+        return curl_global_init(CURL_GLOBAL_DEFAULT);
+    }();
     (void)initialised;  // a failure shows as NETWORK_INIT_FAILED on each call
 }
 
@@ -185,33 +202,17 @@ Result<ServiceResponse> perform_service_request(const ServiceConfig& config, con
 
     const CURLcode sent = curl_easy_perform(handle);
     if (exchange.too_large) return code(service_codes::kResponseTooLarge);
+    if (exchange.bad_status || (!exchange.head_done && answered_with_refused_head(handle, sent)))
+        return code(service_codes::kInvalidResponse);
     if (sent != CURLE_OK || !exchange.head_done)
         return code(exchange.head_done ? service_codes::kInvalidResponse : service_codes::kServerUnreachable);
 
     ServiceResponse response;
-    long status = 0;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK) status = exchange.head_status;
-    response.status = status;
+    response.status = exchange.head_status;
     response.retry_after = std::move(exchange.retry_after);
     response.body = std::move(exchange.body);
     repair_utf8(response.body);
     return response;
-}
-
-std::string service_response_json(const ServiceResponse& response) {
-    std::string out;
-    out.reserve(response.body.size() + 64 + (response.retry_after ? response.retry_after->size() : 0));
-    out += "{\"body\":";
-    append_json_string(out, response.body);
-    out += ",\"retryAfter\":";
-    if (response.retry_after)
-        append_json_string(out, *response.retry_after);
-    else
-        out += "null";
-    out += ",\"status\":";
-    out += std::to_string(response.status);
-    out += '}';
-    return out;
 }
 
 }  // namespace vellicor

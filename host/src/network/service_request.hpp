@@ -23,15 +23,12 @@ struct ServiceResponse {
     std::optional<std::string> retry_after;
 };
 
-// Sets up the HTTPS library; call once before any thread is started. Later
-// calls do nothing.
+// Sets up the HTTPS library, with no TLS key log whatever the environment
+// says; call once before any thread is started. Later calls do nothing.
 void init_network();
 
 // Checks the request, then makes one request with a fresh client and reads
 // the reply. Fails with one of the service codes alone.
 Result<ServiceResponse> perform_service_request(const ServiceConfig& config, const ServiceRequest& request);
-
-// The command's reply: {"body":…,"retryAfter":…,"status":…}, compact.
-std::string service_response_json(const ServiceResponse& response);
 
 }  // namespace vellicor

@@ -50,6 +50,20 @@ std::optional<std::string> visible_header_value(std::string_view value) {
     return std::string(value);
 }
 
+std::optional<int> parse_status_line(std::string_view line) {
+    const size_t space = line.find(' ');
+    if (space == std::string_view::npos) return std::nullopt;
+    const std::string_view rest = line.substr(space + 1);
+    int status = 0;
+    size_t digits = 0;
+    for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
+        if (digits == 3) return std::nullopt;
+        status = status * 10 + (rest[digits] - '0');
+    }
+    if (digits != 3 || status < 100 || status > 599) return std::nullopt;
+    return status;
+}
+
 std::optional<std::uint64_t> parse_content_length(std::string_view value) {
     while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
     while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);

@@ -46,6 +46,10 @@ std::string encode_route(std::string_view path);
 // or a tab; anything else gives nothing.
 std::optional<std::string> visible_header_value(std::string_view value);
 
+// The status code of a reply's status line ("HTTP/1.1 200 OK"): exactly
+// three digits after the first space, 100 to 599; nothing for any other line.
+std::optional<int> parse_status_line(std::string_view line);
+
 // A Content-Length value: digits only (surrounding blanks allowed); nothing
 // for anything else. Values beyond 64 bits read as the largest number.
 std::optional<std::uint64_t> parse_content_length(std::string_view value);

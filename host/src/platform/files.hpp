@@ -21,6 +21,8 @@ class OsError {
 public:
     static OsError system(int code) { return OsError(code, {}); }
     static OsError described(std::string description) { return OsError(0, std::move(description)); }
+    // A pipe, socket or device where a regular file was needed.
+    static OsError not_a_regular_file() { return described(kNotRegularFile); }
 
     // The system's message followed by " (os error N)", or the description.
     std::string text() const;
@@ -33,8 +35,10 @@ public:
     // network mounts) or refuses to change them: a mode copy there is moot.
     bool mode_unsupported() const;
     bool is_directory() const;  // a folder where a file was needed
+    bool is_not_regular_file() const { return code_ == 0 && description_ == kNotRegularFile; }
 
 private:
+    static constexpr const char* kNotRegularFile = "not a regular file";
     OsError(int code, std::string description) : code_(code), description_(std::move(description)) {}
     int code_;
     std::string description_;
@@ -76,9 +80,11 @@ struct FileStatus {
     std::uint64_t size = 0;    // in bytes
     std::uint64_t device = 0;  // the file system that holds the entry
     std::uint64_t inode = 0;
+    std::uint64_t links = 0;  // the number of names (hard links) the file has
     // The mount that holds the entry: a folder's differs from its parent's
     // exactly when a file system (or a bind of a folder) is mounted on it.
     std::uint64_t mount = 0;
+    std::int64_t modified = 0;  // last change of the contents, in seconds since 1970 (UTC)
 };
 
 struct DirectoryEntry {
@@ -180,6 +186,12 @@ OsResult<bool> is_entry_at(const File& file, const std::string& path);
 // The first `count` bytes of a regular file (fewer when it is shorter), read
 // without ever blocking; any other entry is refused like read_regular_file.
 OsResult<std::string> read_file_start(const std::string& path, size_t count);
+
+// Tests only: `observer` runs after every change that this layer makes on
+// disk (a file or folder created, written, flushed, renamed, linked or
+// removed), so that a test can end a process between any two of them.
+// Null (the default) observes nothing.
+void set_change_observer(void (*observer)());
 
 // Bytes from the system's cryptographic random source.
 void fill_random(void* buffer, size_t size);

@@ -100,6 +100,8 @@ Result<std::string> list_events(const std::string& folder_path) {
     json events = json::array();
     std::string text;
     for (const auto& entry : *entries) {
+        // What killed writers left behind goes once it is old enough.
+        remove_stale_temp(*folder, entry);
         if (entry.kind == platform::EntryKind::Directory || entry.kind == platform::EntryKind::Symlink) continue;
         if (!is_utf8(entry.name)) continue;
         const std::string_view id = id_of_file_name(entry.name);

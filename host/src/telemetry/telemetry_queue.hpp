@@ -32,7 +32,8 @@ Status put_event(const std::string& folder, const json& event);
 
 // The stored events as a compact JSON array, in the system's listing order.
 // Files that are not regular, not named by a valid id, not one JSON object
-// of source "desktop" with that id, are skipped and left alone.
+// of source "desktop" with that id, are skipped and left alone; temporary
+// files that killed writers left behind are removed (remove_stale_temp).
 Result<std::string> list_events(const std::string& folder);
 
 // Deletes the file of each valid id; invalid ids and missing files are

@@ -84,12 +84,19 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
   await writeFileHandle(target.handle, pieces.join(""));
 }
 
+/** The file of a target on the desktop; nothing for any other target. */
+export function desktopTargetPath(target: ProjectTarget | null): string | undefined {
+  return target?.kind === "desktop" ? target.path : undefined;
+}
+
 /**
  * Lets the user choose a new file for the project and writes it there; in a
  * browser without a usable save picker the project is downloaded. Returns the
- * new target, or null when the user cancelled.
+ * new target, or null when the user cancelled. On the desktop the dialog
+ * starts in the folder of `projectPath`, the open project's file, when there
+ * is one.
  */
-export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
+export async function saveProjectToNewTarget(project: Project, projectPath?: string): Promise<ProjectTarget | null> {
   // The choice of where to save has just closed: its drawing comes first, in
   // a task of its own. Waiting for its frame too would leave the page idle
   // for as long as WebKit takes to draw the editor again (about 100 ms at
@@ -102,7 +109,12 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
     // The host's dialog comes first and the text follows to the place chosen
     // there, so that the dialog does not wait for a large text to cross, and a
     // cancelled dialog sends nothing.
-    const chosen = await invokeCommand<{ choice: string } | null>("save_project_as", { filename, language: getLanguage(), choose: true });
+    const chosen = await invokeCommand<{ choice: string } | null>("save_project_as", {
+      filename,
+      language: getLanguage(),
+      projectPath,
+      choose: true,
+    });
     if (!chosen) return null;
     const path = await invokeCommand<string>("save_project_as", projectSaveBody({ choice: chosen.choice }, pieces));
     return { kind: "desktop", path };

@@ -95,6 +95,19 @@ describe("cloud flows", () => {
     expect([store.get().document.project.name, isDirty(store.get())]).toEqual(["Edited", true]);
   });
 
+  it("saving as a cloud project under a new name after an undo leaves the document saved", async () => {
+    const { store, flows, documents } = setUp();
+    documents.updateProject((project) => ({ ...project, name: "First" }));
+    documents.updateProject((project) => ({ ...project, name: "Second" }));
+    documents.stepHistory("undo");
+    vi.mocked(saveCloudProject).mockResolvedValue(summary(1, "Cloud"));
+    await flows.saveCloudProjectAs(session, "Cloud");
+    const state = store.get();
+    expect([state.document.project.name, state.document.history.undo.length, isDirty(state)]).toEqual(["Cloud", 2, false]);
+    documents.stepHistory("undo");
+    expect([store.get().document.project.name, isDirty(store.get())]).toEqual(["First", true]);
+  });
+
   it.each([
     ["the same name", "Local work"],
     ["a new name", "Renamed"],

@@ -17,6 +17,7 @@ import { forgetCloudRecentProject, rememberRecentProject } from "../menus/recent
 import type { AppState } from "./appState";
 import type { AppContext } from "./context";
 import type { DocumentCommands } from "./documentCommands";
+import { applyProjectUpdate } from "./documentState";
 import { errorText } from "./errorText";
 import type { ProjectSource } from "./fileFlows";
 
@@ -80,18 +81,20 @@ export function createCloudFlows(context: AppContext, documents: DocumentCommand
     const project = documents.projectForSaving();
     const summary = await saveCloudProject(session, { ...project, name });
     files.rememberLocalDocument();
-    const renamed = store.get().document.project.name !== name;
-    if (renamed) documents.updateProject((current) => ({ ...current, name }), true, undefined);
     set((state) => {
-      const untouched = state.document.history.revision === revision + (renamed ? 1 : 0);
-      const savedRevision = renamed ? (untouched ? state.document.history.revision : -1) : revision;
+      // No other edit arrived while the save ran when the revision is still the one that was saved.
+      const untouched = state.document.history.revision === revision;
+      // The rename is an undo step of its own; the revision it gets is the history's next number, not the saved one plus one.
+      const next = applyProjectUpdate(state, (current) => (current.name === name ? current : { ...current, name }), true);
+      const renamed = next !== state;
+      const savedRevision = renamed ? (untouched ? next.document.history.revision : -1) : revision;
       return {
-        ...state,
+        ...next,
         cloudProject: summary,
         saveTarget: null,
         fileState: "已云端保存",
         cloudDialog: null,
-        document: { ...state.document, savedRevision },
+        document: { ...next.document, savedRevision },
       };
     });
     rememberCloud(summary, session);

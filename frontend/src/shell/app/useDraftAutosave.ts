@@ -8,6 +8,7 @@
 import { useEffect, useRef } from "react";
 import type { Project } from "../../document";
 import { writeWorkspaceDraft } from "../../document/files";
+import { hasProject, isDirty, type AppState } from "./appState";
 
 export const draftDelay = 300;
 
@@ -29,4 +30,17 @@ export function useDraftAutosave(project: Project, dirty: boolean, enabled: bool
     window.addEventListener("pagehide", onPageHide);
     return () => window.removeEventListener("pagehide", onPageHide);
   }, []);
+}
+
+/**
+ * Writes the open project as the draft at once: after a view failed while
+ * rendering, so that nothing depends on the page going on. A cloud project,
+ * which keeps no draft while it is open, is written only when it has unsaved
+ * edits, as those exist nowhere else.
+ */
+export function writeDraftNow(state: Pick<AppState, "fileState" | "document" | "cloudProject">): void {
+  if (!hasProject(state)) return;
+  const dirty = isDirty(state);
+  if (state.cloudProject !== null && !dirty) return;
+  writeWorkspaceDraft(state.document.project, dirty);
 }

@@ -7,4 +7,5 @@ export { LanguageSwitch } from "./LanguageSwitch";
 export { OpeningNotice } from "./OpeningNotice";
 export { PasswordAdvice, type PasswordAdviceProps } from "./PasswordAdvice";
 export { ProjectField, type ProjectFieldProps } from "./ProjectField";
+export { RenderErrorBoundary, type RenderErrorBoundaryProps } from "./RenderErrorBoundary";
 export { ToastNotice, type Toast, type ToastNoticeProps } from "./ToastNotice";

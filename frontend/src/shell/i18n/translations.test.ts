@@ -13,7 +13,7 @@ describe("dictionary", () => {
   });
 
   it("lists exactly the keys ending in a full-width colon or a blank as prefixes", () => {
-    expect(translationPrefixes).toHaveLength(39);
+    expect(translationPrefixes).toHaveLength(41);
     for (const prefix of translationPrefixes) {
       const english = translations.get(prefix)!;
       expect(english.endsWith(" "), prefix).toBe(true);

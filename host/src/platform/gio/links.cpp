@@ -65,6 +65,30 @@ Result<std::string> file_uri_of(const std::string& absolute_path) {
     return *take(uri);
 }
 
+Result<std::string> content_type_of_file(const std::string& path) {
+    GFile* file = g_file_new_for_path(path.c_str());
+    GError* error = nullptr;
+    // The attribute the launcher asks for: the name first, then the content
+    // when the name leaves the type uncertain.
+    GFileInfo* info = g_file_query_info(file, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE, G_FILE_QUERY_INFO_NONE, nullptr,
+                                        &error);
+    g_object_unref(file);
+    if (!info) {
+        std::string message = error ? error->message : "the file's type cannot be read";
+        g_clear_error(&error);
+        return fail(message);
+    }
+    const char* type = g_file_info_get_content_type(info);
+    std::optional<std::string> found = type ? std::optional<std::string>(type) : std::nullopt;
+    g_object_unref(info);
+    if (!found) return fail(std::string("the file's type cannot be read"));
+    return *found;
+}
+
+bool content_type_is_a(std::string_view type, std::string_view supertype) {
+    return g_content_type_is_a(std::string(type).c_str(), std::string(supertype).c_str());
+}
+
 std::unique_ptr<LinkLauncher> make_default_link_launcher() { return std::make_unique<GioLinkLauncher>(); }
 
 }  // namespace vellicor::platform

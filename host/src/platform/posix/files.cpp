@@ -27,6 +27,13 @@ namespace {
 
 OsError last_error() { return OsError::system(errno); }
 
+void (*change_observer)() = nullptr;
+
+// Marks the end of one change on disk (tests may end the process here).
+void changed() {
+    if (change_observer) change_observer();
+}
+
 EntryKind kind_of(mode_t mode) {
     if (S_ISREG(mode)) return EntryKind::Regular;
     if (S_ISDIR(mode)) return EntryKind::Directory;
@@ -42,7 +49,9 @@ FileStatus status_from(const struct stat& info) {
     status.size = info.st_size > 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
     status.device = static_cast<std::uint64_t>(info.st_dev);
     status.inode = static_cast<std::uint64_t>(info.st_ino);
+    status.links = static_cast<std::uint64_t>(info.st_nlink);
     status.mount = status.device;
+    status.modified = info.st_mtim.tv_sec;
     return status;
 }
 
@@ -109,7 +118,9 @@ OsResult<File> open_existing_for_writing(const std::string& path) {
 OsResult<File> create_new_file(const std::string& path) {
     int fd = open_retrying(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) return last_error();
-    return FileAccess::adopt(fd);
+    File file = FileAccess::adopt(fd);
+    changed();
+    return file;
 }
 
 OsResult<FileStatus> status_of(const File& file) {
@@ -132,7 +143,9 @@ OsResult<FileStatus> statx_status(int folder, const char* path, int flags) {
     status.size = info.stx_size;
     status.device = makedev(info.stx_dev_major, info.stx_dev_minor);
     status.inode = info.stx_ino;
+    status.links = info.stx_nlink;
     status.mount = (info.stx_mask & STATX_MNT_ID) ? info.stx_mnt_id : status.device;
+    status.modified = info.stx_mtime.tv_sec;
     return status;
 }
 
@@ -155,34 +168,42 @@ OsStatus write_all(File& file, std::string_view bytes) {
         if (written == 0) return OsError::system(EIO);
         next += written;
         left -= static_cast<size_t>(written);
+        changed();
     }
     return os_ok();
 }
 
 OsStatus sync(File& file) {
     if (::fsync(FileAccess::fd(file)) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
 OsStatus set_permissions(File& file, unsigned permissions) {
     if (::fchmod(FileAccess::fd(file), permissions & 0777) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
 OsStatus rename_replacing(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
 OsStatus link_then_unlink(const std::string& from, const std::string& to) {
     if (::link(from.c_str(), to.c_str()) != 0) return last_error();
+    changed();
     // The file now has both names; dropping the temporary one cannot lose it.
-    ::unlink(from.c_str());
+    if (::unlink(from.c_str()) == 0) changed();
     return os_ok();
 }
 
 OsStatus rename_no_replace(const std::string& from, const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return os_ok();
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        changed();
+        return os_ok();
+    }
     const int code = errno;
     if (code != EINVAL && code != ENOSYS) return OsError::system(code);
 
@@ -196,16 +217,19 @@ OsStatus rename_no_replace(const std::string& from, const std::string& to) {
     int placeholder = open_retrying(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (placeholder < 0) return last_error();
     ::close(placeholder);
+    changed();
     if (::rename(from.c_str(), to.c_str()) != 0) {
         const int rename_code = errno;
         ::unlink(to.c_str());
         return OsError::system(rename_code);
     }
+    changed();
     return os_ok();
 }
 
 OsStatus remove_file(const std::string& path) {
     if (::unlink(path.c_str()) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
@@ -216,6 +240,7 @@ OsStatus sync_directory(const std::string& path) {
     const int code = errno;
     ::close(fd);
     if (result != 0) return OsError::system(code);
+    changed();
     return os_ok();
 }
 
@@ -274,7 +299,7 @@ OsStatus read_open_file(int fd, std::string& text, size_t spare_capacity) {
     struct stat info;
     if (::fstat(fd, &info) != 0) return last_error();
     if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
-    if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
+    if (!S_ISREG(info.st_mode)) return OsError::not_a_regular_file();
 
     size_t expected = static_cast<size_t>(info.st_size);
     size_t used = 0;
@@ -343,12 +368,14 @@ OsStatus rename_replacing(const File& folder, const std::string& from, const std
     if (!is_single_name(from) || !is_single_name(to)) return OsError::system(EINVAL);
     const int fd = FileAccess::fd(folder);
     if (::renameat(fd, from.c_str(), fd, to.c_str()) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
 OsStatus remove_file(const File& folder, const std::string& name) {
     if (!is_single_name(name)) return OsError::system(EINVAL);
     if (::unlinkat(FileAccess::fd(folder), name.c_str(), 0) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
@@ -406,6 +433,7 @@ OsResult<std::string> read_regular_file(const std::string& path, size_t spare_ca
 
 OsStatus create_directory(const std::string& path) {
     if (::mkdir(path.c_str(), 0777) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
@@ -430,6 +458,7 @@ OsStatus create_directories(const std::string& path) {
 
 OsStatus remove_directory(const std::string& path) {
     if (::rmdir(path.c_str()) != 0) return last_error();
+    changed();
     return os_ok();
 }
 
@@ -476,7 +505,7 @@ OsResult<std::string> read_file_start(const std::string& path, size_t count) {
     struct stat info;
     if (::fstat(fd, &info) != 0) return last_error();
     if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
-    if (!S_ISREG(info.st_mode)) return OsError::described("not a regular file");
+    if (!S_ISREG(info.st_mode)) return OsError::not_a_regular_file();
     std::string start(count, '\0');
     size_t used = 0;
     while (used < count) {
@@ -508,6 +537,8 @@ void fill_random(void* buffer, size_t size) {
         for (; size > 0; --size) *next++ = static_cast<unsigned char>(device());
     }
 }
+
+void set_change_observer(void (*observer)()) { change_observer = observer; }
 
 std::uint32_t process_id() { return static_cast<std::uint32_t>(::getpid()); }
 

@@ -3,6 +3,7 @@
 #include "platform/files.hpp"
 
 #include <pthread.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -32,6 +33,8 @@ Status run_on_thread_with_stack(size_t stack_bytes, std::function<void()> work) 
     pthread_join(thread, nullptr);
     return done();
 }
+
+void remove_environment_variable(const char* name) { ::unsetenv(name); }
 
 void exit_process(int status) {
     std::fflush(stdout);

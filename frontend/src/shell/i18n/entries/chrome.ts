@@ -23,6 +23,7 @@ export const chromeEntries: ReadonlyArray<readonly [string, string]> = [
   ["从文件菜单新建或打开项目", "Create or open a project from the File menu"],
   ["关闭提示", "Dismiss notification"],
   ["关闭侧栏", "Close sidebar"],
+  ["此视图无法显示，项目未受影响。", "This view could not be shown. Your project is unaffected."],
 
   // Status bar ("{0} 个节点" is among the shell entries).
   ["{0} 条连线", "{0} connections"],

@@ -12,7 +12,6 @@ export const libraryEntries: ReadonlyArray<readonly [string, string]> = [
   ["系统节点无法删除。", "System nodes cannot be deleted."],
   ["写入本机的云端节点库副本失败。", "Could not write the local copy of the cloud library."],
   ["节点文件无法读取", "Could not read node file"],
-  ["重复的节点 ID", "Duplicate node ID"],
   ["节点已不在当前库中，请刷新后再试。", "The node is no longer in this library. Refresh and try again."],
   ["待保存节点的库文件无法读取。", "The saved definition cannot be read."],
   ["请先打开节点库目录。", "Open a node library folder first."],

@@ -20,6 +20,8 @@ export const shellEntries: ReadonlyArray<readonly [string, string]> = [
   ["画布 ", "Canvas "],
   ["节点文件已存在 ", "Node file already exists: "],
   ["无法移动节点文件 ", "Unable to move node file: "],
+  ["两个节点文件的 ID 相同，请删除其中一个：", "Two node files have the same ID; remove one of them: "],
+  ["无法写入节点库：", "Unable to write the node library: "],
   ["输入 ", "Input "],
   ["输出 ", "Output "],
   ["属性 ", "Property "],
