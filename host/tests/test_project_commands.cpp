@@ -284,6 +284,15 @@ TEST(ProjectCommands, SaveAsChoosesThePlaceBeforeTheTextComes) {
     EXPECT_EQ(send(second, kProject).text, kCopyPlaceUnknown);  // used once
     EXPECT_EQ(read_file(folder / "plan.vellicor"), kOther);
 
+    // A name typed without the extension: a file that comes there before the
+    // text is not replaced, as the dialog did not show it as chosen.
+    dialogs.answer(folder / "late");
+    const std::string late = choice_of(choose("late"));
+    write_file(folder / "late.vellicor", kProject);
+    EXPECT_EQ(send(late, kOther).text, "同名项目已存在，请在保存对话框中明确选择该文件。");
+    EXPECT_EQ(read_file(folder / "late.vellicor"), kProject);
+    ::unlink((folder / "late.vellicor").c_str());
+
     // The text is checked before it is written; the chosen names keep their rules.
     dialogs.answer(folder / "checked.vellicor");
     EXPECT_EQ(send(choice_of(choose("x")), kNodeFile).text, "文件不是 Vellicor 项目。");

@@ -120,43 +120,59 @@ Status save_project_to_path(const std::string& path, const std::string& contents
     return save_existing_project(path, contents);
 }
 
-Result<std::optional<std::string>> choose_project_copy_path(DialogProvider* dialogs, const std::string& filename,
-                                                            const std::optional<std::string>& language,
-                                                            const std::optional<std::string>& project_path) {
+namespace {
+
+// The file that the save dialog chose for a copy. `new_name`: the user typed
+// a name without the extension, which was added; only a new file may then be
+// written there, never one that the dialog did not show as chosen.
+struct CopyPlace {
+    std::string path;
+    bool new_name = false;
+};
+
+constexpr const char* kUnchosenFileExists = "同名项目已存在，请在保存对话框中明确选择该文件。";
+
+Result<std::optional<CopyPlace>> choose_copy_place(DialogProvider* dialogs, const std::string& filename,
+                                                   const std::optional<std::string>& language,
+                                                   const std::optional<std::string>& project_path) {
     if (!dialogs) return fail(kNoDialogWindow);
     auto chosen = dialogs->show(save_project_dialog(filename, language, project_path));
     if (!chosen) return chosen.failure();
-    if (!*chosen) return std::optional<std::string>();
+    if (!*chosen) return std::optional<CopyPlace>();
 
-    std::string path = std::move(**chosen);
-    if (!is_utf8(path)) return fail(kPathNotUtf8);
-    if (!has_extension(path)) {
-        path += ".vellicor";
-        // The user picked a name without the extension: never replace a file
-        // that the dialog did not show as chosen.
-        if (exists(path)) return fail("同名项目已存在，请在保存对话框中明确选择该文件。");
+    CopyPlace place{std::move(**chosen)};
+    if (!is_utf8(place.path)) return fail(kPathNotUtf8);
+    if (!has_extension(place.path)) {
+        place.path += ".vellicor";
+        place.new_name = true;
+        if (exists(place.path)) return fail(kUnchosenFileExists);
     }
-    return std::optional<std::string>(std::move(path));
+    return std::optional<CopyPlace>(std::move(place));
 }
 
-Result<std::string> write_project_copy(const std::string& path, const std::string& contents) {
-    if (!exists(path)) {
-        if (auto folder = check_new_file_folder(path); !folder) return folder.failure();
-        if (auto created = create_file_atomic(path, contents); !created) return created.failure();
-        return canonical_text(path);
+// Writes the copy; returns its canonical path.
+Result<std::string> write_project_copy(const CopyPlace& place, const std::string& contents) {
+    if (!exists(place.path)) {
+        if (auto folder = check_new_file_folder(place.path); !folder) return folder.failure();
+        if (auto created = create_file_atomic(place.path, contents); !created) return created.failure();
+        return canonical_text(place.path);
     }
-    auto canonical = canonical_text(path);
+    // A file may have come there since the dialog closed.
+    if (place.new_name) return fail(kUnchosenFileExists);
+    auto canonical = canonical_text(place.path);
     if (!canonical) return canonical.failure();
     if (auto saved = save_existing_project(*canonical, contents); !saved) return saved.failure();
     return canonical;
 }
+
+}  // namespace
 
 Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
                                                      const std::string& filename,
                                                      const std::optional<std::string>& language,
                                                      const std::optional<std::string>& project_path) {
     if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
-    auto chosen = choose_project_copy_path(dialogs, filename, language, project_path);
+    auto chosen = choose_copy_place(dialogs, filename, language, project_path);
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
     auto written = write_project_copy(**chosen, contents);
@@ -173,7 +189,7 @@ namespace {
 struct PendingCopyPlace {
     std::mutex lock;
     std::string choice;
-    std::string path;
+    CopyPlace place;
 };
 
 PendingCopyPlace& pending_copy_place() {
@@ -203,31 +219,31 @@ Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dia
         // A new save as forgets the place of one that never sent its text.
         std::lock_guard<std::mutex> held(place.lock);
         place.choice.clear();
-        place.path.clear();
+        place.place = {};
     }
-    auto chosen = choose_project_copy_path(dialogs, filename, language, project_path);
+    auto chosen = choose_copy_place(dialogs, filename, language, project_path);
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
     std::lock_guard<std::mutex> held(place.lock);
     place.choice = new_choice_name();
-    place.path = std::move(**chosen);
+    place.place = std::move(**chosen);
     return std::optional<std::string>(place.choice);
 }
 
 Result<std::string> save_project_to_chosen_place(const std::string& choice, const std::string& contents) {
-    std::string path;
+    CopyPlace chosen;
     {
         PendingCopyPlace& place = pending_copy_place();
         std::lock_guard<std::mutex> held(place.lock);
         // Any attempt uses the kept place up, so that it cannot be guessed at.
         const bool kept = !place.choice.empty() && choice == place.choice;
-        path = std::move(place.path);
+        chosen = std::move(place.place);
         place.choice.clear();
-        place.path.clear();
+        place.place = {};
         if (!kept) return fail(kCopyPlaceUnknown);
     }
     if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
-    return write_project_copy(path, contents);
+    return write_project_copy(chosen, contents);
 }
 
 Result<CommandPlan> prepare_open_project(const Invocation& invocation, const CommandServices& services) {
