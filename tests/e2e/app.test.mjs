@@ -9,6 +9,7 @@ import { join } from "node:path";
 import { test } from "node:test";
 import { promisify } from "node:util";
 
+import { drawnWindow } from "./editor-window.mjs";
 import { ARTIFACTS, chooseLanguage, Editor, sandbox, sleep, storedValues, waitForReady, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
@@ -54,8 +55,7 @@ test("first run: no project open, in English; the ready marker is written and a 
   const editor = Editor.start({ args: ["--automation", automation], home });
   await withEditor(editor, async () => {
     assert.equal(await waitForReady(automation), `{"pid":${editor.pid},"version":1}`);
-    const window = await editor.window();
-    await sleep(1000);
+    const window = await drawnWindow(editor);
     await windowShot(window, "app-desktop-first-run-en");
     await xdotool("mousemove", "--window", window, "700", "450");
     await xdotool("click", "3");
@@ -74,8 +74,7 @@ test("the language select switches to Chinese at once, and the choice survives a
   const first = Editor.start({ args: ["--automation", automation], home });
   const shots = await withEditor(first, async () => {
     await waitForReady(automation);
-    const window = await first.window();
-    await sleep(1000);
+    const window = await drawnWindow(first);
     const english = await windowShot(window, "app-desktop-language-before");
     await chooseLanguage(window, "Down");
     const chinese = await windowShot(window, "app-desktop-first-run-zh");
@@ -88,8 +87,7 @@ test("the language select switches to Chinese at once, and the choice survives a
   const second = Editor.start({ args: ["--automation", automation], home });
   await withEditor(second, async () => {
     await waitForReady(automation);
-    const window = await second.window();
-    await sleep(1000);
+    const window = await drawnWindow(second);
     const again = await windowShot(window, "app-desktop-restart-zh");
     assert.ok((await differingPixels(shots.chinese, again)) < 200, "the restarted editor shows the same Chinese screen");
     // And back to English.
