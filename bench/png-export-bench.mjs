@@ -1,12 +1,13 @@
-// The PNG export of a generated canvas (2,000 nodes unless given, 1,500
+// The PNG export of a generated canvas (500 nodes unless given, 1,500
 // wires, 40 frames) at the largest picture the limits allow, in headless
 // Chromium and in the desktop web view's engine (WebKitGTK's MiniBrowser on a
 // virtual X display): the time to copy the canvas, lay the copy out, render,
-// encode and build the save body, against html2canvas-pro drawing the
-// canvas's own elements at the same size in the same run (target: the whole
-// export within 1.3 times that), the peak memory of the page's process, and
-// what five exports of a 200-node canvas leave behind (object URLs, canvases
-// holding pixels).
+// encode and build the save body, the longest task meanwhile (the longest
+// wait of a zero-delay timer) and the peak memory of the page's process
+// during the exports, against html2canvas-pro drawing the canvas's own
+// elements at the same size in the same run (targets: the whole export
+// within that time, no task over 200 ms, under 1 GiB), and what five exports
+// of a 200-node canvas leave behind (object URLs, canvases holding pixels).
 //
 //   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only | --webview-only]
 //
@@ -30,16 +31,18 @@ if (!existsSync(join(pages, "png-export-bench.html"))) {
   process.exit(1);
 }
 const args = process.argv.slice(2);
-const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 2000);
+const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 500);
 const rounds = Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9) ?? 3);
 const chromiumOnly = args.includes("--chromium-only");
 const webViewOnly = args.includes("--webview-only");
-const server = await startPageServer(pages);
+// The step the page says runs now ("export", "baseline" or "other"): memory samples count towards its peak.
+let phase = "other";
+const server = await startPageServer(pages, { onProgress: (name) => (phase = name) });
 const address = `${server.origin}/png-export-bench.html?auto=${count}&rounds=${rounds}`;
 
-/** The largest resident size, in MiB, of the processes whose command line matches, sampled until stopped. */
+/** The largest resident size, in MiB, of the processes whose command line matches, per step of the page, sampled until stopped. */
 function sampleMemory(pattern) {
-  let peak = 0;
+  const peak = { export: 0, baseline: 0, other: 0 };
   let stopped = false;
   const loop = (async () => {
     while (!stopped) {
@@ -47,7 +50,7 @@ function sampleMemory(pattern) {
         const { stdout } = await run("ps", ["-eo", "rss=,args="]);
         for (const line of stdout.split("\n")) {
           const match = /^\s*(\d+)\s+(.*)$/.exec(line);
-          if (match && pattern.test(match[2])) peak = Math.max(peak, Number(match[1]) / 1024);
+          if (match && pattern.test(match[2])) peak[phase] = Math.max(peak[phase] ?? 0, Number(match[1]) / 1024);
         }
       } catch {
         // the next sample
@@ -109,13 +112,16 @@ function report(engine, figures) {
   if (figures.error) throw new Error(`${engine}: ${figures.error}`);
   const pick = (key) => median(figures.exports.map((item) => item[key]));
   const total = pick("total");
-  const baseline = median(figures.baseline);
+  const baseline = median(figures.baseline.map((item) => item.time));
+  const baselineTask = median(figures.baseline.map((item) => item.longestTask));
   const first = figures.exports[0];
   console.log(`\n${engine}: ${figures.count} nodes, picture ${first.width} × ${first.height} pixels, PNG ${(first.bytes / 1048576).toFixed(1)} MiB`);
   console.log(`  capture ${ms(pick("capture"))}, layout and pictures ${ms(pick("prepare"))}, render ${ms(pick("render"))}, encode ${ms(pick("encode"))}, save body ${ms(pick("transfer"))}`);
-  console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.30)`);
+  console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.00)`);
+  console.log(`  longest task: export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}`);
   const heap = pick("heapPeak");
-  console.log(`  peak memory of the page's process ${figures.peakMiB.toFixed(0)} MiB${heap ? `, JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
+  const { export: during, baseline: baselinePeak } = figures.peakMiB;
+  console.log(`  peak memory of the page's process: export ${during.toFixed(0)} MiB (target < 1024), html2canvas-pro on the canvas's own elements ${baselinePeak.toFixed(0)} MiB${heap ? `; JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
   console.log(`  after 5 exports of 200 nodes: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);
 }
 

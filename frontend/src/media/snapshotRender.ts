@@ -1,6 +1,10 @@
 // Draws a canvas snapshot into a PNG: the node copies and the wires laid out
 // off-screen at their canvas places, drawn by html2canvas-pro (loaded on the
-// first export only) at the export's scale.
+// first export only) at the export's scale. The copies are drawn a few at a
+// time, in the order the renderer paints them, onto one drawing canvas, with
+// a pause for the page between two batches: the picture is the one a single
+// pass over all of them gives, while the page stays responsive, shows the
+// progress and can stop the export.
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { scrollableSelector } from "./canvasSnapshot";
 import type { PngExportSize } from "./pngExportSize";
@@ -94,28 +98,44 @@ function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: 
 
 /** Milliseconds spent on each step of one export, for measuring. */
 export interface SnapshotRenderTimings {
-  /** Loading the renderer, laying the copy out, decoding and fetching its pictures. */
+  /** Loading the renderer, copying the nodes, decoding and fetching their pictures. */
   prepare: number;
   render: number;
   encode: number;
 }
 
-/** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
-export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, timings?: SnapshotRenderTimings): Promise<Blob> {
-  let mark = performance.now();
-  const lap = (step: keyof SnapshotRenderTimings) => {
-    const now = performance.now();
-    if (timings) timings[step] = now - mark;
-    mark = now;
-  };
-  const html2canvas = await loadRenderer();
+export interface SnapshotRenderOptions {
+  /** Stops the export; the promise then fails with an "AbortError". */
+  signal?: AbortSignal;
+  /** Called with the share of the work done, from 0 to 1. */
+  onProgress?: (done: number) => void;
+  timings?: SnapshotRenderTimings;
+}
+
+/** One thing painted on the picture: a node copy or the wires, with the scroll offsets of its parts. */
+export interface SnapshotItem {
+  element: HTMLElement;
+  zIndex: number;
+  scroll: [HTMLElement, { x: number; y: number }][];
+}
+
+/** The off-screen container of a snapshot and what is painted in it, in the renderer's painting order. */
+export interface SnapshotLayout {
+  container: HTMLElement;
+  items: SnapshotItem[];
+  wires: HTMLImageElement;
+  /** The drawing area in canvas units. */
+  area: { x: number; y: number; width: number; height: number };
+}
+
+/** Lays the snapshot out for drawing at the size: an empty off-screen container and the copies to put in it. */
+export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize): SnapshotLayout {
   const area = {
     x: snapshot.bounds.x - size.marginX / size.scale,
     y: snapshot.bounds.y - size.marginY / size.scale,
     width: size.width / size.scale,
     height: size.height / size.scale,
   };
-
   const container = document.createElement("div");
   container.className = "stage react-flow dark png-export-stage";
   container.setAttribute("aria-hidden", "true");
@@ -130,41 +150,150 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     height: `${area.height}px`,
     background: snapshot.background,
   });
-  const scrolled: [HTMLElement, { x: number; y: number }][] = [];
-  for (const node of snapshot.nodes) {
+  const items: SnapshotItem[] = snapshot.nodes.map((node) => {
     const copy = node.element.cloneNode(true) as HTMLElement;
     copy.style.position = "absolute";
     copy.style.left = `${node.x - area.x}px`;
     copy.style.top = `${node.y - area.y}px`;
     const parts = copy.querySelectorAll<HTMLElement>(scrollableSelector);
+    const scroll: SnapshotItem["scroll"] = [];
     node.scroll.forEach((offset, index) => {
-      if (parts[index]) scrolled.push([parts[index], offset]);
+      if (parts[index]) scroll.push([parts[index], offset]);
     });
-    container.append(copy);
-  }
+    return { element: copy, zIndex: Number(copy.style.zIndex) || 0, scroll };
+  });
   const wires = wiresImage(snapshot, size, area);
-  container.append(wires);
+  items.push({ element: wires, zIndex: 1, scroll: [] });
+  // Positioned boxes are painted by z-index, then in document order (a stable sort keeps it).
+  items.sort((a, b) => a.zIndex - b.zIndex);
+  return { container, items, wires, area };
+}
+
+/** Puts the items into the attached container and gives their parts their scroll offsets. */
+export function showSnapshotItems(container: HTMLElement, items: SnapshotItem[]): void {
+  container.replaceChildren(...items.map((item) => item.element));
+  for (const item of items) {
+    for (const [part, offset] of item.scroll) {
+      part.scrollLeft = offset.x;
+      part.scrollTop = offset.y;
+    }
+  }
+}
+
+/** The renderer's options for drawing the container onto the canvas at the size. */
+export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvasElement, size: PngExportSize, area: SnapshotLayout["area"]) {
+  return {
+    canvas,
+    width: area.width,
+    height: area.height,
+    scale: size.scale,
+    logging: false,
+    onclone: styleSheetsLoaded,
+    // The renderer copies the whole page before drawing; the container is all it needs of the body.
+    ignoreElements: (element: Element) => element.parentElement === element.ownerDocument.body && element !== container,
+  };
+}
+
+/**
+ * Milliseconds that one step of the renderer (copying a batch, or reading
+ * and drawing it) aims at, so that the page is never held up for long.
+ */
+const stepBudget = 40;
+const largestBatch = 64;
+/**
+ * Batches copied ahead of the one being drawn: the renderer waits for each
+ * copy's frame to load, and the page copies the next batches meanwhile.
+ */
+const batchesAhead = 3;
+
+const pause = () => new Promise<void>((done) => setTimeout(done, 0));
+
+function throwIfStopped(signal: AbortSignal | undefined) {
+  if (signal?.aborted) throw signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
+}
+
+/** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
+export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, options: SnapshotRenderOptions = {}): Promise<Blob> {
+  const { signal, onProgress, timings } = options;
+  let mark = performance.now();
+  const lap = (step: keyof SnapshotRenderTimings) => {
+    const now = performance.now();
+    if (timings) timings[step] = now - mark;
+    mark = now;
+  };
+  const html2canvas = await loadRenderer();
+  throwIfStopped(signal);
+  const { container, items, wires, area } = snapshotLayout(snapshot, size);
+  const holder = document.createElement("div");
+  holder.append(...items.map((item) => item.element));
 
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
   const objectUrls: string[] = [];
+  const batches: Promise<unknown>[] = [];
   document.body.append(container);
   try {
-    for (const [part, offset] of scrolled) {
-      part.scrollLeft = offset.x;
-      part.scrollTop = offset.y;
-    }
     await wires.decode();
-    await inlineSnapshotImages(container, objectUrls);
+    await inlineSnapshotImages(holder, objectUrls);
     lap("prepare");
-    await html2canvas(container, { canvas, width: area.width, height: area.height, scale: size.scale, logging: false, onclone: styleSheetsLoaded });
+    throwIfStopped(signal);
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error(pngEncodeFailedMessage);
+    const background = container.style.background;
+    // Milliseconds per item of a step: the latest measure when it is higher, else slowly lower.
+    let perItem = stepBudget;
+    const measured = (ms: number, count: number) => {
+      perItem = Math.max(perItem * 0.8, ms / count);
+    };
+    let drawn = 0;
+    let previous: Promise<unknown> = Promise.resolve();
+    for (let done = 0; done < items.length; ) {
+      const count = Math.max(1, Math.min(largestBatch, Math.floor(stepBudget / perItem)));
+      const batch = items.slice(done, done + count);
+      done += batch.length;
+      showSnapshotItems(container, batch);
+      // The first batch paints the background; the later ones paint over what is there.
+      container.style.background = batches.length === 0 ? background : "transparent";
+      const before = previous;
+      let drawStart = 0;
+      const copyStart = performance.now();
+      // The renderer copies the batch now and draws it once the batches before it are drawn.
+      const batchDrawn = html2canvas(container, {
+        ...snapshotRenderOptions(container, canvas, size, area),
+        ...(batches.length === 0 ? {} : { backgroundColor: null }),
+        signal,
+        onclone: async (copy: Document) => {
+          await styleSheetsLoaded(copy);
+          await before;
+          throwIfStopped(signal);
+          context.setTransform(1, 0, 0, 1, 0, 0);
+          drawStart = performance.now();
+        },
+      }).then(() => {
+        measured(performance.now() - drawStart, batch.length);
+        drawn += batch.length;
+        onProgress?.((drawn / items.length) * 0.95);
+      });
+      measured(performance.now() - copyStart, batch.length);
+      batches.push(batchDrawn);
+      previous = batchDrawn;
+      await pause();
+      if (batches.length > batchesAhead) await batches[batches.length - 1 - batchesAhead];
+      throwIfStopped(signal);
+    }
+    await Promise.all(batches);
+    container.replaceChildren();
     lap("render");
     const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
     lap("encode");
+    throwIfStopped(signal);
     if (!png) throw new Error(pngEncodeFailedMessage);
+    onProgress?.(1);
     return png;
   } finally {
+    // Batches still under way end at the stop before they are cleaned up after.
+    await Promise.allSettled(batches);
     container.remove();
     for (const url of objectUrls) URL.revokeObjectURL(url);
     canvas.width = 0;
