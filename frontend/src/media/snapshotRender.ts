@@ -232,7 +232,11 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
   canvas.height = size.height;
   const objectUrls: string[] = [];
   const batches: Promise<unknown>[] = [];
-  document.body.append(container);
+  // The renderer's frames, of which a stopped batch leaves its own behind.
+  const frames = document.createElement("div");
+  frames.setAttribute("aria-hidden", "true");
+  Object.assign(frames.style, { position: "fixed", left: "0", top: "0", width: "0", height: "0", overflow: "hidden" });
+  document.body.append(container, frames);
   try {
     await wires.decode();
     await inlineSnapshotImages(holder, objectUrls);
@@ -263,6 +267,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
         ...snapshotRenderOptions(container, canvas, size, area),
         ...(batches.length === 0 ? {} : { backgroundColor: null }),
         signal,
+        iframeContainer: frames,
         onclone: async (copy: Document) => {
           await styleSheetsLoaded(copy);
           await before;
@@ -276,6 +281,8 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
         onProgress?.((drawn / items.length) * 0.95);
       });
       measured(performance.now() - copyStart, batch.length);
+      // A failure is taken up where the batches are awaited; a stop may come before.
+      batchDrawn.catch(() => undefined);
       batches.push(batchDrawn);
       previous = batchDrawn;
       await pause();
@@ -295,6 +302,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     // Batches still under way end at the stop before they are cleaned up after.
     await Promise.allSettled(batches);
     container.remove();
+    frames.remove();
     for (const url of objectUrls) URL.revokeObjectURL(url);
     canvas.width = 0;
     canvas.height = 0;
