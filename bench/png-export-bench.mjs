@@ -7,7 +7,8 @@
 // during the exports, against html2canvas-pro drawing the canvas's own
 // elements at the same size in the same run (targets: the whole export
 // within that time, no task over 200 ms, under 1 GiB), and what five exports
-// of a 200-node canvas leave behind (object URLs, canvases holding pixels).
+// of a 200-node canvas leave behind (object URLs, canvases holding pixels);
+// and the same figures of one export of a small canvas at 8192 pixels wide.
 //
 //   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only | --webview-only]
 //
@@ -47,10 +48,20 @@ function sampleMemory(pattern) {
   const loop = (async () => {
     while (!stopped) {
       try {
-        const { stdout } = await run("ps", ["-eo", "rss=,args="]);
-        for (const line of stdout.split("\n")) {
-          const match = /^\s*(\d+)\s+(.*)$/.exec(line);
-          if (match && pattern.test(match[2])) peak[phase] = Math.max(peak[phase] ?? 0, Number(match[1]) / 1024);
+        const { stdout } = await run("ps", ["-eo", "pid=,ppid=,rss=,args="]);
+        const processes = stdout
+          .split("\n")
+          .map((line) => /^\s*(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/.exec(line))
+          .filter(Boolean)
+          .map(([, pid, parent, rss, command]) => ({ pid: Number(pid), parent: Number(parent), rss: Number(rss), command }));
+        const parents = new Map(processes.map((item) => [item.pid, item.parent]));
+        // Only the benchmark's own browsers: other programs on the machine may run the same engines.
+        const ours = (pid) => {
+          for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === process.pid) return true;
+          return false;
+        };
+        for (const item of processes) {
+          if (pattern.test(item.command) && ours(item.pid)) peak[phase] = Math.max(peak[phase] ?? 0, item.rss / 1024);
         }
       } catch {
         // the next sample
@@ -118,10 +129,12 @@ function report(engine, figures) {
   console.log(`\n${engine}: ${figures.count} nodes, picture ${first.width} × ${first.height} pixels, PNG ${(first.bytes / 1048576).toFixed(1)} MiB`);
   console.log(`  capture ${ms(pick("capture"))}, layout and pictures ${ms(pick("prepare"))}, render ${ms(pick("render"))}, encode ${ms(pick("encode"))}, save body ${ms(pick("transfer"))}`);
   console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.00)`);
-  console.log(`  longest task: export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}`);
+  console.log(`  longest task: export from the press on Export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}; the copy taken when the dialog opens is one task of ${ms(pick("capture"))}`);
   const heap = pick("heapPeak");
   const { export: during, baseline: baselinePeak } = figures.peakMiB;
   console.log(`  peak memory of the page's process: export ${during.toFixed(0)} MiB (target < 1024), html2canvas-pro on the canvas's own elements ${baselinePeak.toFixed(0)} MiB${heap ? `; JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
+  const { wide, wideBaseline } = figures;
+  console.log(`  a small canvas at ${wide.width} × ${wide.height} pixels: whole export ${ms(wide.total)}, longest task ${ms(wide.longestTask)}; html2canvas-pro on the canvas's own elements ${ms(wideBaseline.time)}, longest task ${ms(wideBaseline.longestTask)}`);
   console.log(`  after 5 exports of 200 nodes: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);
 }
 

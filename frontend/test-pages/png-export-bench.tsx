@@ -5,6 +5,7 @@
 // the rounds and posts its figures to /__bench/result.
 import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
+import type { GraphSpec, WireSpec } from "./canvas/fixtures";
 import { showEveryCard } from "../src/canvas/stageCulling";
 import { pngExportBody } from "../src/document/files";
 import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
@@ -90,12 +91,13 @@ interface ExportFigures extends SnapshotRenderTimings {
 async function exportOnce(measured = true): Promise<ExportFigures> {
   if (measured) phase("export");
   await frame();
-  const longestTask = watchLongestTask();
   const start = performance.now();
+  // The copy is taken in one go when the dialog opens; the longest task is watched from the press on Export.
   const resume = showEveryCard(stage());
   const snapshot = captureCanvasSnapshot(stage());
   resume();
   const capture = performance.now() - start;
+  const longestTask = watchLongestTask();
   if (!snapshot) throw new Error("nothing to export");
   const size = computePngExportSize(snapshot.bounds, 8, 8)!;
   const timings: SnapshotRenderTimings = { prepare: 0, render: 0, encode: 0 };
@@ -144,7 +146,16 @@ async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: nu
 
 /** Shows a generated graph and waits until the canvas has drawn and measured every one of its nodes and frames. */
 async function loadCanvas(count: number, wires: number, frames: number) {
-  const spec = window.harness.generated(count, wires, frames);
+  await loadSpec(window.harness.generated(count, wires, frames));
+}
+
+/** Six cards spread so wide that the picture is the widest the limits allow: 8192 × about 2048 pixels. */
+const wideCanvas: GraphSpec = {
+  nodes: Array.from({ length: 6 }, (_, index) => ({ id: `wide${index}`, x: index * 800, y: (index % 2) * 950, inputs: ["list"], outputs: ["list"] })),
+  wires: Array.from({ length: 5 }, (_, index): WireSpec => [`wide-wire${index}`, `wide${index}`, 0, `wide${index + 1}`, 0]),
+};
+
+async function loadSpec(spec: GraphSpec) {
   window.harness.load(spec);
   for (let tries = 0; tries < 6000; tries += 1) {
     const nodes = document.querySelectorAll(".react-flow__node");
@@ -168,13 +179,21 @@ async function run(count: number, rounds: number) {
     const size = computePngExportSize(snapshot.bounds, 8, 8)!;
     baseline.push(await renderOwnElements(size, snapshot.bounds));
   }
+  // A small canvas exported at 8192 pixels wide.
+  await loadSpec(wideCanvas);
+  await frame();
+  const wide = await exportOnce(false);
+  const resume = showEveryCard(stage());
+  const wideSnapshot = captureCanvasSnapshot(stage())!;
+  resume();
+  const wideBaseline = await renderOwnElements(computePngExportSize(wideSnapshot.bounds, 8, 8)!, wideSnapshot.bounds);
   // Five more exports of a smaller canvas, then what they left behind.
   await loadCanvas(leakCheckNodes, 150, 4);
   await frame();
   for (let index = 0; index < 5; index += 1) await exportOnce(false);
   (globalThis as { gc?: () => void }).gc?.();
   await frame();
-  return { count, exports, baseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
+  return { count, exports, baseline, wide, wideBaseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
 }
 
 const parts = { showEveryCard, captureCanvasSnapshot, computePngExportSize, renderSnapshotPng, stage };

@@ -8,6 +8,7 @@
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { scrollableSelector } from "./canvasSnapshot";
 import type { PngExportSize } from "./pngExportSize";
+import { encodeCanvasPng } from "./pngEncode";
 import { translate } from "../shell/i18n";
 
 export const pngEncodeFailedMessage = "无法生成 PNG 图片。";
@@ -206,6 +207,9 @@ const largestBatch = 64;
  */
 const batchesAhead = 3;
 
+/** The share of the progress that drawing takes; encoding takes the rest. */
+const drawnShare = 0.9;
+
 const pause = () => new Promise<void>((done) => setTimeout(done, 0));
 
 function throwIfStopped(signal: AbortSignal | undefined) {
@@ -278,7 +282,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       }).then(() => {
         measured(performance.now() - drawStart, batch.length);
         drawn += batch.length;
-        onProgress?.((drawn / items.length) * 0.95);
+        onProgress?.((drawn / items.length) * drawnShare);
       });
       measured(performance.now() - copyStart, batch.length);
       // A failure is taken up where the batches are awaited; a stop may come before.
@@ -292,11 +296,11 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     await Promise.all(batches);
     container.replaceChildren();
     lap("render");
-    const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+    const png = await encodeCanvasPng(canvas, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
+      throwIfStopped(signal);
+      throw new Error(pngEncodeFailedMessage, { cause: error });
+    });
     lap("encode");
-    throwIfStopped(signal);
-    if (!png) throw new Error(pngEncodeFailedMessage);
-    onProgress?.(1);
     return png;
   } finally {
     // Batches still under way end at the stop before they are cleaned up after.
