@@ -196,10 +196,13 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
 }
 
 /**
- * Milliseconds that one step of the renderer (copying a batch, or reading
- * and drawing it) aims at, so that the page is never held up for long.
+ * Milliseconds that one step of the renderer (copying a batch into its
+ * frame, or reading and drawing it) may take, so that the page is never held
+ * up for long. Each step also costs the renderer's frame, whatever the batch:
+ * batches grow while their steps stay well within this and shrink when a
+ * step goes over it.
  */
-const stepBudget = 40;
+const stepBudget = 80;
 const largestBatch = 64;
 /**
  * Batches copied ahead of the one being drawn: the renderer waits for each
@@ -249,15 +252,14 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     const context = canvas.getContext("2d");
     if (!context) throw new Error(pngEncodeFailedMessage);
     const background = container.style.background;
-    // Milliseconds per item of a step: the latest measure when it is higher, else slowly lower.
-    let perItem = stepBudget;
-    const measured = (ms: number, count: number) => {
-      perItem = Math.max(perItem * 0.8, ms / count);
+    let count = 1;
+    const measured = (ms: number, size: number) => {
+      if (ms > stepBudget) count = Math.max(1, Math.min(count, Math.floor((size * stepBudget) / ms)));
+      else if (ms < stepBudget * 0.6 && size >= count) count = Math.min(largestBatch, count + Math.max(1, Math.floor(count / 4)));
     };
     let drawn = 0;
     let previous: Promise<unknown> = Promise.resolve();
     for (let done = 0; done < items.length; ) {
-      const count = Math.max(1, Math.min(largestBatch, Math.floor(stepBudget / perItem)));
       const batch = items.slice(done, done + count);
       done += batch.length;
       showSnapshotItems(container, batch);
