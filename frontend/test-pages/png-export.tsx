@@ -19,7 +19,7 @@ function snapshotNow() {
   return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8)! };
 }
 
-/** The snapshot drawn in one pass of the renderer over every copy, as PNG bytes. */
+/** The snapshot drawn in one pass of the renderer over a copy of the whole page, as PNG bytes. */
 async function onePass(): Promise<Blob> {
   const { snapshot, size } = snapshotNow();
   const { container, items, wires, area } = snapshotLayout(snapshot, size);
@@ -31,7 +31,8 @@ async function onePass(): Promise<Blob> {
     showSnapshotItems(container, items);
     await wires.decode();
     await Promise.all([...container.querySelectorAll("img")].map((image) => image.decode().catch(() => undefined)));
-    await html2canvas(container, snapshotRenderOptions(container, canvas, size, area));
+    // As the export drew before it went in batches: a copy of the whole page, its style sheets loaded anew.
+    await html2canvas(container, { ...snapshotRenderOptions(container, canvas, size, area), ignoreElements: undefined });
     return await new Promise<Blob>((resolve, reject) => canvas.toBlob((png) => (png ? resolve(png) : reject(new Error("no PNG"))), "image/png"));
   } finally {
     container.remove();

@@ -181,17 +181,56 @@ export function showSnapshotItems(container: HTMLElement, items: SnapshotItem[])
   }
 }
 
-/** The renderer's options for drawing the container onto the canvas at the size. */
-export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvasElement, size: PngExportSize, area: SnapshotLayout["area"]) {
+/**
+ * The page's style sheets as one text, in their order, for the renderer's
+ * copies to take instead of loading each sheet anew; none when a sheet
+ * cannot be read whole, applies to some media only, or names addresses of
+ * its own (which the text would resolve against the page instead).
+ */
+export function pageStyleText(): string | undefined {
+  const parts: string[] = [];
+  for (const sheet of document.styleSheets) {
+    let rules: CSSRuleList;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      return undefined;
+    }
+    if (sheet.disabled || (sheet.media.length > 0 && sheet.media.mediaText !== "all")) return undefined;
+    for (const rule of rules) {
+      if (sheet.href !== null && rule.cssText.includes("url(")) return undefined;
+      parts.push(rule.cssText);
+    }
+  }
+  return parts.join("\n");
+}
+
+/**
+ * The renderer's options for drawing the container onto the canvas at the
+ * size. With the page's style text its copies take that text in place of the
+ * page's style sheets; otherwise they load the sheets anew and are drawn once
+ * the sheets have arrived.
+ */
+export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvasElement, size: PngExportSize, area: SnapshotLayout["area"], styleText?: string) {
   return {
     canvas,
     width: area.width,
     height: area.height,
     scale: size.scale,
     logging: false,
-    onclone: styleSheetsLoaded,
+    onclone: async (copy: Document) => {
+      if (styleText === undefined) return styleSheetsLoaded(copy);
+      const style = copy.createElement("style");
+      style.textContent = styleText;
+      copy.head.append(style);
+    },
     // The renderer copies the whole page before drawing; the container is all it needs of the body.
-    ignoreElements: (element: Element) => element.parentElement === element.ownerDocument.body && element !== container,
+    ignoreElements: (element: Element) => {
+      const parent = element.parentElement;
+      if (parent === element.ownerDocument.body) return element !== container;
+      if (styleText === undefined || parent !== element.ownerDocument.head) return false;
+      return element.tagName === "STYLE" || (element.tagName === "LINK" && /\bstylesheet\b/i.test(element.getAttribute("rel") ?? ""));
+    },
   };
 }
 
@@ -252,6 +291,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     const context = canvas.getContext("2d");
     if (!context) throw new Error(pngEncodeFailedMessage);
     const background = container.style.background;
+    const styleText = pageStyleText();
     let count = 1;
     const measured = (ms: number, size: number) => {
       if (ms > stepBudget) count = Math.max(1, Math.min(count, Math.floor((size * stepBudget) / ms)));
@@ -269,13 +309,14 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       let drawStart = 0;
       const copyStart = performance.now();
       // The renderer copies the batch now and draws it once the batches before it are drawn.
+      const options = snapshotRenderOptions(container, canvas, size, area, styleText);
       const batchDrawn = html2canvas(container, {
-        ...snapshotRenderOptions(container, canvas, size, area),
+        ...options,
         ...(batches.length === 0 ? {} : { backgroundColor: null }),
         signal,
         iframeContainer: frames,
         onclone: async (copy: Document) => {
-          await styleSheetsLoaded(copy);
+          await options.onclone(copy);
           await before;
           throwIfStopped(signal);
           context.setTransform(1, 0, 0, 1, 0, 0);
