@@ -241,7 +241,7 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
  * batches grow while their steps stay well within this and shrink when a
  * step goes over it.
  */
-const stepBudget = 80;
+const stepBudget = 100;
 const largestBatch = 64;
 /**
  * Batches copied ahead of the one being drawn: the renderer waits for each
@@ -295,7 +295,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     let count = 1;
     const measured = (ms: number, size: number) => {
       if (ms > stepBudget) count = Math.max(1, Math.min(count, Math.floor((size * stepBudget) / ms)));
-      else if (ms < stepBudget * 0.6 && size >= count) count = Math.min(largestBatch, count + Math.max(1, Math.floor(count / 4)));
+      else if (ms < stepBudget * 0.7 && size >= count) count = Math.min(largestBatch, count + Math.max(1, Math.floor(count / 4)));
     };
     let drawn = 0;
     let previous: Promise<unknown> = Promise.resolve();
