@@ -27,7 +27,7 @@ export function PngExportDialog({ snapshot, name, onClose }: PngExportDialogProp
   const [marginY, setMarginY] = useState(String(pngExportDefaultMargin));
   const [exporting, setExporting] = useState(false);
   const [error, setError] = useState<string | undefined>(undefined);
-  /** Percent of the picture drawn, while it is being drawn. */
+  /** Percent of the picture made (drawn and encoded), while it is being made. */
   const [progress, setProgress] = useState<number | undefined>(undefined);
   const running = useRef(false);
   const drawing = useRef<AbortController | undefined>(undefined);
@@ -64,7 +64,7 @@ export function PngExportDialog({ snapshot, name, onClose }: PngExportDialogProp
     try {
       const png = await renderSnapshotPng(snapshot, size, { signal: stop.signal, onProgress: (done) => setProgress(Math.floor(done * 100)) });
       if (stop.signal.aborted) return;
-      // The save cannot be called back: Cancel only closes the dialog again once it has answered.
+      // A save under way cannot be called back: Cancel waits until it has answered.
       drawing.current = undefined;
       setProgress(undefined);
       saved = await saveCanvasPng(png, name);

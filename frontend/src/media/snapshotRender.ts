@@ -14,6 +14,7 @@ import { translate } from "../shell/i18n";
 export const pngEncodeFailedMessage = "无法生成 PNG 图片。";
 export const imageUnavailableForExport = "导出时无法读取此图片";
 const imageFetchTimeout = 6000;
+const pictureSelector = ".image-node-body img";
 const styleSheetTimeout = 10000;
 
 type Renderer = typeof import("html2canvas-pro").default;
@@ -61,7 +62,7 @@ async function inlineImage(image: HTMLImageElement, objectUrls: string[]): Promi
  * the caller), and a picture that cannot be had becomes a placeholder text.
  */
 export async function inlineSnapshotImages(container: HTMLElement, objectUrls: string[]): Promise<void> {
-  const images = [...container.querySelectorAll<HTMLImageElement>(".image-node-body img")];
+  const images = [...container.querySelectorAll<HTMLImageElement>(pictureSelector)];
   await Promise.all(images.map((image) => inlineImage(image, objectUrls)));
 }
 
@@ -113,11 +114,45 @@ export interface SnapshotRenderOptions {
   timings?: SnapshotRenderTimings;
 }
 
-/** One thing painted on the picture: a node copy or the wires, with the scroll offsets of its parts. */
+/**
+ * One thing painted on the picture: a node copy or the wires, with the
+ * scroll offsets of its parts. A node's copy is made when first asked for,
+ * so that copying the nodes is spread over the batches.
+ */
 export interface SnapshotItem {
-  element: HTMLElement;
-  zIndex: number;
-  scroll: [HTMLElement, { x: number; y: number }][];
+  readonly element: HTMLElement;
+  readonly zIndex: number;
+  readonly scroll: [HTMLElement, { x: number; y: number }][];
+  /** Whether the item shows pictures of image nodes. */
+  readonly pictures: boolean;
+}
+
+function nodeItem(node: CanvasSnapshot["nodes"][number], area: SnapshotLayout["area"]): SnapshotItem {
+  let made: { element: HTMLElement; scroll: SnapshotItem["scroll"] } | undefined;
+  const make = () => {
+    if (made) return made;
+    const copy = node.element.cloneNode(true) as HTMLElement;
+    copy.style.position = "absolute";
+    copy.style.left = `${node.x - area.x}px`;
+    copy.style.top = `${node.y - area.y}px`;
+    const parts = copy.querySelectorAll<HTMLElement>(scrollableSelector);
+    const scroll: SnapshotItem["scroll"] = [];
+    node.scroll.forEach((offset, index) => {
+      if (parts[index]) scroll.push([parts[index], offset]);
+    });
+    made = { element: copy, scroll };
+    return made;
+  };
+  return {
+    get element() {
+      return make().element;
+    },
+    get scroll() {
+      return make().scroll;
+    },
+    zIndex: Number(node.element.style.zIndex) || 0,
+    pictures: node.element.querySelector(pictureSelector) !== null,
+  };
 }
 
 /** The off-screen container of a snapshot and what is painted in it, in the renderer's painting order. */
@@ -151,20 +186,9 @@ export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize): S
     height: `${area.height}px`,
     background: snapshot.background,
   });
-  const items: SnapshotItem[] = snapshot.nodes.map((node) => {
-    const copy = node.element.cloneNode(true) as HTMLElement;
-    copy.style.position = "absolute";
-    copy.style.left = `${node.x - area.x}px`;
-    copy.style.top = `${node.y - area.y}px`;
-    const parts = copy.querySelectorAll<HTMLElement>(scrollableSelector);
-    const scroll: SnapshotItem["scroll"] = [];
-    node.scroll.forEach((offset, index) => {
-      if (parts[index]) scroll.push([parts[index], offset]);
-    });
-    return { element: copy, zIndex: Number(copy.style.zIndex) || 0, scroll };
-  });
+  const items = snapshot.nodes.map((node) => nodeItem(node, area));
   const wires = wiresImage(snapshot, size, area);
-  items.push({ element: wires, zIndex: 1, scroll: [] });
+  items.push({ element: wires, zIndex: 1, scroll: [], pictures: false });
   // Positioned boxes are painted by z-index, then in document order (a stable sort keeps it).
   items.sort((a, b) => a.zIndex - b.zIndex);
   return { container, items, wires, area };
@@ -271,7 +295,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
   throwIfStopped(signal);
   const { container, items, wires, area } = snapshotLayout(snapshot, size);
   const holder = document.createElement("div");
-  holder.append(...items.map((item) => item.element));
+  holder.append(...items.filter((item) => item.pictures).map((item) => item.element));
 
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
@@ -302,12 +326,12 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     for (let done = 0; done < items.length; ) {
       const batch = items.slice(done, done + count);
       done += batch.length;
+      const copyStart = performance.now();
       showSnapshotItems(container, batch);
       // The first batch paints the background; the later ones paint over what is there.
       container.style.background = batches.length === 0 ? background : "transparent";
       const before = previous;
       let drawStart = 0;
-      const copyStart = performance.now();
       // The renderer copies the batch now and draws it once the batches before it are drawn.
       const options = snapshotRenderOptions(container, canvas, size, area, styleText);
       const batchDrawn = html2canvas(container, {
