@@ -5,7 +5,7 @@
 
 const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
 /** Bytes of pixels read and compressed in one step. */
-const bandBytes = 1 << 20;
+const bandBytes = 1 << 22;
 
 const crcTable = (() => {
   const table = new Uint32Array(256);
