@@ -1,12 +1,14 @@
-// The PNG export of a generated canvas (2,000 nodes unless given, 1,500
+// The PNG export of a generated canvas (500 nodes unless given, 1,500
 // wires, 40 frames) at the largest picture the limits allow, in headless
 // Chromium and in the desktop web view's engine (WebKitGTK's MiniBrowser on a
 // virtual X display): the time to copy the canvas, lay the copy out, render,
-// encode and build the save body, against html2canvas-pro drawing the
-// canvas's own elements at the same size in the same run (target: the whole
-// export within 1.3 times that), the peak memory of the page's process, and
-// what five exports of a 200-node canvas leave behind (object URLs, canvases
-// holding pixels).
+// encode and build the save body, the longest task meanwhile (the longest
+// wait of a zero-delay timer) and the peak memory of the page's process
+// during the exports, against html2canvas-pro drawing the canvas's own
+// elements at the same size in the same run (targets: the whole export
+// within that time, no task over 200 ms, under 1 GiB), and what five exports
+// of a 200-node canvas leave behind (object URLs, canvases holding pixels);
+// and the same figures of one export of a small canvas at 8192 pixels wide.
 //
 //   cd frontend && npm run build:test-pages && cd .. && node bench/png-export-bench.mjs [nodes] [--rounds=N] [--chromium-only | --webview-only]
 //
@@ -30,24 +32,36 @@ if (!existsSync(join(pages, "png-export-bench.html"))) {
   process.exit(1);
 }
 const args = process.argv.slice(2);
-const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 2000);
+const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 500);
 const rounds = Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9) ?? 3);
 const chromiumOnly = args.includes("--chromium-only");
 const webViewOnly = args.includes("--webview-only");
-const server = await startPageServer(pages);
+// The step the page says runs now ("export", "baseline" or "other"): memory samples count towards its peak.
+let phase = "other";
+const server = await startPageServer(pages, { onProgress: (name) => (phase = name) });
 const address = `${server.origin}/png-export-bench.html?auto=${count}&rounds=${rounds}`;
 
-/** The largest resident size, in MiB, of the processes whose command line matches, sampled until stopped. */
+/** The largest resident size, in MiB, of the processes whose command line matches, per step of the page, sampled until stopped. */
 function sampleMemory(pattern) {
-  let peak = 0;
+  const peak = { export: 0, baseline: 0, other: 0 };
   let stopped = false;
   const loop = (async () => {
     while (!stopped) {
       try {
-        const { stdout } = await run("ps", ["-eo", "rss=,args="]);
-        for (const line of stdout.split("\n")) {
-          const match = /^\s*(\d+)\s+(.*)$/.exec(line);
-          if (match && pattern.test(match[2])) peak = Math.max(peak, Number(match[1]) / 1024);
+        const { stdout } = await run("ps", ["-eo", "pid=,ppid=,rss=,args="]);
+        const processes = stdout
+          .split("\n")
+          .map((line) => /^\s*(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/.exec(line))
+          .filter(Boolean)
+          .map(([, pid, parent, rss, command]) => ({ pid: Number(pid), parent: Number(parent), rss: Number(rss), command }));
+        const parents = new Map(processes.map((item) => [item.pid, item.parent]));
+        // Only the benchmark's own browsers: other programs on the machine may run the same engines.
+        const ours = (pid) => {
+          for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === process.pid) return true;
+          return false;
+        };
+        for (const item of processes) {
+          if (pattern.test(item.command) && ours(item.pid)) peak[phase] = Math.max(peak[phase] ?? 0, item.rss / 1024);
         }
       } catch {
         // the next sample
@@ -109,13 +123,18 @@ function report(engine, figures) {
   if (figures.error) throw new Error(`${engine}: ${figures.error}`);
   const pick = (key) => median(figures.exports.map((item) => item[key]));
   const total = pick("total");
-  const baseline = median(figures.baseline);
+  const baseline = median(figures.baseline.map((item) => item.time));
+  const baselineTask = median(figures.baseline.map((item) => item.longestTask));
   const first = figures.exports[0];
   console.log(`\n${engine}: ${figures.count} nodes, picture ${first.width} × ${first.height} pixels, PNG ${(first.bytes / 1048576).toFixed(1)} MiB`);
   console.log(`  capture ${ms(pick("capture"))}, layout and pictures ${ms(pick("prepare"))}, render ${ms(pick("render"))}, encode ${ms(pick("encode"))}, save body ${ms(pick("transfer"))}`);
-  console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.30)`);
+  console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.00)`);
+  console.log(`  longest task: export from the press on Export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}; the copy taken when the dialog opens is one task of ${ms(pick("capture"))}`);
   const heap = pick("heapPeak");
-  console.log(`  peak memory of the page's process ${figures.peakMiB.toFixed(0)} MiB${heap ? `, JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
+  const { export: during, baseline: baselinePeak } = figures.peakMiB;
+  console.log(`  peak memory of the page's process: export ${during.toFixed(0)} MiB (target < 1024), html2canvas-pro on the canvas's own elements ${baselinePeak.toFixed(0)} MiB${heap ? `; JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
+  const { wide, wideBaseline } = figures;
+  console.log(`  a small canvas at ${wide.width} × ${wide.height} pixels: whole export ${ms(wide.total)}, longest task ${ms(wide.longestTask)}; html2canvas-pro on the canvas's own elements ${ms(wideBaseline.time)}, longest task ${ms(wideBaseline.longestTask)}`);
   console.log(`  after 5 exports of 200 nodes: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);
 }
 

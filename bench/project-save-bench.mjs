@@ -19,6 +19,7 @@ import { fileURLToPath } from "node:url";
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
 const { generateProject } = await import(join(root, "bench/lib/generated-project.mjs"));
+const { heaviest } = await import(join(root, "bench/lib/cpu-profile.mjs"));
 const { median, offerProjectFile, saveSteps, settle, startLongTasks } = await import(join(root, "bench/lib/project-steps.mjs"));
 const appPages = process.env.PROJECT_BENCH_APP ?? join(root, "frontend/dist");
 if (!existsSync(join(appPages, "index.html"))) {
@@ -45,38 +46,6 @@ async function openProject(page, text, name) {
     polling: 100,
   });
   await settle(page);
-}
-
-/**
- * The functions of a CPU profile with the most time, as [name (file:line), ms]:
- * their own time, and their time with what they called (each sample counted
- * once per function on its stack).
- */
-function heaviest(profileData, count = 15) {
-  const byNode = new Map(profileData.nodes.map((node) => [node.id, node]));
-  const parents = new Map();
-  for (const node of profileData.nodes) for (const child of node.children ?? []) parents.set(child, node.id);
-  const name = (node) => {
-    const frame = node.callFrame;
-    return `${frame.functionName || "(anonymous)"} (${frame.url.split("/").pop()}:${frame.lineNumber + 1})`;
-  };
-  const own = new Map();
-  const total = new Map();
-  const add = (map, key, ms) => map.set(key, (map.get(key) ?? 0) + ms);
-  for (let i = 0; i < profileData.samples.length; i += 1) {
-    const ms = (profileData.timeDeltas[i] ?? 0) / 1000;
-    let id = profileData.samples[i];
-    add(own, name(byNode.get(id)), ms);
-    const seen = new Set();
-    for (; id !== undefined; id = parents.get(id)) {
-      const key = name(byNode.get(id));
-      if (seen.has(key)) continue;
-      seen.add(key);
-      add(total, key, ms);
-    }
-  }
-  const top = (map, n = count) => [...map.entries()].sort((a, b) => b[1] - a[1]).slice(0, n);
-  return { own: top(own), total: top(total, count * 2) };
 }
 
 console.log(`Saving big projects in the editor, headless Chromium, median of ${rounds} save${rounds === 1 ? "" : "s"}`);

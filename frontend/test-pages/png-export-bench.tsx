@@ -5,6 +5,7 @@
 // the rounds and posts its figures to /__bench/result.
 import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
+import type { GraphSpec, WireSpec } from "./canvas/fixtures";
 import { showEveryCard } from "../src/canvas/stageCulling";
 import { pngExportBody } from "../src/document/files";
 import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
@@ -43,9 +44,37 @@ function detachedCanvases(): number {
 /** The canvas of the five exports whose leftovers are counted. */
 const leakCheckNodes = 200;
 
+const auto = Number(new URLSearchParams(location.search).get("auto"));
 const frame = () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
 const stage = () => document.querySelector<HTMLElement>(".stage")!;
 const heap = () => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0;
+
+/** Tells the benchmark which step runs now, so that it can tell the peak memory of each. */
+function phase(name: "export" | "baseline" | "other") {
+  if (auto > 0) void fetch("/__bench/progress", { method: "POST", body: name });
+}
+
+/**
+ * Watches the page's event loop from now on: the longest time, in ms, that a
+ * zero-delay timer waited to run (the longest task in between, as both
+ * engines can tell).
+ */
+function watchLongestTask(): () => number {
+  let longest = 0;
+  let last = performance.now();
+  let running = true;
+  const tick = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) setTimeout(tick, 0);
+  };
+  setTimeout(tick, 0);
+  return () => {
+    running = false;
+    return longest;
+  };
+}
 
 interface ExportFigures extends SnapshotRenderTimings {
   capture: number;
@@ -55,29 +84,38 @@ interface ExportFigures extends SnapshotRenderTimings {
   height: number;
   bytes: number;
   heapPeak: number;
+  longestTask: number;
 }
 
-async function exportOnce(): Promise<ExportFigures> {
+/** One export; the exports of the leftover check say nothing of their memory. */
+async function exportOnce(measured = true): Promise<ExportFigures> {
+  if (measured) phase("export");
+  await frame();
   const start = performance.now();
+  // The copy is taken in one go when the dialog opens; the longest task is watched from the press on Export.
   const resume = showEveryCard(stage());
   const snapshot = captureCanvasSnapshot(stage());
   resume();
   const capture = performance.now() - start;
+  const longestTask = watchLongestTask();
   if (!snapshot) throw new Error("nothing to export");
   const size = computePngExportSize(snapshot.bounds, 8, 8)!;
   const timings: SnapshotRenderTimings = { prepare: 0, render: 0, encode: 0 };
   let heapPeak = heap();
-  const png = await renderSnapshotPng(snapshot, size, timings);
+  const png = await renderSnapshotPng(snapshot, size, { timings });
   heapPeak = Math.max(heapPeak, heap());
   const sending = performance.now();
   const body = pngExportBody({ filename: "bench.png", language: "en" }, new Uint8Array(await png.arrayBuffer()));
   const transfer = performance.now() - sending;
   heapPeak = Math.max(heapPeak, heap());
-  return { capture, ...timings, transfer, total: performance.now() - start, width: size.width, height: size.height, bytes: body.length, heapPeak };
+  const total = performance.now() - start;
+  const longest = longestTask();
+  phase("other");
+  return { capture, ...timings, transfer, total, width: size.width, height: size.height, bytes: body.length, heapPeak, longestTask: longest };
 }
 
 /** html2canvas-pro drawing the live canvas, laid out at the export's size, into a canvas of that size, then encoded. */
-async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: number }): Promise<number> {
+async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: number }): Promise<{ time: number; longestTask: number }> {
   const element = stage();
   const width = size.width / size.scale;
   const height = size.height / size.scale;
@@ -86,6 +124,9 @@ async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: nu
   window.harness.instance()!.setViewport({ x: -(bounds.x - size.marginX / size.scale), y: -(bounds.y - size.marginY / size.scale), zoom: 1 });
   await frame();
   await frame();
+  phase("baseline");
+  await frame();
+  const longestTask = watchLongestTask();
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
@@ -93,17 +134,28 @@ async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: nu
   await html2canvas(element, { canvas, width, height, scale: size.scale, logging: false });
   await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
   const took = performance.now() - start;
+  const longest = longestTask();
+  phase("other");
   canvas.width = 0;
   canvas.height = 0;
   if (saved === null) element.removeAttribute("style");
   else element.setAttribute("style", saved);
   await frame();
-  return took;
+  return { time: took, longestTask: longest };
 }
 
 /** Shows a generated graph and waits until the canvas has drawn and measured every one of its nodes and frames. */
 async function loadCanvas(count: number, wires: number, frames: number) {
-  const spec = window.harness.generated(count, wires, frames);
+  await loadSpec(window.harness.generated(count, wires, frames));
+}
+
+/** Six cards spread so wide that the picture is the widest the limits allow: 8192 × about 2048 pixels. */
+const wideCanvas: GraphSpec = {
+  nodes: Array.from({ length: 6 }, (_, index) => ({ id: `wide${index}`, x: index * 800, y: (index % 2) * 950, inputs: ["list"], outputs: ["list"] })),
+  wires: Array.from({ length: 5 }, (_, index): WireSpec => [`wide-wire${index}`, `wide${index}`, 0, `wide${index + 1}`, 0]),
+};
+
+async function loadSpec(spec: GraphSpec) {
   window.harness.load(spec);
   for (let tries = 0; tries < 6000; tries += 1) {
     const nodes = document.querySelectorAll(".react-flow__node");
@@ -117,34 +169,42 @@ async function run(count: number, rounds: number) {
   await loadCanvas(count, 1500, 40);
   await frame();
   const exports: ExportFigures[] = [];
-  const baseline: number[] = [];
+  const baseline: { time: number; longestTask: number }[] = [];
+  // The exports first, then the baselines: memory a process once took is rarely given back.
+  for (let round = 0; round < rounds; round += 1) exports.push(await exportOnce());
   for (let round = 0; round < rounds; round += 1) {
-    exports.push(await exportOnce());
     const resume = showEveryCard(stage());
     const snapshot = captureCanvasSnapshot(stage())!;
     resume();
     const size = computePngExportSize(snapshot.bounds, 8, 8)!;
     baseline.push(await renderOwnElements(size, snapshot.bounds));
   }
+  // A small canvas exported at 8192 pixels wide.
+  await loadSpec(wideCanvas);
+  await frame();
+  const wide = await exportOnce(false);
+  const resume = showEveryCard(stage());
+  const wideSnapshot = captureCanvasSnapshot(stage())!;
+  resume();
+  const wideBaseline = await renderOwnElements(computePngExportSize(wideSnapshot.bounds, 8, 8)!, wideSnapshot.bounds);
   // Five more exports of a smaller canvas, then what they left behind.
   await loadCanvas(leakCheckNodes, 150, 4);
   await frame();
-  for (let index = 0; index < 5; index += 1) await exportOnce();
+  for (let index = 0; index < 5; index += 1) await exportOnce(false);
   (globalThis as { gc?: () => void }).gc?.();
   await frame();
-  return { count, exports, baseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
+  return { count, exports, baseline, wide, wideBaseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
 }
 
 const parts = { showEveryCard, captureCanvasSnapshot, computePngExportSize, renderSnapshotPng, stage };
 
 declare global {
   interface Window {
-    pngBench: { run: typeof run; parts: typeof parts };
+    pngBench: { run: typeof run; load: typeof loadCanvas; exportOnce: typeof exportOnce; parts: typeof parts };
   }
 }
-window.pngBench = { run, parts };
+window.pngBench = { run, load: loadCanvas, exportOnce, parts };
 
-const auto = Number(new URLSearchParams(location.search).get("auto"));
 if (auto > 0) {
   const rounds = Number(new URLSearchParams(location.search).get("rounds") ?? "3");
   const post = (figures: unknown) => fetch("/__bench/result", { method: "POST", body: JSON.stringify(figures) });

@@ -126,6 +126,33 @@ test("cards far outside the view are drawn in full into the PNG and culled again
   await context.close();
 });
 
+test("a long export shows its progress, keeps the page responsive, and Cancel stops it with nothing saved", async () => {
+  const nodes = [];
+  for (let index = 0; index < 160; index += 1) {
+    nodes.push(task(`n${index}`, { inputs: [port("in")], outputs: [port("out")] }, { x: (index % 16) * 320, y: Math.floor(index / 16) * 220 }));
+  }
+  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
+  await setReply(page, "save_canvas_png", { value: true });
+  await openDesktopProject(page, nodes);
+  await node(page, "n0").waitFor();
+  await openExportDialog(page);
+  await page.getByRole("button", { name: "Export PNG" }).click();
+  // The progress climbs while the picture is drawn, and the page answers meanwhile.
+  const progress = page.getByRole("progressbar", { name: "Export progress" });
+  await page.waitForFunction(() => Number(document.querySelector(".png-export-progress")?.getAttribute("value")) > 0);
+  assert.match(await page.locator(".png-export-form button[type=submit]").innerText(), /^Exporting… \d+%$/);
+  assert.ok(Number(await progress.getAttribute("value")) < 100);
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await page.locator(".png-export-form").waitFor({ state: "detached" });
+  // The drawing stops and leaves nothing behind; the host is never asked to save.
+  await page.waitForFunction(() => !document.querySelector(".png-export-stage, iframe.html2canvas-container"));
+  await frames(page);
+  assert.deepEqual(await hostCalls(page, "save_canvas_png"), []);
+  assert.equal(await liveObjectUrls(page), 0);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("the export is disabled on an empty canvas, and in a browser the PNG is downloaded and the dialog closes", async () => {
   const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { nodes: [task("a", { outputs: [port("out")] })] });
   await node(page, "a").waitFor();

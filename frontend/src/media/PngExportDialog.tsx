@@ -1,6 +1,7 @@
 // The PNG export's dialog: the margins, the resulting picture size, and the
-// export itself (drawing the snapshot and handing the PNG to be saved).
-import { useRef, useState, type FormEvent } from "react";
+// export itself (drawing the snapshot with its progress shown, which Cancel
+// stops, and handing the PNG to be saved).
+import { useEffect, useRef, useState, type FormEvent } from "react";
 import { saveCanvasPng } from "../document/files";
 import { ProjectDialog } from "../shell/dialogs";
 import { translate, translateMessage } from "../shell/i18n";
@@ -28,13 +29,28 @@ export function PngExportDialog({ snapshot, name, projectPath, onClose }: PngExp
   const [marginY, setMarginY] = useState(String(pngExportDefaultMargin));
   const [exporting, setExporting] = useState(false);
   const [error, setError] = useState<string | undefined>(undefined);
+  /** Percent of the picture made (drawn and encoded), while it is being made. */
+  const [progress, setProgress] = useState<number | undefined>(undefined);
   const running = useRef(false);
+  const drawing = useRef<AbortController | undefined>(undefined);
   const submitButton = useRef<HTMLButtonElement>(null);
 
   const size = marginX.trim() !== "" && marginY.trim() !== "" ? computePngExportSize(snapshot.bounds, Number(marginX), Number(marginY)) : undefined;
 
+  useEffect(() => () => drawing.current?.abort(), []);
+
   const close = () => {
     if (!running.current) onClose();
+  };
+
+  /** Cancel: closes the dialog, and stops the export while its picture is being drawn (nothing is saved then). */
+  const cancel = () => {
+    if (drawing.current) {
+      drawing.current.abort();
+      drawing.current = undefined;
+      running.current = false;
+      onClose();
+    } else close();
   };
 
   const exportPng = async (event: FormEvent) => {
@@ -44,14 +60,27 @@ export function PngExportDialog({ snapshot, name, projectPath, onClose }: PngExp
     setError(undefined);
     setExporting(true);
     let saved = false;
+    const stop = new AbortController();
+    drawing.current = stop;
+    setProgress(0);
     try {
-      saved = await saveCanvasPng(await renderSnapshotPng(snapshot, size), name, projectPath);
+      const png = await renderSnapshotPng(snapshot, size, { signal: stop.signal, onProgress: (done) => setProgress(Math.floor(done * 100)) });
+      if (stop.signal.aborted) return;
+      // A save under way cannot be called back: Cancel waits until it has answered.
+      drawing.current = undefined;
+      setProgress(undefined);
+      saved = await saveCanvasPng(png, name, projectPath);
     } catch (failure) {
+      if (stop.signal.aborted) return;
       const message = failureMessage(failure);
       setError(message === undefined ? translate(pngEncodeFailedMessage) : translate("无法导出 PNG：{0}", translateMessage(message)));
     } finally {
-      running.current = false;
-      setExporting(false);
+      if (drawing.current === stop) drawing.current = undefined;
+      if (!stop.signal.aborted) {
+        running.current = false;
+        setExporting(false);
+        setProgress(undefined);
+      }
     }
     if (saved) onClose();
   };
@@ -85,17 +114,18 @@ export function PngExportDialog({ snapshot, name, projectPath, onClose }: PngExp
         <p role="status" className="png-export-size">
           {size ? translate("图片尺寸：{0} × {1} 像素", size.width, size.height) : translate("请调整留边，确保图片尺寸有效。")}
         </p>
+        {progress !== undefined && <progress className="png-export-progress" max={100} value={progress} aria-label={translate("导出进度")} />}
         {error !== undefined && (
           <p role="alert" className="cloud-error">
             {error}
           </p>
         )}
         <div className="dialog-actions">
-          <button type="button" className="outline-button" disabled={exporting} onClick={close}>
+          <button type="button" className="outline-button" disabled={exporting && progress === undefined} onClick={cancel}>
             {translate("取消")}
           </button>
           <button ref={submitButton} type="submit" className="outline-button save-button" disabled={exporting || !size}>
-            {translate(exporting ? "正在导出…" : "导出 PNG")}
+            {progress !== undefined ? translate("正在导出… {0}%", progress) : translate(exporting ? "正在导出…" : "导出 PNG")}
           </button>
         </div>
       </form>

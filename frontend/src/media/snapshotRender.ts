@@ -1,14 +1,20 @@
 // Draws a canvas snapshot into a PNG: the node copies and the wires laid out
 // off-screen at their canvas places, drawn by html2canvas-pro (loaded on the
-// first export only) at the export's scale.
+// first export only) at the export's scale. The copies are drawn a few at a
+// time, in the order the renderer paints them, onto one drawing canvas, with
+// a pause for the page between two batches: the picture is the one a single
+// pass over all of them gives, while the page stays responsive, shows the
+// progress and can stop the export.
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { scrollableSelector } from "./canvasSnapshot";
 import type { PngExportSize } from "./pngExportSize";
+import { encodeCanvasPng } from "./pngEncode";
 import { translate } from "../shell/i18n";
 
 export const pngEncodeFailedMessage = "无法生成 PNG 图片。";
 export const imageUnavailableForExport = "导出时无法读取此图片";
 const imageFetchTimeout = 6000;
+const pictureSelector = ".image-node-body img";
 const styleSheetTimeout = 10000;
 
 type Renderer = typeof import("html2canvas-pro").default;
@@ -56,7 +62,7 @@ async function inlineImage(image: HTMLImageElement, objectUrls: string[]): Promi
  * the caller), and a picture that cannot be had becomes a placeholder text.
  */
 export async function inlineSnapshotImages(container: HTMLElement, objectUrls: string[]): Promise<void> {
-  const images = [...container.querySelectorAll<HTMLImageElement>(".image-node-body img")];
+  const images = [...container.querySelectorAll<HTMLImageElement>(pictureSelector)];
   await Promise.all(images.map((image) => inlineImage(image, objectUrls)));
 }
 
@@ -94,28 +100,78 @@ function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: 
 
 /** Milliseconds spent on each step of one export, for measuring. */
 export interface SnapshotRenderTimings {
-  /** Loading the renderer, laying the copy out, decoding and fetching its pictures. */
+  /** Loading the renderer, copying the nodes, decoding and fetching their pictures. */
   prepare: number;
   render: number;
   encode: number;
 }
 
-/** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
-export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, timings?: SnapshotRenderTimings): Promise<Blob> {
-  let mark = performance.now();
-  const lap = (step: keyof SnapshotRenderTimings) => {
-    const now = performance.now();
-    if (timings) timings[step] = now - mark;
-    mark = now;
+export interface SnapshotRenderOptions {
+  /** Stops the export; the promise then fails with an "AbortError". */
+  signal?: AbortSignal;
+  /** Called with the share of the work done, from 0 to 1. */
+  onProgress?: (done: number) => void;
+  timings?: SnapshotRenderTimings;
+}
+
+/**
+ * One thing painted on the picture: a node copy or the wires, with the
+ * scroll offsets of its parts. A node's copy is made when first asked for,
+ * so that copying the nodes is spread over the batches.
+ */
+export interface SnapshotItem {
+  readonly element: HTMLElement;
+  readonly zIndex: number;
+  readonly scroll: [HTMLElement, { x: number; y: number }][];
+  /** Whether the item shows pictures of image nodes. */
+  readonly pictures: boolean;
+}
+
+function nodeItem(node: CanvasSnapshot["nodes"][number], area: SnapshotLayout["area"]): SnapshotItem {
+  let made: { element: HTMLElement; scroll: SnapshotItem["scroll"] } | undefined;
+  const make = () => {
+    if (made) return made;
+    const copy = node.element.cloneNode(true) as HTMLElement;
+    copy.style.position = "absolute";
+    copy.style.left = `${node.x - area.x}px`;
+    copy.style.top = `${node.y - area.y}px`;
+    const parts = copy.querySelectorAll<HTMLElement>(scrollableSelector);
+    const scroll: SnapshotItem["scroll"] = [];
+    node.scroll.forEach((offset, index) => {
+      if (parts[index]) scroll.push([parts[index], offset]);
+    });
+    made = { element: copy, scroll };
+    return made;
   };
-  const html2canvas = await loadRenderer();
+  return {
+    get element() {
+      return make().element;
+    },
+    get scroll() {
+      return make().scroll;
+    },
+    zIndex: Number(node.element.style.zIndex) || 0,
+    pictures: node.element.querySelector(pictureSelector) !== null,
+  };
+}
+
+/** The off-screen container of a snapshot and what is painted in it, in the renderer's painting order. */
+export interface SnapshotLayout {
+  container: HTMLElement;
+  items: SnapshotItem[];
+  wires: HTMLImageElement;
+  /** The drawing area in canvas units. */
+  area: { x: number; y: number; width: number; height: number };
+}
+
+/** Lays the snapshot out for drawing at the size: an empty off-screen container and the copies to put in it. */
+export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize): SnapshotLayout {
   const area = {
     x: snapshot.bounds.x - size.marginX / size.scale,
     y: snapshot.bounds.y - size.marginY / size.scale,
     width: size.width / size.scale,
     height: size.height / size.scale,
   };
-
   const container = document.createElement("div");
   container.className = "stage react-flow dark png-export-stage";
   container.setAttribute("aria-hidden", "true");
@@ -130,42 +186,194 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     height: `${area.height}px`,
     background: snapshot.background,
   });
-  const scrolled: [HTMLElement, { x: number; y: number }][] = [];
-  for (const node of snapshot.nodes) {
-    const copy = node.element.cloneNode(true) as HTMLElement;
-    copy.style.position = "absolute";
-    copy.style.left = `${node.x - area.x}px`;
-    copy.style.top = `${node.y - area.y}px`;
-    const parts = copy.querySelectorAll<HTMLElement>(scrollableSelector);
-    node.scroll.forEach((offset, index) => {
-      if (parts[index]) scrolled.push([parts[index], offset]);
-    });
-    container.append(copy);
-  }
+  const items = snapshot.nodes.map((node) => nodeItem(node, area));
   const wires = wiresImage(snapshot, size, area);
-  container.append(wires);
+  items.push({ element: wires, zIndex: 1, scroll: [], pictures: false });
+  // Positioned boxes are painted by z-index, then in document order (a stable sort keeps it).
+  items.sort((a, b) => a.zIndex - b.zIndex);
+  return { container, items, wires, area };
+}
+
+/** Puts the items into the attached container and gives their parts their scroll offsets. */
+export function showSnapshotItems(container: HTMLElement, items: SnapshotItem[]): void {
+  container.replaceChildren(...items.map((item) => item.element));
+  for (const item of items) {
+    for (const [part, offset] of item.scroll) {
+      part.scrollLeft = offset.x;
+      part.scrollTop = offset.y;
+    }
+  }
+}
+
+/**
+ * The page's style sheets as one text, in their order, for the renderer's
+ * copies to take instead of loading each sheet anew; none when a sheet
+ * cannot be read whole, applies to some media only, or names addresses of
+ * its own (which the text would resolve against the page instead).
+ */
+export function pageStyleText(): string | undefined {
+  const parts: string[] = [];
+  for (const sheet of document.styleSheets) {
+    let rules: CSSRuleList;
+    try {
+      rules = sheet.cssRules;
+    } catch {
+      return undefined;
+    }
+    if (sheet.disabled || (sheet.media.length > 0 && sheet.media.mediaText !== "all")) return undefined;
+    for (const rule of rules) {
+      if (sheet.href !== null && rule.cssText.includes("url(")) return undefined;
+      parts.push(rule.cssText);
+    }
+  }
+  return parts.join("\n");
+}
+
+/**
+ * The renderer's options for drawing the container onto the canvas at the
+ * size. With the page's style text its copies take that text in place of the
+ * page's style sheets; otherwise they load the sheets anew and are drawn once
+ * the sheets have arrived.
+ */
+export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvasElement, size: PngExportSize, area: SnapshotLayout["area"], styleText?: string) {
+  return {
+    canvas,
+    width: area.width,
+    height: area.height,
+    scale: size.scale,
+    logging: false,
+    onclone: async (copy: Document) => {
+      if (styleText === undefined) return styleSheetsLoaded(copy);
+      const style = copy.createElement("style");
+      style.textContent = styleText;
+      copy.head.append(style);
+    },
+    // The renderer copies the whole page before drawing; the container is all it needs of the body.
+    ignoreElements: (element: Element) => {
+      const parent = element.parentElement;
+      if (parent === element.ownerDocument.body) return element !== container;
+      if (styleText === undefined || parent !== element.ownerDocument.head) return false;
+      return element.tagName === "STYLE" || (element.tagName === "LINK" && /\bstylesheet\b/i.test(element.getAttribute("rel") ?? ""));
+    },
+  };
+}
+
+/**
+ * Milliseconds that one step of the renderer (copying a batch into its
+ * frame, or reading and drawing it) may take, so that the page is never held
+ * up for long. Each step also costs the renderer's frame, whatever the batch:
+ * batches grow while their steps stay well within this and shrink when a
+ * step goes over it.
+ */
+const stepBudget = 100;
+const largestBatch = 64;
+/**
+ * Batches copied ahead of the one being drawn: the renderer waits for each
+ * copy's frame to load, and the page copies the next batches meanwhile.
+ */
+const batchesAhead = 3;
+
+/** The share of the progress that drawing takes; encoding takes the rest. */
+const drawnShare = 0.9;
+
+const pause = () => new Promise<void>((done) => setTimeout(done, 0));
+
+function throwIfStopped(signal: AbortSignal | undefined) {
+  if (signal?.aborted) throw signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
+}
+
+/** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
+export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, options: SnapshotRenderOptions = {}): Promise<Blob> {
+  const { signal, onProgress, timings } = options;
+  let mark = performance.now();
+  const lap = (step: keyof SnapshotRenderTimings) => {
+    const now = performance.now();
+    if (timings) timings[step] = now - mark;
+    mark = now;
+  };
+  const html2canvas = await loadRenderer();
+  throwIfStopped(signal);
+  const { container, items, wires, area } = snapshotLayout(snapshot, size);
+  const holder = document.createElement("div");
+  holder.append(...items.filter((item) => item.pictures).map((item) => item.element));
 
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
   const objectUrls: string[] = [];
-  document.body.append(container);
+  const batches: Promise<unknown>[] = [];
+  // The renderer's frames, of which a stopped batch leaves its own behind.
+  const frames = document.createElement("div");
+  frames.setAttribute("aria-hidden", "true");
+  Object.assign(frames.style, { position: "fixed", left: "0", top: "0", width: "0", height: "0", overflow: "hidden" });
+  document.body.append(container, frames);
   try {
-    for (const [part, offset] of scrolled) {
-      part.scrollLeft = offset.x;
-      part.scrollTop = offset.y;
-    }
     await wires.decode();
-    await inlineSnapshotImages(container, objectUrls);
+    await inlineSnapshotImages(holder, objectUrls);
     lap("prepare");
-    await html2canvas(container, { canvas, width: area.width, height: area.height, scale: size.scale, logging: false, onclone: styleSheetsLoaded });
+    throwIfStopped(signal);
+    const context = canvas.getContext("2d");
+    if (!context) throw new Error(pngEncodeFailedMessage);
+    const background = container.style.background;
+    const styleText = pageStyleText();
+    let count = 1;
+    const measured = (ms: number, size: number) => {
+      if (ms > stepBudget) count = Math.max(1, Math.min(count, Math.floor((size * stepBudget) / ms)));
+      else if (ms < stepBudget * 0.7 && size >= count) count = Math.min(largestBatch, count + Math.max(1, Math.floor(count / 4)));
+    };
+    let drawn = 0;
+    let previous: Promise<unknown> = Promise.resolve();
+    for (let done = 0; done < items.length; ) {
+      const batch = items.slice(done, done + count);
+      done += batch.length;
+      const copyStart = performance.now();
+      showSnapshotItems(container, batch);
+      // The first batch paints the background; the later ones paint over what is there.
+      container.style.background = batches.length === 0 ? background : "transparent";
+      const before = previous;
+      let drawStart = 0;
+      // The renderer copies the batch now and draws it once the batches before it are drawn.
+      const options = snapshotRenderOptions(container, canvas, size, area, styleText);
+      const batchDrawn = html2canvas(container, {
+        ...options,
+        ...(batches.length === 0 ? {} : { backgroundColor: null }),
+        signal,
+        iframeContainer: frames,
+        onclone: async (copy: Document) => {
+          await options.onclone(copy);
+          await before;
+          throwIfStopped(signal);
+          context.setTransform(1, 0, 0, 1, 0, 0);
+          drawStart = performance.now();
+        },
+      }).then(() => {
+        measured(performance.now() - drawStart, batch.length);
+        drawn += batch.length;
+        onProgress?.((drawn / items.length) * drawnShare);
+      });
+      measured(performance.now() - copyStart, batch.length);
+      // A failure is taken up where the batches are awaited; a stop may come before.
+      batchDrawn.catch(() => undefined);
+      batches.push(batchDrawn);
+      previous = batchDrawn;
+      await pause();
+      if (batches.length > batchesAhead) await batches[batches.length - 1 - batchesAhead];
+      throwIfStopped(signal);
+    }
+    await Promise.all(batches);
+    container.replaceChildren();
     lap("render");
-    const png = await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
+    const png = await encodeCanvasPng(canvas, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
+      throwIfStopped(signal);
+      throw new Error(pngEncodeFailedMessage, { cause: error });
+    });
     lap("encode");
-    if (!png) throw new Error(pngEncodeFailedMessage);
     return png;
   } finally {
+    // Batches still under way end at the stop before they are cleaned up after.
+    await Promise.allSettled(batches);
     container.remove();
+    frames.remove();
     for (const url of objectUrls) URL.revokeObjectURL(url);
     canvas.width = 0;
     canvas.height = 0;

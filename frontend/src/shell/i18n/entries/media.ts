@@ -46,6 +46,8 @@ export const mediaEntries: ReadonlyArray<readonly [string, string]> = [
   ["请调整留边，确保图片尺寸有效。", "Adjust the margins to get a valid image size."],
   ["导出 PNG", "Export PNG"],
   ["正在导出…", "Exporting…"],
+  ["正在导出… {0}%", "Exporting… {0}%"],
+  ["导出进度", "Export progress"],
   ["无法导出 PNG：{0}", "Could not export PNG: {0}"],
   ["无法生成 PNG 图片。", "Could not generate the PNG image."],
   ["导出时无法读取此图片", "Image unavailable for export"],

@@ -1,0 +1,70 @@
+// The PNG export on the canvas test page: the export as the editor runs it
+// (drawn in batches, with progress and a stop) next to the same snapshot
+// drawn by html2canvas-pro in one pass over all its copies, and the pixels in
+// which the two pictures differ.
+import "./canvas/main.tsx";
+import html2canvas from "html2canvas-pro";
+import { showEveryCard } from "../src/canvas/stageCulling";
+import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
+import { computePngExportSize } from "../src/media/pngExportSize";
+import { renderSnapshotPng, showSnapshotItems, snapshotLayout, snapshotRenderOptions } from "../src/media/snapshotRender";
+
+const stage = () => document.querySelector<HTMLElement>(".stage")!;
+
+function snapshotNow() {
+  const resume = showEveryCard(stage());
+  const snapshot = captureCanvasSnapshot(stage());
+  resume();
+  if (!snapshot) throw new Error("nothing to export");
+  return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8)! };
+}
+
+/** The snapshot drawn in one pass of the renderer over a copy of the whole page, as PNG bytes. */
+async function onePass(): Promise<Blob> {
+  const { snapshot, size } = snapshotNow();
+  const { container, items, wires, area } = snapshotLayout(snapshot, size);
+  const canvas = document.createElement("canvas");
+  canvas.width = size.width;
+  canvas.height = size.height;
+  document.body.append(container);
+  try {
+    showSnapshotItems(container, items);
+    await wires.decode();
+    await Promise.all([...container.querySelectorAll("img")].map((image) => image.decode().catch(() => undefined)));
+    // As the export drew before it went in batches: a copy of the whole page, its style sheets loaded anew.
+    await html2canvas(container, { ...snapshotRenderOptions(container, canvas, size, area), ignoreElements: undefined });
+    return await new Promise<Blob>((resolve, reject) => canvas.toBlob((png) => (png ? resolve(png) : reject(new Error("no PNG"))), "image/png"));
+  } finally {
+    container.remove();
+  }
+}
+
+async function pixels(png: Blob) {
+  const bitmap = await createImageBitmap(png);
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext("2d")!;
+  context.drawImage(bitmap, 0, 0);
+  return { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
+}
+
+/** The export against the one pass: both sizes, and how many pixels differ. */
+async function compare() {
+  const progress: number[] = [];
+  const { snapshot, size } = snapshotNow();
+  const exported = await pixels(await renderSnapshotPng(snapshot, size, { onProgress: (done) => progress.push(done) }));
+  const reference = await pixels(await onePass());
+  let different = 0;
+  if (exported.width === reference.width && exported.height === reference.height) {
+    for (let at = 0; at < exported.data.length; at += 4) {
+      if (exported.data[at] !== reference.data[at] || exported.data[at + 1] !== reference.data[at + 1] || exported.data[at + 2] !== reference.data[at + 2] || exported.data[at + 3] !== reference.data[at + 3]) different += 1;
+    }
+  }
+  return { exported: [exported.width, exported.height], reference: [reference.width, reference.height], different, progress };
+}
+
+declare global {
+  interface Window {
+    pngCheck: { compare: typeof compare };
+  }
+}
+window.pngCheck = { compare };

@@ -1,0 +1,48 @@
+// The PNG export drawn in batches on the canvas test page: the picture is
+// pixel for pixel the one html2canvas-pro draws in a single pass over the
+// whole copy, on the canvas showcase, the media showcase and a generated
+// canvas of many batches, and the progress climbs to the end.
+import assert from "node:assert/strict";
+import { test } from "node:test";
+
+import { TEST_PAGES, browserSuite, openPage } from "./lib.mjs";
+import { showcase } from "./media-fixtures.mjs";
+
+const suite = browserSuite(TEST_PAGES, { needs: "png-export.html" });
+
+async function openExportPage(language = "en") {
+  const { page, context, problems } = await openPage(suite.browser, `${suite.url}/png-export.html?lang=${language}`);
+  await page.waitForFunction(() => window.pngCheck !== undefined && document.body.dataset.ready === "true");
+  return { page, context, problems };
+}
+
+/** Loads a graph (or a generated spec) and waits until its shown nodes are drawn and measured. */
+async function show(page, graph) {
+  await page.evaluate((value) => window.harness.load(value.generated ? window.harness.generated(...value.generated) : value), graph);
+  await page.waitForFunction(() => {
+    const graph = window.harness.graph();
+    const shown = graph.nodes.filter((node) => !graph.nodes.some((frame) => frame.id === node.parentId && frame.data.collapsed));
+    const nodes = [...document.querySelectorAll(".react-flow__node")];
+    return nodes.length === shown.length && nodes.every((node) => node.style.visibility !== "hidden" && [...node.querySelectorAll("img")].every((image) => image.complete));
+  });
+}
+
+for (const [name, graph] of [
+  ["the canvas showcase", undefined],
+  ["the media showcase", showcase()],
+  ["a generated canvas of 60 nodes", { generated: [60, 50, 3] }],
+]) {
+  test(`the batched export of ${name} is pixel-identical to a single pass`, async () => {
+    const { page, context, problems } = await openExportPage();
+    if (graph) await show(page, graph);
+    else await page.locator(".react-flow__node").first().waitFor();
+    const { exported, reference, different, progress } = await page.evaluate(() => window.pngCheck.compare());
+    assert.deepEqual(exported, reference);
+    assert.equal(different, 0, `${different} pixels differ`);
+    assert.ok(progress.length >= 2, "progress is reported along the way");
+    assert.deepEqual(progress, [...progress].sort((a, b) => a - b));
+    assert.equal(progress.at(-1), 1);
+    assert.deepEqual(problems, []);
+    await context.close();
+  });
+}
