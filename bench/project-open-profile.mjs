@@ -17,6 +17,7 @@ const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
 const { generateProject } = await import(join(root, "bench/lib/generated-project.mjs"));
 const { offerProjectFile, openedAs, settle } = await import(join(root, "bench/lib/project-steps.mjs"));
+const { summarizeProfile } = await import(join(root, "bench/lib/profile-summary.mjs"));
 const appPages = process.env.PROJECT_BENCH_APP ?? join(root, "frontend/dist");
 if (!existsSync(join(appPages, "index.html"))) {
   console.error("Build the editor first: cd frontend && npm run build");
@@ -59,44 +60,11 @@ try {
   const saveTo = option("save");
   if (saveTo) writeFileSync(saveTo, JSON.stringify(profile));
 
-  // Self time per node from the samples, then summed per function, with and without callees.
-  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
-  const parent = new Map();
-  for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
-  const self = new Map();
-  profile.samples.forEach((id, index) => {
-    const delta = (profile.timeDeltas[index + 1] ?? 0) / 1000;
-    self.set(id, (self.get(id) ?? 0) + delta);
-  });
-  const label = (node) => {
-    const { functionName, url, lineNumber, columnNumber } = node.callFrame;
-    return `${functionName || "(anonymous)"} ${url ? `${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}` : ""}`.trim();
-  };
-  const selfByName = new Map();
-  const totalByName = new Map();
-  for (const [id, time] of self) {
-    const node = byId.get(id);
-    selfByName.set(label(node), (selfByName.get(label(node)) ?? 0) + time);
-    // Each function on the stack once, however deep its recursion.
-    const seen = new Set();
-    for (let at = id; at !== undefined; at = parent.get(at)) {
-      const name = label(byId.get(at));
-      if (seen.has(name)) continue;
-      seen.add(name);
-      totalByName.set(name, (totalByName.get(name) ?? 0) + time);
-    }
-  }
-  const list = (map) =>
-    [...map]
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, top)
-      .map(([name, time]) => `  ${time.toFixed(1).padStart(8)} ms  ${name}`)
-      .join("\n");
-  const total = [...self.values()].reduce((sum, time) => sum + time, 0);
+  const { total, self, withCallees } = summarizeProfile(profile, top);
   console.log(`Opening ${count} nodes in Chromium, ${total.toFixed(0)} ms sampled`);
   console.log(`Steps:\n  ${steps.join("\n  ")}`);
-  console.log(`Self time:\n${list(selfByName)}`);
-  console.log(`With callees:\n${list(totalByName)}`);
+  console.log(`Self time:\n${self}`);
+  console.log(`With callees:\n${withCallees}`);
 } finally {
   await browser.close();
   app.close();
