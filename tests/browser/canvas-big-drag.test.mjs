@@ -291,6 +291,35 @@ test("a drag at zoom 1 on a 5,000-node project reaches the document at the drop,
   near(await drawnAt(page, card), start, 0.01, "the card is back after one undo");
   near(await drawnAt(page, "group-0"), frameStart, 0.01, "the frame is back after one undo");
   assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
+
+  // Panned one frame to the right, the next frame's wires are drawn where the first frame's were.
+  const emptiest = () =>
+    page.evaluate(() => {
+      // The bare point of the pane farthest right, with the most room to pan left.
+      const pane = document.querySelector(".react-flow__pane").getBoundingClientRect();
+      for (let x = pane.right - 30; x > pane.left + 100; x -= 20) {
+        for (let y = pane.top + 60; y < pane.bottom - 60; y += 20) {
+          if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y, left: pane.left + 20 };
+        }
+      }
+      return undefined;
+    });
+  for (let left = 1400; left > 0; ) {
+    const spot = await emptiest();
+    assert.ok(spot, "the pane has a bare spot to pan from");
+    const stroke = Math.min(left, spot.x - spot.left);
+    await page.mouse.move(spot.x, spot.y);
+    await page.mouse.down({ button: "middle" });
+    for (let step = 1; step <= 6; step += 1) {
+      await page.mouse.move(spot.x - (stroke * step) / 6, spot.y);
+      await frames(page);
+    }
+    await page.mouse.up({ button: "middle" });
+    left -= stroke;
+  }
+  await settled(page);
+  assert.equal((await view(page)).x, 260 - 1400, "the view moved one frame");
+  assert.equal(await page.locator(`.react-flow__edge[data-id="link-13"] .react-flow__edge-path`).count(), 1, "the next frame's wire is drawn");
   assert.deepEqual(problems, []);
   await context.close();
 });
