@@ -4,7 +4,12 @@
 // and a drag of one node over 60 pointer steps (time per step, steps per
 // second, the longest step, and card renders per step on the canvas).
 //
-//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…] [--rounds=N] [--zoom=0.5,0.12]
+//   cd frontend && npm run build:test-pages && cd .. && node bench/canvas-bench.mjs [sizes…] [--rounds=N] [--zoom=0.5,0.12] [--drawing]
+//
+// With --drawing the canvas is measured against itself instead: drawn in
+// full and drawn as shapes at the zooms given (below 30 % only shapes do
+// anything), whatever the size; the figures behind the node counts at which a
+// canvas's cards become shapes (frontend/src/canvas/farShapes.ts).
 //
 // Each drag step is one pointer move followed by the next animation frame, so
 // a step's time is what the user waits for the node to follow the pointer.
@@ -24,14 +29,14 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
-const { benchArguments, compareRounds, dragFigures, generatedNodeSelector, headingPoint, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
+const { benchArguments, compareDrawings, compareRounds, dragFigures, generatedNodeSelector, headingPoint, isCanvasPage, pageAddress } = await import(join(root, "bench/lib/canvas-report.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
 if (!existsSync(join(pages, "canvas.html")) || !existsSync(join(pages, "bare-flow.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
   process.exit(1);
 }
 
-const { counts, rounds, zooms } = benchArguments(process.argv.slice(2));
+const { counts, rounds, zooms, drawing } = benchArguments(process.argv.slice(2));
 const wires = 1500;
 const frames = 40;
 const steps = 60;
@@ -56,7 +61,7 @@ const nextFrame = () => new Promise((done) => requestAnimationFrame(() => reques
 async function measure(kind, count, zoom) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   const page = await context.newPage();
-  const nodes = { selector: generatedNodeSelector(kind), expected: count, canvas: kind === "canvas" };
+  const nodes = { selector: generatedNodeSelector(kind), expected: count, canvas: isCanvasPage(kind) };
   await page.goto(server.url + pageAddress(kind, { count, wires, frames, zoom }));
   await page.waitForFunction(allMeasured, nodes, { timeout: 300000, polling: 50 });
   await page.evaluate(nextFrame);
@@ -65,7 +70,7 @@ async function measure(kind, count, zoom) {
   // Grab node n1 (a frame member on the canvas) by its title, or by its label, once the pointer is over it.
   const over = await page.evaluate(headingPoint, "n1");
   await page.mouse.move(over.x, over.y);
-  const selector = kind === "canvas" ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]';
+  const selector = isCanvasPage(kind) ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]';
   const found = await page.locator(selector).first().boundingBox();
   const start = { x: found.x + found.width / 2, y: found.y + found.height / 2 };
   await page.mouse.move(start.x, start.y);
@@ -88,11 +93,13 @@ async function measure(kind, count, zoom) {
   const renders = await page.evaluate(() => window.__vellicorCardRenders ?? 0);
   await page.mouse.up();
   await context.close();
-  return dragFigures({ mount, times, renders: kind === "canvas" && counted ? renders : undefined });
+  return dragFigures({ mount, times, renders: isCanvasPage(kind) && counted ? renders : undefined });
 }
 
-await compareRounds({
-  title: `Canvas against plain React Flow, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames on the canvas)`,
+await (drawing ? compareDrawings : compareRounds)({
+  title: drawing
+    ? `The canvas drawn in full and as shapes, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames at most)`
+    : `Canvas against plain React Flow, headless Chromium, ${steps} drag steps (${wires} wires, ${frames} frames on the canvas)`,
   counts,
   zooms,
   rounds,

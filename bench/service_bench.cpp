@@ -1,11 +1,14 @@
 // service_request against a local HTTPS server: the round trip of a small
 // reply next to the curl program's against the same server in the same run,
-// and the peak memory of a 64 MiB reply on its way to the page. Prints the
-// figures and fails when the round trip is above 1.5x curl's or the peak
-// above 3x the body.
+// and the peak memory of a 64 MiB reply on its way to the page and of a
+// reply without a declared length refused at the 64 MiB limit, and the
+// repair of 60 MiB of text with an invalid byte in it. Prints the
+// figures and fails when the round trip is above 1.5x curl's, the accepted
+// reply's peak above 3x the body or the refused one's above 1.25x the limit.
 //
 //   service_bench [requests]   (default 200)
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +17,9 @@
 #include <unistd.h>
 #include <string>
 
+#include "network/service_command.hpp"
 #include "network/service_request.hpp"
+#include "network/utf8_repair.hpp"
 #include "tls_test_server.hpp"
 
 using namespace vellicor;
@@ -58,6 +63,14 @@ int main(int argc, char** argv) {
             connection.write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(kBigBody) + "\r\nConnection: close\r\n\r\n");
             const std::string piece(1 << 20, 'x');
             for (size_t sent = 0; sent < kBigBody && connection.write(piece); sent += piece.size()) {
+            }
+            return;
+        }
+        if (request.rfind("GET /api/stream ", 0) == 0) {
+            // Chunks of 1 MiB, past the limit, without a declared length.
+            connection.write("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+            const std::string chunk = "100000\r\n" + std::string(1 << 20, 'y') + "\r\n";
+            for (size_t sent = 0; sent <= kBigBody && connection.write(chunk); sent += 1 << 20) {
             }
             return;
         }
@@ -110,7 +123,7 @@ int main(int argc, char** argv) {
                 ours * 1000, theirs * 1000, ratio);
     if (ratio > 1.5) status = 1;
 
-    // A 64 MiB reply: the bytes read, their text and the command's JSON reply.
+    // A 64 MiB reply: the bytes read, their text and the command's reply.
     const long before = status_kib("VmRSS");
     if (!reset_peak()) std::printf("(the peak cannot be reset here; it includes earlier work)\n");
     start = Clock::now();
@@ -121,8 +134,8 @@ int main(int argc, char** argv) {
             std::printf("the 64 MiB request failed: %s\n", reply ? "short body" : reply.error().c_str());
             return 1;
         }
-        const std::string json = service_response_json(*reply);
-        reply_size = json.size();
+        const CommandReply sent = service_command_reply(std::move(reply).value());
+        reply_size = sent.head.size() + sent.body.size();
     }
     const double took = seconds(start);
     const long peak = status_kib("VmHWM");
@@ -130,5 +143,41 @@ int main(int argc, char** argv) {
     std::printf("64 MiB reply: %.0f ms, %zu bytes of reply; peak memory %.2fx the body above the start (limit 3)\n",
                 took * 1000, reply_size, growth);
     if (growth >= 3) status = 1;
+
+    // The same limit reached by a reply without a declared length: refused,
+    // after holding at most the limit.
+    const long idle = status_kib("VmRSS");
+    reset_peak();
+    start = Clock::now();
+    {
+        auto reply = perform_service_request(config, ServiceRequest{"login", "/api/stream", "GET", std::nullopt, std::nullopt});
+        if (reply || reply.error() != "RESPONSE_TOO_LARGE") {
+            std::printf("the reply past the limit was not refused: %s\n", reply ? "accepted" : reply.error().c_str());
+            return 1;
+        }
+    }
+    const double refused_took = seconds(start);
+    const long refused_peak = status_kib("VmHWM");
+    const double refused_growth = static_cast<double>(refused_peak - idle) * 1024 / kBigBody;
+    std::printf("64 MiB chunked reply refused at the limit: %.0f ms; peak memory %.0f MiB above the start, %.2fx the limit (limit 1.25)\n",
+                refused_took * 1000, static_cast<double>(refused_peak - idle) / 1024, refused_growth);
+    if (refused_growth > 1.25) status = 1;
+
+    // A 60 MiB text with Chinese in it, valid and with one invalid byte.
+    std::string text;
+    while (text.size() < (60u << 20)) text += "{\"title\":\"\xE8\x8A\x82\xE7\x82\xB9 12 Step\",\"note\":\"line\"},";
+    double valid_ms = 1e9, repair_ms = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        std::string valid = text;
+        start = Clock::now();
+        repair_utf8(valid);
+        valid_ms = std::min(valid_ms, seconds(start) * 1000);
+        std::string broken = text;
+        broken[1000] = '\xFF';
+        start = Clock::now();
+        repair_utf8(broken);
+        repair_ms = std::min(repair_ms, seconds(start) * 1000);
+    }
+    std::printf("60 MiB of text: %.0f ms to check it valid, %.0f ms to repair one invalid byte in it (best of 3)\n", valid_ms, repair_ms);
     return status;
 }

@@ -1,12 +1,12 @@
 // Drives one drag inside a canvas test page on its own and reports the
 // step times to the page's server: the web-view benchmark adds this script to
 // the page, since the desktop web view cannot be driven from outside.
-// `drive` in the address names the page ("canvas", "bare", "layers" or
-// "features", the kinds of bench/lib/canvas-report.mjs, which the server
+// `drive` in the address names the page ("canvas", "bare", "layers",
+// "features", "full" or "shapes", the kinds of bench/lib/canvas-report.mjs, which the server
 // serves beside this script), `nodes` the number of generated nodes. The
 // drag is the Chromium benchmark's: node n1, 60 steps of 3 by 2 pixels, each
 // a pointer move followed by the next frame.
-import { generatedNodeSelector, headingPoint } from "/__bench/report.mjs";
+import { generatedNodeSelector, headingPoint, isCanvasPage } from "/__bench/report.mjs";
 
 const params = new URLSearchParams(location.search);
 const kind = params.get("drive");
@@ -23,7 +23,7 @@ const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
  */
 function measured() {
   const shown = document.querySelectorAll(generatedNodeSelector(kind)).length;
-  const held = kind === "canvas" ? window.harness?.instance()?.getNodes().filter((node) => node.type === "task").length : shown;
+  const held = isCanvasPage(kind) ? window.harness?.instance()?.getNodes().filter((node) => node.type === "task").length : shown;
   return shown > 0 && held === count && [...document.querySelectorAll(".react-flow__node")].every((node) => node.style.visibility !== "hidden");
 }
 
@@ -37,7 +37,7 @@ function send(type, point, buttons) {
 
 async function run() {
   // The window is given its size once it shows; the drag waits for it.
-  const waitUntil = performance.now() + 20000;
+  const waitUntil = performance.now() + 60000;
   while ((innerWidth !== 1440 || innerHeight !== 900) && performance.now() < waitUntil) await new Promise((done) => setTimeout(done, 50));
   while (!measured()) await new Promise((done) => setTimeout(done, 50));
   await frame();
@@ -47,7 +47,7 @@ async function run() {
   send("move", headingPoint("n1"), 0);
   await frame();
   await frame();
-  const grab = document.querySelector(kind === "canvas" ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]');
+  const grab = document.querySelector(isCanvasPage(kind) ? '.react-flow__node[data-id="n1"] .task-title' : '.react-flow__node[data-id="n1"]');
   const box = grab.getBoundingClientRect();
   const start = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
   send("move", start, 0);
@@ -70,7 +70,7 @@ async function run() {
   return {
     mount,
     times,
-    renders: kind === "canvas" && counted ? renders : null,
+    renders: isCanvasPage(kind) && counted ? renders : null,
     viewport: [innerWidth, innerHeight],
   };
 }

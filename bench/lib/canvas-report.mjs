@@ -3,16 +3,17 @@
 // medians with the canvas's figures as ratios to plain React Flow's.
 
 /**
- * Node counts (2,000 and 5,000 unless given), rounds (3 unless given) and
- * the zooms the drag runs at (0.5 unless given, e.g. --zoom=0.5,0.12) from
- * the arguments.
+ * Node counts (2,000 and 5,000 unless given), rounds (3 unless given), the
+ * zooms the drag runs at (0.5 unless given, e.g. --zoom=0.5,0.12) and
+ * whether the canvas is measured against itself drawn both ways
+ * (`--drawing`, see `compareDrawings`) from the arguments.
  */
 export function benchArguments(args) {
   const option = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3);
   const rounds = option("rounds") ? Math.max(1, Number(option("rounds")) || 1) : 3;
   const zooms = (option("zoom") ?? "0.5").split(",").map(Number).filter((value) => value > 0);
   const sizes = args.filter((arg) => !arg.startsWith("--")).map(Number).filter((value) => value > 0);
-  return { counts: sizes.length > 0 ? sizes : [2000, 5000], rounds, zooms: zooms.length > 0 ? zooms : [0.5] };
+  return { counts: sizes.length > 0 ? sizes : [2000, 5000], rounds, zooms: zooms.length > 0 ? zooms : [0.5], drawing: args.includes("--drawing") };
 }
 
 const figures = ["mount", "step", "fps", "longest", "renders"];
@@ -26,15 +27,26 @@ const figures = ["mount", "step", "fps", "longest", "renders"];
  */
 export const pageKinds = ["canvas", "bare", "layers", "features"];
 
+/**
+ * The canvas drawn the two ways a large canvas can be drawn zoomed out below
+ * 30 %: "full" (every card and wire in the view in the page) and "shapes"
+ * (cards, frames and wires as shapes on one drawing layer), whatever its size.
+ */
+export const drawingKinds = ["full", "shapes"];
+
+/** Whether a kind's page is the canvas (as it is, or drawn one way). */
+export const isCanvasPage = (kind) => kind === "canvas" || drawingKinds.includes(kind);
+
 /** The address (path and query) of a kind's page on the generated graph. */
 export function pageAddress(kind, { count, wires, frames, zoom = 0.5 }) {
   const query = `nodes=${count}&wires=${wires}&frames=${frames}&zoom=${zoom}`;
   if (kind === "canvas") return `/canvas.html?fixture=generated&${query}`;
+  if (drawingKinds.includes(kind)) return `/canvas.html?fixture=generated&${query}&drawing=${kind}`;
   return `/bare-flow.html?${query}${kind === "bare" ? "" : `&${kind}`}`;
 }
 
 /** The generated nodes of a kind's page (frames are nodes too on the canvas and with features). */
-export const generatedNodeSelector = (kind) => (kind === "canvas" ? ".react-flow__node-task" : kind === "features" ? ".react-flow__node-io" : ".react-flow__node");
+export const generatedNodeSelector = (kind) => (isCanvasPage(kind) ? ".react-flow__node-task" : kind === "features" ? ".react-flow__node-io" : ".react-flow__node");
 
 /**
  * Runs in the page: the client point a little inside the top left corner of
@@ -100,5 +112,28 @@ export async function compareRounds({ title, counts, zooms = [0.5], rounds, meas
     row("longest", "longest step (ms)");
     const renders = canvas.renders === undefined ? "- (this build does not count them)" : format(canvas.renders, 2).padStart(8);
     console.log(`${"card renders/step".padEnd(20)}${renders}`);
+  }
+}
+
+/**
+ * Measures the canvas drawn in full and as shapes (`drawingKinds`) in turn,
+ * `rounds` times for each count and zoom, with `measure(kind, count, zoom)`,
+ * and prints the medians with the full drawing's cost over the shapes'.
+ */
+export async function compareDrawings({ title, counts, zooms, rounds, measure }) {
+  console.log(`${title}, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
+  console.log("full: every card and wire in the view drawn in the page; shapes: drawn as shapes on one layer; ratio: full over shapes");
+  console.log(`\n${"nodes, zoom".padEnd(20)}${"step full".padStart(10)}${"shapes".padStart(8)}${"ratio".padStart(7)}${"longest full".padStart(14)}${"shapes".padStart(8)}${"ratio".padStart(7)}`);
+  for (const count of counts) for (const zoom of zooms) {
+    const results = Object.fromEntries(drawingKinds.map((kind) => [kind, []]));
+    for (let round = 0; round < rounds; round += 1) {
+      for (const kind of drawingKinds) results[kind].push(await measure(kind, count, zoom));
+    }
+    const { full, shapes } = Object.fromEntries(drawingKinds.map((kind) => [kind, medians(results[kind])]));
+    const cell = (value, width, digits = 1) => format(value, digits).padStart(width);
+    console.log(
+      `${`${count}, ${zoom}`.padEnd(20)}${cell(full.step, 10)}${cell(shapes.step, 8)}${cell(full.step / shapes.step, 7, 2)}` +
+        `${cell(full.longest, 14, 0)}${cell(shapes.longest, 8, 0)}${cell(full.longest / shapes.longest, 7, 2)}`,
+    );
   }
 }

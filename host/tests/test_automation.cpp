@@ -241,7 +241,7 @@ TEST(AutomationRequests, PlanTexts) {
         write_file(folder / (kIdLower + ".request.json"), c.text);
         auto claimed = claim_next_request(folder.path());
         ASSERT_TRUE(claimed) << claimed.error();
-        EXPECT_EQ(claimed->dump(), R"({"id":")" + kIdLower + R"(","plan":)" + c.plan + "}") << c.text.substr(0, 20);
+        EXPECT_EQ(*claimed, R"({"id":")" + kIdLower + R"(","plan":)" + c.plan + "}") << c.text.substr(0, 20);
         EXPECT_EQ(read_file(folder / (kIdLower + ".processing.json")), c.text);
     }
 }
@@ -333,7 +333,7 @@ TEST(AutomationRequests, FinishNeedsARegularClaimedFile) {
     write_file(folder / "target", "{}");
     ::symlink((folder / "target").c_str(), (folder / (kIdUpper + ".processing.json")).c_str());
     for (const auto& id : {kIdLower, kIdUpper}) {
-        auto finished = finish_request(folder.path(), id, json(1));
+        auto finished = finish_request(folder.path(), id, "1");
         ASSERT_FALSE(finished);
         EXPECT_EQ(finished.error(), "自动化请求不存在。");
         EXPECT_FALSE(fs::exists(folder / (id + ".response.json")));
@@ -349,7 +349,7 @@ TEST(AutomationRequests, AnEntryThatCannotBeClaimedHoldsUpNoOther) {
 
     auto next = claim_next_request(folder.path());
     ASSERT_TRUE(next) << next.error();
-    EXPECT_EQ(next->dump(), R"({"id":")" + kIdLower + R"(","plan":{"n":3}})");
+    EXPECT_EQ(*next, R"({"id":")" + kIdLower + R"(","plan":{"n":3}})");
     EXPECT_TRUE(fs::exists(folder / (kIdDigit + ".request.json")));
 
     // With nothing else waiting, the blocked one is reported and stays waiting.
@@ -361,7 +361,7 @@ TEST(AutomationRequests, AnEntryThatCannotBeClaimedHoldsUpNoOther) {
     ::rmdir((folder / (kIdDigit + ".processing.json")).c_str());
     auto freed = claim_next_request(folder.path());
     ASSERT_TRUE(freed) << freed.error();
-    EXPECT_EQ(freed->dump(), R"({"id":")" + kIdDigit + R"(","plan":{}})");
+    EXPECT_EQ(*freed, R"({"id":")" + kIdDigit + R"(","plan":{}})");
 }
 
 TEST(AutomationRequests, AnEntrySwappedAfterTheListingIsNeverRead) {
@@ -399,15 +399,15 @@ TEST(AutomationRequests, AnEntrySwappedAfterTheListingIsNeverRead) {
         ::unlink(entry.c_str());
         c.swap(entry);
         Claim claim = claim_request(*opened, waiting->front());
-        EXPECT_EQ(claim.outcome, Claim::Outcome::Unreadable) << c.what << ": " << claim.request.dump();
+        EXPECT_EQ(claim.outcome, Claim::Outcome::Unreadable) << c.what << ": " << claim.request;
         EXPECT_EQ(claim.error, c.error) << c.what;
-        EXPECT_TRUE(claim.request.is_null()) << c.what;
+        EXPECT_TRUE(claim.request.empty()) << c.what;
 
         // It keeps its claimed name and is not offered again.
         EXPECT_EQ(folder.names(), std::vector<std::string>{kIdLower + ".processing.json"}) << c.what;
         auto next = claim_next_request(folder.path());
         ASSERT_TRUE(next) << next.error();
-        EXPECT_TRUE(next->is_null()) << c.what;
+        EXPECT_EQ(*next, "null") << c.what;
     }
     EXPECT_EQ(read_file(outside / "plan.json"), R"({"from":"outside"})");
 }
@@ -449,7 +449,7 @@ TEST(AutomationRequests, ARequestAboveTheLimitIsNotRead) {
 
         auto claimed = claim_next_request(folder.path());
         ASSERT_TRUE(claimed) << c.what << ": " << claimed.error();
-        EXPECT_EQ(claimed->dump(), R"({"id":")" + kIdLower + R"(","plan":)" + c.plan + "}") << c.what;
+        EXPECT_EQ(*claimed, R"({"id":")" + kIdLower + R"(","plan":)" + c.plan + "}") << c.what;
         // Claimed like any other request; its reply goes through automation_finish.
         EXPECT_EQ(fs::file_size(folder / (kIdLower + ".processing.json")), c.size) << c.what;
     }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "main/json_canonical.hpp"
 #include "main/json_reader.hpp"
 #include "main/json_text.hpp"
 #include "main/json_writer.hpp"
@@ -128,12 +132,8 @@ TEST(JsonText, DuplicateKeysLastOneWins) {
     EXPECT_EQ(value->dump(), R"({"a":{"y":2},"b":2})");
 }
 
-TEST(JsonText, DepthLimitIs127) {
-    struct Depth {
-        std::string text;
-        bool valid;
-    };
-    const std::vector<Depth> cases = {
+static std::vector<Case> depth_cases() {
+    return {
         {nested(127, '[', ']'), true},
         {nested(128, '[', ']'), false},
         {nested(127, '[', ']', "1"), true},
@@ -148,7 +148,10 @@ TEST(JsonText, DepthLimitIs127) {
         {std::string("[").append(nested_objects(127)).append("]"), false},
         {nested(100000, '[', ']'), false},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(JsonText, DepthLimitIs127) {
+    for (const auto& c : depth_cases()) {
         SCOPED_TRACE(c.text.substr(0, 40) + "... length " + std::to_string(c.text.size()));
         EXPECT_EQ(parse_json_text(c.text).has_value(), c.valid);
         EXPECT_EQ(is_json_text(c.text, BomPolicy::SkipAll), c.valid);
@@ -156,14 +159,15 @@ TEST(JsonText, DepthLimitIs127) {
     }
 }
 
-TEST(JsonText, ByteOrderMarkPolicies) {
+struct BomCase {
+    std::string text;
+    bool reject_valid;
+    bool skip_valid;
+};
+
+static std::vector<BomCase> bom_cases() {
     const std::string bom = "\xEF\xBB\xBF";
-    struct BomCase {
-        std::string text;
-        bool reject_valid;
-        bool skip_valid;
-    };
-    const std::vector<BomCase> cases = {
+    return {
         {bom + "{}", false, true},
         {bom + bom + bom + " {}", false, true},
         {" " + bom + "{}", false, false},
@@ -171,7 +175,11 @@ TEST(JsonText, ByteOrderMarkPolicies) {
         {"{}" + bom, false, false},
         {"{}", true, true},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(JsonText, ByteOrderMarkPolicies) {
+    const std::string bom = "\xEF\xBB\xBF";
+    for (const auto& c : bom_cases()) {
         SCOPED_TRACE(testing::PrintToString(c.text));
         EXPECT_EQ(parse_json_text(c.text, BomPolicy::Reject).has_value(), c.reject_valid);
         EXPECT_EQ(parse_json_text(c.text, BomPolicy::SkipAll).has_value(), c.skip_valid);
@@ -210,4 +218,123 @@ TEST(JsonWriter, MatchesNlohmannDump) {
     std::string out = "[";
     append_json_string(out, "x");
     EXPECT_EQ(out, "[\"x\"");
+}
+
+namespace {
+
+// The canonical text of `text` read whole and read in pieces of `piece`
+// bytes; both must be the same.
+std::optional<std::string> canonical_both_ways(const std::string& text, BomPolicy bom, size_t piece) {
+    auto whole = canonical_json(text, bom);
+    size_t at = 0;
+    auto pieces = canonical_json(
+        [&](char* buffer, size_t size) {
+            const size_t count = std::min({size, piece, text.size() - at});
+            std::memcpy(buffer, text.data() + at, count);
+            at += count;
+            return count;
+        },
+        text.size(), bom);
+    EXPECT_EQ(whole.has_value(), pieces.has_value());
+    if (!whole || !pieces) return std::nullopt;
+    EXPECT_EQ(whole->text, pieces->text);
+    return whole->text;
+}
+
+void expect_canonical_like_the_reader(const std::string& text, BomPolicy bom = BomPolicy::Reject) {
+    auto reference = parse_json_text(text, bom);
+    for (size_t piece : {size_t{1}, size_t{3}, size_t{1} << 20}) {
+        auto ours = canonical_both_ways(text, bom, piece);
+        ASSERT_EQ(ours.has_value(), reference.has_value()) << "pieces of " << piece;
+        if (ours) ASSERT_EQ(*ours, reference->dump()) << "pieces of " << piece;
+    }
+}
+
+// A random value of objects with keys out of order and repeated, arrays,
+// texts with escapes and numbers of every kind.
+std::string random_text(std::mt19937& generator, int depth) {
+    const std::vector<std::string> scalars = {"0",     "-0",   "1.5",        "-2e-3", "1E+2",   "18446744073709551616",
+                                              "true",  "null", "\"a\\u00e9\"", "\"\\\\\"", "\"项\"", "\"\\ud83d\\ude00\"",
+                                              "12345", "-7",   "0.1e1",      "\"\"",   "false"};
+    const std::vector<std::string> keys = {"a", "b", "B", "ab", "", "é", "项", "\\u0041", "a\\n"};
+    const int kind = depth <= 0 ? 0 : static_cast<int>(generator() % 3);
+    if (kind == 0) return scalars[generator() % scalars.size()];
+    const int count = static_cast<int>(generator() % 6);
+    std::string text(1, kind == 1 ? '{' : '[');
+    for (int i = 0; i < count; ++i) {
+        if (i) text += generator() % 2 ? "," : " ,\n ";
+        if (kind == 1) text += "\"" + keys[generator() % keys.size()] + "\" : ";
+        text += random_text(generator, depth - 1);
+    }
+    return text + (kind == 1 ? '}' : ']');
+}
+
+}  // namespace
+
+TEST(JsonCanonical, WritesWhatTheReaderWouldDump) {
+    for (const auto& c : kEdgeCases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        expect_canonical_like_the_reader(c.text);
+    }
+    for (const auto& c : depth_cases()) {
+        SCOPED_TRACE(c.text.substr(0, 40) + "... length " + std::to_string(c.text.size()));
+        expect_canonical_like_the_reader(c.text, BomPolicy::SkipAll);
+    }
+    for (const auto& c : bom_cases()) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        expect_canonical_like_the_reader(c.text, BomPolicy::Reject);
+        expect_canonical_like_the_reader(c.text, BomPolicy::SkipAll);
+    }
+    std::mt19937 generator(11);
+    for (int round = 0; round < 3000; ++round) {
+        const std::string text = random_text(generator, 4);
+        SCOPED_TRACE(text);
+        expect_canonical_like_the_reader(text);
+    }
+    // Texts spoilt in one place, mostly no longer JSON: both readers must say so alike.
+    const std::string bytes = "\"\\{}[],: \t0159e-+.Eutrfalsn\xC3\xA9\xED\xA0\x80\xF4\x90\xFF\x01\x7F"s + '\0';
+    for (int round = 0; round < 20000; ++round) {
+        std::string text = random_text(generator, 3);
+        const size_t at = generator() % (text.size() + 1);
+        switch (generator() % 3) {
+        case 0: text.insert(at, 1, bytes[generator() % bytes.size()]); break;
+        case 1: if (at < text.size()) text.erase(at, 1); break;
+        default: if (at < text.size()) text[at] = bytes[generator() % bytes.size()];
+        }
+        SCOPED_TRACE(testing::PrintToString(text));
+        expect_canonical_like_the_reader(text);
+    }
+}
+
+TEST(JsonCanonical, LargeObjectsAreOrdered) {
+    // Members far larger than what is ordered through a copy, out of order and repeated.
+    const std::string big(3 << 20, 'x');
+    const std::string text = "{\"z\":\"" + big + "\",\"m\":[\"" + big + "\"],\"a\":1,\"m\":{\"k\":\"" + big +
+                             "\",\"c\":2},\"b\":{}}";
+    expect_canonical_like_the_reader(text);
+    auto canonical = canonical_json(text);
+    ASSERT_TRUE(canonical);
+    ASSERT_TRUE(canonical->object);
+    std::vector<std::string> keys;
+    for (const auto& member : canonical->members) {
+        keys.push_back(member.key);
+        EXPECT_EQ(canonical->text.substr(member.begin, member.end - member.begin),
+                  (*parse_json_text(text))[member.key].dump());
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "m", "z"}));
+}
+
+TEST(JsonCanonical, MembersOfTheOutermostObject) {
+    auto canonical = canonical_json(R"({"result":{"b":[1,{"y":1,"x":2}],"a":null},"requestId":"r"})", BomPolicy::Reject,
+                                    "lead:");
+    ASSERT_TRUE(canonical);
+    EXPECT_EQ(canonical->text, R"(lead:{"requestId":"r","result":{"a":null,"b":[1,{"x":2,"y":1}]}})");
+    ASSERT_TRUE(canonical->member("result"));
+    const auto* result = canonical->member("result");
+    EXPECT_EQ(canonical->text.substr(result->begin, result->end - result->begin), R"({"a":null,"b":[1,{"x":2,"y":1}]})");
+    EXPECT_EQ(canonical->member("missing"), nullptr);
+    auto array = canonical_json("[{\"a\":1}]");
+    ASSERT_TRUE(array);
+    EXPECT_FALSE(array->object);
+    EXPECT_TRUE(array->members.empty());
 }

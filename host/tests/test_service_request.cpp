@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "main/args.hpp"
+#include "network/reply_body.hpp"
 #include "network/service_command.hpp"
 #include "network/service_request.hpp"
 #include "network/service_rules.hpp"
@@ -62,6 +63,15 @@ ParsedRequest parse(const std::string& raw) {
     return parsed;
 }
 
+// The command's reply as it goes to the page: the line of its other fields,
+// then the body's text.
+std::string command_reply_text(ServiceResponse response) {
+    const CommandReply reply = service_command_reply(std::move(response));
+    EXPECT_TRUE(reply.service_reply);
+    EXPECT_FALSE(reply.binary);
+    return reply.head + reply.body;
+}
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -95,7 +105,7 @@ TEST(ServiceRequest, SendsExactlyTheRequestHeadersAndBody) {
     for (const auto& c : cases) {
         auto reply = perform_service_request(config_for(server), c.sent);
         ASSERT_TRUE(reply) << reply.error();
-        EXPECT_EQ(service_response_json(*reply), "{\"body\":\"{\\\"a\\\":1}\",\"retryAfter\":null,\"status\":200}");
+        EXPECT_EQ(command_reply_text(*reply), "{\"retryAfter\":null,\"status\":200}\n{\"a\":1}");
         const auto requests = server.requests();
         ASSERT_EQ(requests.size(), index + 1);
         const ParsedRequest seen = parse(requests[index++]);
@@ -230,7 +240,12 @@ TEST(ServiceRequest, KeepsOnlyAVisibleFirstRetryAfter) {
     TlsTestServer server(reply_with("HTTP/1.1 429 Slow\r\nRetry-After: 120\r\nContent-Length: 0\r\n\r\n"));
     auto reply = perform_service_request(config_for(server), request("login", "/api/x", "GET"));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(service_response_json(*reply), "{\"body\":\"\",\"retryAfter\":\"120\",\"status\":429}");
+    EXPECT_EQ(command_reply_text(*reply), "{\"retryAfter\":\"120\",\"status\":429}\n");
+    // Quotes and backslashes of a kept value are escaped in the line of fields.
+    TlsTestServer quoting(reply_with("HTTP/1.1 503 Busy\r\nRetry-After: \"1\\2\"\r\nContent-Length: 2\r\n\r\n{}"));
+    auto quoted = perform_service_request(config_for(quoting), request("login", "/api/x", "GET"));
+    ASSERT_TRUE(quoted);
+    EXPECT_EQ(command_reply_text(*quoted), "{\"retryAfter\":\"\\\"1\\\\2\\\"\",\"status\":503}\n{}");
 }
 
 TEST(ServiceRequest, DecodesTheBodyAsUtf8WithReplacement) {
@@ -257,7 +272,7 @@ TEST(ServiceRequest, DecodesTheBodyAsUtf8WithReplacement) {
     TlsTestServer server(reply_with("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\na\xFF\xFE" "b"));
     auto reply = perform_service_request(config_for(server), request("login", "/api/x", "GET"));
     ASSERT_TRUE(reply);
-    EXPECT_EQ(service_response_json(*reply), "{\"body\":\"a\xEF\xBF\xBD\xEF\xBF\xBD" "b\",\"retryAfter\":null,\"status\":200}");
+    EXPECT_EQ(command_reply_text(*reply), "{\"retryAfter\":null,\"status\":200}\na\xEF\xBF\xBD\xEF\xBF\xBD" "b");
 }
 
 TEST(ServiceRequest, CapsTheReplyAt64MiB) {
@@ -297,6 +312,30 @@ TEST(ServiceRequest, CapsTheReplyAt64MiB) {
         auto reply = perform_service_request(config_for(server), request("login", "/api/stream", "GET"));
         ASSERT_FALSE(reply);
         EXPECT_EQ(reply.error(), service_codes::kResponseTooLarge);
+    }
+}
+
+// A body without a declared length, read piece by piece until the limit
+// refuses it: at no growth do the old bytes and their copy together pass a
+// quarter above the limit, and the room never does either.
+TEST(ServiceReplyBody, GrowsWithinTheLimitWhenNoLengthWasDeclared) {
+    constexpr size_t kLimit = 67'108'864;
+    for (const size_t piece_size : {size_t{16'384}, size_t{1'000}, size_t{3'145'735}}) {
+        const std::string piece(piece_size, 'z');
+        std::string body;
+        size_t most_room = 0;
+        size_t most_copied = 0;
+        for (;;) {
+            const size_t room = body.capacity();
+            const size_t held = body.size();
+            if (!append_body_piece(body, piece, kLimit)) break;
+            if (body.capacity() != room) most_copied = std::max(most_copied, 2 * held);
+            most_room = std::max(most_room, body.capacity());
+        }
+        EXPECT_GT(body.size() + piece_size, kLimit) << piece_size;
+        EXPECT_LE(body.size(), kLimit) << piece_size;
+        EXPECT_LE(most_room, kLimit + kLimit / 4) << piece_size;
+        EXPECT_LE(most_copied, kLimit + kLimit / 4) << piece_size;
     }
 }
 

@@ -329,3 +329,98 @@ test("a dialog, the account page or the editor failing while it renders shows a 
   assert.deepEqual(problems.filter((text) => !/Invalid time value/.test(text)), []);
   await context.close();
 });
+
+/** What makes an error look like one: its text, ground and frame colours. */
+const look = (locator) =>
+  locator.evaluate((element) => {
+    const style = getComputedStyle(element);
+    return { color: style.color, background: style.backgroundColor, border: style.borderTopColor };
+  });
+
+for (const [language, text] of [
+  ["en", { manage: "Manage", password: "Change password", allowlist: "IP allowlist", importUsers: "Import users", mismatch: "The new passwords do not match." }],
+  ["zh-CN", { manage: "管理", password: "更改密码", allowlist: "IP 白名单", importUsers: "批量添加用户", mismatch: "两次输入的新密码不一致。" }],
+]) {
+  test(`errors look alike: the account page's own and dialog errors take the red of the sign-in error (${language})`, async () => {
+    const { page, context, problems } = await openApp(browser, site.url, { storage: { "vellicor.language": language } });
+    // The sign-in error, in the cloud dialog.
+    await page.locator(".cloud-account-button").click();
+    const cloud = page.locator("dialog.cloud-dialog");
+    await cloud.locator("input[name=username]").fill("root");
+    await cloud.locator("input[name=password]").fill("not-the-password");
+    await cloud.locator("button[type=submit]").click();
+    const signInError = await look(cloud.getByRole("alert"));
+    assert.notEqual(signInError.background, "rgba(0, 0, 0, 0)", "the sign-in error stands on a ground of its own");
+    await cloud.locator("input[name=password]").fill("root-pass-9931");
+    await cloud.locator("button[type=submit]").click();
+    await cloud.waitFor({ state: "detached" });
+    await page.getByRole("button", { name: "root", exact: true }).click();
+    await page.getByRole("menuitem", { name: text.manage }).click();
+    const main = page.getByRole("main", { name: text.manage });
+    await main.waitFor();
+
+    // The own password change: the new passwords differ.
+    await main.getByRole("button", { name: text.password, exact: true }).click();
+    let dialog = page.getByRole("dialog", { name: text.password });
+    await dialog.locator("input[name=currentPassword]").fill("root-pass-9931");
+    await dialog.locator("input[name=newPassword]").fill("root-pass-0001");
+    await dialog.locator("input[name=confirmation]").fill("root-pass-0002");
+    await dialog.locator("button[type=submit]").click();
+    const mismatch = dialog.getByRole("alert");
+    assert.equal(await mismatch.textContent(), text.mismatch);
+    assert.deepEqual(await look(mismatch), signInError, "the password dialog's error");
+    await screenshot(page, `account-app-dialog-error-${language}`);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    // The own allowlist: the service refuses an address.
+    await main.getByRole("button", { name: text.allowlist, exact: true }).click();
+    dialog = page.getByRole("dialog", { name: text.allowlist });
+    await dialog.locator("textarea:enabled").fill("not-an-address");
+    await dialog.locator("button[type=submit]").click();
+    assert.deepEqual(await look(dialog.getByRole("alert")), signInError, "the allowlist's refusal");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    // The import: its batch fails.
+    service.fault("POST admin/users/batch", { status: 500, body: { code: "INTERNAL", message: "down" }, once: true });
+    await main.getByRole("button", { name: text.importUsers, exact: true }).click();
+    dialog = page.getByRole("dialog", { name: text.importUsers });
+    await dialog.locator("textarea").fill("hana\thana-pass-1234");
+    await dialog.locator("button[type=submit]").click();
+    assert.deepEqual(await look(dialog.getByRole("alert")), signInError, "the failed import's notice");
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+
+    // The page's own notice: the directory cannot be read.
+    service.fault("GET admin/users/directory", { status: 500, body: { code: "INTERNAL", message: "down" }, once: true });
+    await main.locator(".admin-toolbar-actions button").first().click();
+    assert.deepEqual(await look(main.getByRole("alert")), signInError, "the page's error");
+    assert.equal(account("hana"), undefined);
+    // Only the refusals asked for reach the console.
+    assert.deepEqual(problems.filter((problem) => !/responded with a status of (401|422|500)\b/.test(problem)), []);
+    await context.close();
+  });
+}
+
+test("an error notice shows above the first-sign-in password advice", async () => {
+  service.addUser({ username: "ruth", password: "ruth-initial-1", firstLogin: true });
+  const { page, context, problems } = await openApp(browser, site.url);
+  await signIn(page, "ruth", "ruth-initial-1");
+  const advice = page.locator(".toast-password-advice");
+  await advice.waitFor();
+
+  // Saving a node as a preset twice: the second time its name is taken.
+  await page.locator(".react-flow__node-task .task-heading").first().click();
+  const save = page.locator(".inspector").getByRole("button", { name: "Save as preset" });
+  await save.click();
+  await save.click();
+  const error = page.getByRole("alert").filter({ hasText: "A node with this name already exists in the library." });
+  await error.waitFor();
+  assert.equal(await advice.isVisible(), true, "the advice stays");
+  const [errorBox, adviceBox] = [await error.boundingBox(), await advice.boundingBox()];
+  assert.ok(errorBox.y + errorBox.height <= adviceBox.y, "the error stands above the advice, not over it");
+  await screenshot(page, "account-app-advice-error-en");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

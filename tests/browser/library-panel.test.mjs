@@ -184,6 +184,23 @@ test("context menus: presets save only what is unsaved, folders and the backgrou
   }
 });
 
+test("an entry's context menu takes its hover titles away while it is open, and gives them back", async () => {
+  const { page, context, problems } = await panelPage();
+  const item = page.locator('.template-item[data-template-id="mean"]');
+  const titles = () => item.evaluate((button) => [button, ...button.querySelectorAll("*")].map((element) => element.getAttribute("title")).filter((title) => title !== null));
+  const before = await titles();
+  assert.deepEqual(before, ["Double-click to add to the canvas", await item.locator("strong").textContent()]);
+  // Opened over the entry's title, as a person right-clicks it.
+  await item.locator("strong").click({ button: "right" });
+  await page.getByRole("menu").waitFor();
+  assert.deepEqual(await titles(), []);
+  await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "detached" });
+  assert.deepEqual(await titles(), before);
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
 test("the create form: a folder path, a preset that fails keeps its name and message, and Escape waits while it is being created", async () => {
   for (const language of ["en", "zh-CN"]) {
     const { page, context, problems } = await panelPage(`lang=${language}`);

@@ -67,7 +67,8 @@ test("content of 1000 x 500 units is exported at 2320 x 1160 pixels with the def
   await exportButton.click();
   await page.locator(".png-export-form").waitFor({ state: "detached" });
   const { header, png } = await savedBody(page);
-  assert.deepEqual(header, { filename: "Plan - Main canvas.png", language: "en" });
+  // The open project's file goes along: the save dialog starts in its folder.
+  assert.deepEqual(header, { filename: "Plan - Main canvas.png", language: "en", projectPath: "/work/plans/media.vellicor" });
   writeFileSync(join(ARTIFACTS, "media-png-big.png"), png);
   const picture = pngPixels(png);
   assert.deepEqual([picture.width, picture.height], [2320, 1160]);

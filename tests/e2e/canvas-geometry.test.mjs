@@ -1,7 +1,8 @@
 // Wires found on the canvas inside the desktop web view, with real pointer
 // input in the window: a marquee across a wire selects exactly it, a click
 // on a wire's stroke selects it and a Dot dropped onto a wire is spliced in,
-// at zoom 0.5, 1 and 2. The web view's screen matrix of SVG elements may
+// at zoom 0.5, 1 and 2, and on a large canvas at 25 %, whose wires are drawn
+// as shapes. The web view's screen matrix of SVG elements may
 // leave out the CSS scale of React Flow's viewport, so the canvas places
 // wires through the viewport transform; the first test checks that against
 // the layout and reports where the screen matrix would put them.
@@ -29,6 +30,21 @@ const GRAPH = {
   ],
 };
 const WIRE_Y = 67;
+
+/**
+ * A grid of `count` io cards, 20 a row, 320 by 220 units apart, every second
+ * one wired to the next (w1 from n0 to n1, w3 from n2 to n3…), and a
+ * wireless Dot between rows 2 and 3.
+ */
+function wiredGrid(count) {
+  const nodes = Array.from({ length: count }, (_, index) => io(`n${index}`, (index % 20) * 320, Math.floor(index / 20) * 220));
+  const wires = [];
+  for (let index = 1; index < count; index += 2) wires.push([`w${index}`, `n${index - 1}`, 0, `n${index}`, 0]);
+  return { nodes: [...nodes, { id: "dot", kind: "dot", x: 1300, y: 600 }], wires };
+}
+
+/** A canvas view of this many nodes draws its cards and wires as shapes below 30 % (frontend/src/canvas/farShapes.ts). */
+const SHAPES_FROM = 1000;
 
 /** The view at each zoom: flow point (512, 200) in the middle of the 1440 × 900 window. */
 const viewAt = (zoom) => ({ x: 720 - 512 * zoom, y: 450 - 200 * zoom, zoom });
@@ -208,5 +224,47 @@ describe("canvas geometry in the desktop web view", () => {
         near((moved.top + moved.bottom) / 2, exact.y + shift.y, 0.01, `the Dot's centre after the drop, ${what}`);
       }
     }
+  });
+  test("on a large canvas at 25 %, drawn as shapes, a click selects a drawn wire, a marquee across it alone selects it, and a Dot dropped on its middle is spliced into it", async () => {
+    const view = { x: 40, y: 40, zoom: 0.25 };
+    await step("load", { spec: { ...wiredGrid(SHAPES_FROM), viewport: view } });
+    await step("clear-calls");
+    assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), "the cards and wires are drawn as shapes");
+    assert.equal(await step("box", { selector: ".react-flow__edge" }), null, "the page holds no wire element");
+    const root = await step("box", { selector: ".react-flow" });
+    const client = (x, y) => ({ x: root.left + view.x + x * view.zoom, y: root.top + view.y + y * view.zoom });
+    /**
+     * The middle of the drawn wire from card n<index> to its right
+     * neighbour: halfway between the sockets it joins, which the cards have
+     * once the pointer rests on the first of them.
+     */
+    const middleOf = async (index) => {
+      await moveTo(client((index % 20) * 320 + 112, Math.floor(index / 20) * 220 + 20));
+      const out = await step("box", { selector: `.react-flow__node[data-id="n${index}"] .react-flow__handle.source` });
+      const into = await step("box", { selector: `.react-flow__node[data-id="n${index + 1}"] .react-flow__handle.target` });
+      return { x: Math.round((out.right + into.left) / 2), y: Math.round((out.top + out.bottom) / 2) };
+    };
+
+    const w43 = await middleOf(42);
+    await click(w43);
+    let state = await step("state");
+    assert.deepEqual(state.graphSelection, { nodes: [], wires: ["w43"] }, "a click on w43");
+    await step("clear-calls");
+
+    const w45 = await middleOf(44);
+    await drag({ x: w45.x - 6, y: w45.y - 8 }, { x: w45.x + 6, y: w45.y + 8 });
+    state = await step("state");
+    assert.deepEqual([state.graphSelection, state.wiresByMarquee], [{ nodes: [], wires: ["w45"] }, [["w45"]]], "a marquee across w45");
+
+    const w47 = await middleOf(46);
+    await moveTo(client(1312, 612));
+    const core = await step("box", { selector: '.react-flow__node[data-id="dot"] .dot-core' });
+    const centre = { x: Math.round((core.left + core.right) / 2), y: Math.round((core.top + core.bottom) / 2) };
+    await drag(centre, w47);
+    state = await step("state");
+    const atDot = state.wires.filter((ends) => ends.includes("dot"));
+    assert.deepEqual([atDot, state.wires.includes("n46>n47")], [["dot>n47", "n46>dot"], false], "the Dot dropped on w47");
+    assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), "still drawn as shapes");
+    await shot("webkit-canvas-far-wires");
   });
 });

@@ -89,10 +89,14 @@ export class Editor {
     );
   }
 
-  /** Starts the executable (`vellicor` or the test harness) of the build folder `dir` with a private home. */
-  static start({ binary = "vellicor", args = [], home, env = {}, dir = BUILD }) {
+  /**
+   * Starts the executable (`vellicor` or the test harness) of the build
+   * folder `dir` with a private home, in the working folder `cwd` (the home
+   * unless told).
+   */
+  static start({ binary = "vellicor", args = [], home, cwd = home, env = {}, dir = BUILD }) {
     const child = spawn(join(dir, binary), args, {
-      cwd: home,
+      cwd,
       env: {
         ...process.env,
         HOME: home,

@@ -12,62 +12,15 @@ import { describe, test } from "node:test";
 import { promisify } from "node:util";
 
 import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
-import { AutomationDriver } from "../lib/automation-driver.mjs";
-import { ARTIFACTS, chooseLanguage, Editor, policyViolations, sandbox, sleep, steps, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { drawnWindow, keys, openExportDialog, openProject } from "./editor-window.mjs";
+import { ARTIFACTS, chooseLanguage, Editor, policyViolations, sandbox, sleep, steps, waitFor, waitForReady } from "./lib.mjs";
 import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
-import { changedPixels, grabWindow, unevenPixels } from "./window-image.mjs";
 
 const run = promisify(execFile);
-
-async function keys(window, ...list) {
-  await xdotool("windowactivate", "--sync", window).catch(() => {});
-  await xdotool("windowfocus", "--sync", window);
-  for (const key of list) {
-    await xdotool("key", "--window", window, key);
-    await sleep(200);
-  }
-}
 
 async function windowShot(window, name) {
   mkdirSync(ARTIFACTS, { recursive: true });
   await run("import", ["-window", window, join(ARTIFACTS, `${name}.png`)]);
-}
-
-/** Runs an action and waits until the window looks much different from before it (a menu or a dialog of the page opened). */
-async function changing(window, action, what) {
-  const size = await windowGeometry(window);
-  const before = await grabWindow(window, size);
-  await action();
-  await waitFor(async () => changedPixels(before, await grabWindow(window, size), { x: 0, y: 0, ...size }) > 5000, { what });
-}
-
-/** Ctrl+O, the storage choice's local button, then the path typed into the native open dialog; waits until the page has the project. */
-async function openProject(window, automation, path, title) {
-  await changing(window, () => keys(window, "ctrl+o"), "the storage choice");
-  await keys(window, "Return");
-  await dialogWindow(title);
-  await sleep(300);
-  await dialogKeys(title, "ctrl+l", { type: path });
-  await confirmDialog(title);
-  const driver = new AutomationDriver(automation);
-  // A busy page answers without results; it is asked again.
-  await waitFor(async () => (await driver.actions({ op: "project.status" })).results?.[0]?.value?.name === "Plan", {
-    what: "the opened project",
-  });
-}
-
-/** The file menu's button, then its third entry from the end: the PNG export. */
-async function openExportDialog(window) {
-  const { width } = await windowGeometry(window);
-  await changing(
-    window,
-    async () => {
-      await xdotool("mousemove", "--window", window, String(width - 223), "30");
-      await xdotool("click", "1");
-    },
-    "the file menu",
-  );
-  await changing(window, () => keys(window, "End", "Up", "Up", "Return"), "the export dialog");
 }
 
 const cases = [
@@ -97,11 +50,7 @@ async function exportThroughMenus(item, { binary = "vellicor", shots = `desktop-
   const editor = Editor.start({ binary, args: ["--automation", box.automation], home: box.home });
   try {
     await waitForReady(box.automation);
-    const window = await editor.window();
-    const size = await windowGeometry(window);
-    await waitFor(async () => unevenPixels(await grabWindow(window, size), { x: 0, y: 0, width: 200, height: 58 }) > 500, {
-      what: "the page to draw its header",
-    });
+    const window = await drawnWindow(editor);
     if (item.language === "zh-CN") await chooseLanguage(window, "Down");
     await openProject(window, box.automation, project, item.openTitle);
     await openExportDialog(window);

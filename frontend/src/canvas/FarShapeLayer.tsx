@@ -15,7 +15,7 @@
 import { memo, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { useStoreApi, type ReactFlowState } from "@xyflow/react";
 import type { CardCulling } from "./cardCulling";
-import { drawShapes, isShapeZoom, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
+import { drawShapes, scenePixels, type ShapeScene, type WireEnds } from "./farShapes";
 import { lookupRevision, subscribeLookup, type FlowStore } from "./flowInternals";
 import { createShapeScenes, type SceneUpdate } from "./shapeScene";
 import { CardCullingContext } from "./sketchCard";
@@ -109,9 +109,10 @@ const fittedLayer = { inset: "0 auto auto 0", width: 1, height: 1 } as const;
 
 /**
  * `dragging` tells whether a drag is under way: the nodes it moves are drawn
- * apart from the others until it ends.
+ * apart from the others until it ends. `hovered` is the wire under the
+ * pointer, drawn stronger.
  */
-export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { wires: readonly WireEnds[]; dragging: () => boolean }) {
+export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging, hovered }: { wires: readonly WireEnds[]; dragging: () => boolean; hovered?: string }) {
   const store = useStoreApi();
   const culling = useContext(CardCullingContext);
   const latestDragging = useRef(dragging);
@@ -119,6 +120,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
   const stillCanvas = useRef<HTMLCanvasElement>(null);
   const movingCanvas = useRef<HTMLCanvasElement>(null);
   const latestWires = useRef(wires);
+  const latestHovered = useRef(hovered);
   const redraw = useRef<() => void>(() => {});
 
   useEffect(() => {
@@ -129,7 +131,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
     // pan only draws them again, and a drag step only the moving one.
     const scenes = createShapeScenes();
     let current: { nodes: unknown; moves: number; wires: unknown; scenes: SceneUpdate } | undefined;
-    let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number } | undefined;
+    let view: { transform: ReactFlowState["transform"]; width: number; height: number; ratio: number; hovered: string | undefined } | undefined;
     const isEmpty = (scene: ShapeScene) => scene.frames.length === 0 && scene.cards.length === 0 && scene.wires.length === 0;
     /** Draws the scene over the whole pane. */
     const paint = (drawing: Drawing, scene: ShapeScene, pixels: { width: number; height: number }, transform: ReactFlowState["transform"], ratio: number) => {
@@ -138,7 +140,7 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       if (element.height !== pixels.height) element.height = pixels.height;
       const empty = isEmpty(scene);
       if (empty) blank(drawing);
-      else drawShapes(context, scene, transform, pixels, ratio);
+      else drawShapes(context, scene, transform, pixels, ratio, latestHovered.current);
       drawing.shown = empty ? undefined : scene;
     };
     /** Draws the scene on a drawing as large as the part of the pane it covers, placed there (one empty pixel when it covers none). */
@@ -154,15 +156,15 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       }
       place(element, covers.x / ratio, covers.y / ratio, covers, ratio);
       const [x, y, zoom] = transform;
-      drawShapes(context, scene, [x - covers.x / ratio, y - covers.y / ratio, zoom], covers, ratio);
+      drawShapes(context, scene, [x - covers.x / ratio, y - covers.y / ratio, zoom], covers, ratio, latestHovered.current);
       drawing.shown = scene;
     };
     const draw = () => {
       const { transform, nodeLookup, width, height } = store.getState();
       const { list: nodes, moves, moved: movedIds } = lookupRevision(store as unknown as FlowStore);
       const ratio = window.devicePixelRatio || 1;
-      // The culling can make the cards shapes ahead of the zoom (a fit on its way there).
-      if (!isShapeZoom(transform[2], nodeLookup.size) && culling.cardMode() !== "shapes") {
+      // The culling tells when the cards are shapes (also ahead of the zoom, on a fit's way there).
+      if (culling.cardMode() !== "shapes") {
         blank(still);
         blank(moving);
         view = undefined;
@@ -175,11 +177,12 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
         const lookup = nodeLookup as unknown as ReadonlyMap<string, SnapLookupNode>;
         current = { nodes, moves, wires, scenes: scenes.update(lookup, wires, latestDragging.current(), only) };
       }
-      const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio;
+      const hovered = latestHovered.current;
+      const moved = !view || view.transform !== transform || view.width !== width || view.height !== height || view.ratio !== ratio || view.hovered !== hovered;
       const pixels = { width: Math.round(width * ratio), height: Math.round(height * ratio) };
       if (moved || still.shown !== current.scenes.still) paint(still, current.scenes.still, pixels, transform, ratio);
       if (moved || moving.shown !== current.scenes.moving) paintFitted(moving, current.scenes.moving, pixels, transform, ratio);
-      view = { transform, width, height, ratio };
+      view = { transform, width, height, ratio, hovered };
     };
     // Drawn at most once a frame, at its start: a drag step changes the store several times.
     let frame = 0;
@@ -203,11 +206,12 @@ export const FarShapeLayer = memo(function FarShapeLayer({ wires, dragging }: { 
       unsubscribeMode();
     };
   }, [store, culling]);
-  // New wires are drawn at once.
+  // New wires, and a wire coming under the pointer or leaving it, are drawn at once.
   useEffect(() => {
     latestWires.current = wires;
+    latestHovered.current = hovered;
     redraw.current();
-  }, [wires]);
+  }, [wires, hovered]);
 
   return (
     <>

@@ -55,7 +55,7 @@ import { CardCullingContext } from "./sketchCard";
 import { registerStageCulling } from "./stageCulling";
 import { CanvasMinimap } from "./CanvasMinimap";
 import { CanvasBackground, CanvasEmptyHint, ConnectHint, WireLegend } from "./CanvasOverlays";
-import { createDisplayCache, deriveDisplay } from "./display";
+import { createDisplayCache, deriveDisplay, wireInteractionWidth } from "./display";
 import { captureNodeDrag, pressOf, type PointerPress } from "./dragCapture";
 import {
   clientPointOf,
@@ -82,10 +82,12 @@ import {
   keptFlowNodes,
   marqueeStart,
   moveInLookup,
+  nodesInMarquee,
   nodeLookup,
   restoreLookup,
   showNodesSelection,
   skipKnownFirstMeasures,
+  unselectWiresHeldBack,
   type FlowStore,
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
@@ -94,6 +96,8 @@ import { afterNextFrame } from "../document/files/pageTurn";
 import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
 import { createHandMoves } from "./handMoves";
+import { drawnWireAt } from "./drawnWireHits";
+import { createDrawnScene, registerDrawnWires } from "./drawnWires";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
 import { finishChanges, holdsAt, noteAlt, selectionWithin, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
@@ -276,6 +280,10 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const snapRecord = useRef<SnapRecord | undefined>(undefined);
   const marquee = useRef<{ x: number; y: number } | undefined>(undefined);
   const pendingBoxNode = useRef<string | undefined>(undefined);
+  // Set while the pane's click that selected a drawn wire goes on: React Flow
+  // then unselects everything (the pane was clicked), which spares that wire,
+  // and everything when a multi-selection key was held.
+  const spared = useRef<{ wire: string; all: boolean } | undefined>(undefined);
   const touchOnSocket = useRef(false);
   const press = useRef<PointerPress | undefined>(undefined);
   const dragging = useRef(false);
@@ -313,6 +321,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   );
   const displayRef = useRef(display);
   displayRef.current = display;
+  // React Flow's changes that unselect every wire reach the wires it does not hold while they are drawn as shapes.
+  useState(() => unselectWiresHeldBack(store, () => displayRef.current.edges));
 
   // Taken once at mount: the stored viewport, or a fit when there is none and the graph has nodes.
   const [mount] = useState(() => ({
@@ -388,6 +398,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
       };
     });
   }, [culling]);
+  // While the wires are drawn as shapes, the hit tests walk the drawn curves.
+  const drawnScene = useMemo(
+    () => createDrawnScene(store, () => displayRef.current.edges, () => culling.cardMode() === "shapes"),
+    [store, culling],
+  );
+  useLayoutEffect(() => (stage.current ? registerDrawnWires(stage.current, drawnScene) : undefined), [drawnScene]);
   useEffect(() => {
     if (!dragging.current) culling.refresh();
     // A new node list during a drag that holds its steps: React Flow took the
@@ -501,6 +517,53 @@ function CanvasStage(props: NodeCanvasAllProps) {
       return point ? wireAtPoint(root, point, flowZoom(store), moved.id) : undefined;
     };
     const isCompactPointer = () => latest.current.compact && latest.current.tool === "pointer";
+
+    /**
+     * The drawn wire whose hover band (as wide as a wire's in the page) holds
+     * the point of an event on the bare pane, while the wires are drawn as
+     * shapes; none over a card, or while the page holds the wires.
+     */
+    const drawnWireUnder = (event: { target: EventTarget | null; clientX: number; clientY: number }) => {
+      if (!(event.target instanceof Element) || !event.target.classList.contains("react-flow__pane")) return undefined;
+      const scene = drawnScene();
+      return scene && drawnWireAt(scene, { x: event.clientX, y: event.clientY }, (wireInteractionWidth / 2) * scene.zoom);
+    };
+    /**
+     * A click on a drawn wire selects it as a click on a wire in the page
+     * does: that wire alone, or with a multi-selection key held, the wire
+     * added to or taken from the selection (the pane's click then leaves the
+     * selected nodes as they are).
+     */
+    const selectDrawnWire = (id: string, event: ReactMouseEvent) => {
+      const alone = isCompactPointer() || !(event.shiftKey || event.ctrlKey || event.metaKey);
+      spared.current = { wire: id, all: !alone };
+      queueMicrotask(() => {
+        spared.current = undefined;
+      });
+      if (alone) {
+        latest.current.onSelectWires(new Set([id]));
+        return;
+      }
+      const selected = latest.current.graph.edges.some((wire) => wire.id === id && wire.selected);
+      latest.current.onEdgesChange([{ id, type: "select", selected: !selected }]);
+    };
+    /** Whether a selection change is one that the pane's click after a drawn wire's selection spares. */
+    const isSpared = (change: NodeChange<CanvasNode> | EdgeChange) => {
+      const spare = spared.current;
+      return spare !== undefined && change.type === "select" && !change.selected && (spare.all || change.id === spare.wire);
+    };
+    /** Shows the hover card of a wire for a pointer at the event's point, keeping the card's sides while it shows the same wire. */
+    const showTooltipAt = (id: string, event: { clientX: number; clientY: number }, sourceOnLeft: () => boolean) => {
+      const element = stage.current;
+      if (!element) return;
+      const box = element.getBoundingClientRect();
+      const { width, left, top } = placeWireTooltip(box.width, event.clientX - box.left, event.clientY - box.top);
+      setTooltip((current) => {
+        const same = current !== null && current.id === id;
+        if (same && current.width === width && current.left === left && current.top === top) return current;
+        return { id, width, left, top, sourceOnLeft: same ? current.sourceOnLeft : sourceOnLeft() };
+      });
+    };
     type DragEvent = MouseEvent | TouchEvent | ReactMouseEvent;
 
     /** Changes for the document; positions held during a drag go with them, after React Flow's nodes are put back as the document gave them. */
@@ -519,6 +582,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
       if (adjusted.guides !== undefined) setGuides(adjusted.guides);
       let list = adjusted.changes;
       if (isCompactPointer()) list = list.filter((change) => change.type !== "select");
+      else if (spared.current) list = list.filter((change) => !isSpared(change));
       const drag = shapeDrag.current;
       if (drag) {
         const sorted = sortChanges(drag, list, culling.cardMode() === "shapes");
@@ -538,7 +602,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
         const step = releaseStep(current, point, flowZoom(store));
         if (step) onNodesChange(step as NodeChange<CanvasNode>[]);
       },
-      onEdgesChange: (changes: EdgeChange[]) => latest.current.onEdgesChange(changes),
+      onEdgesChange: (changes: EdgeChange[]) =>
+        latest.current.onEdgesChange(spared.current ? changes.filter((change) => !isSpared(change)) : changes),
       onConnect: (connection: Connection) => latest.current.onConnect(connection),
       onNodeDragStart: (event: DragEvent, node: Node, nodes: Node[]) => {
         dragging.current = true;
@@ -605,8 +670,18 @@ function CanvasStage(props: NodeCanvasAllProps) {
         if (!start || !root) return;
         const corner = flowToClient(store, start);
         if (!corner) return;
-        const wires = wiresInMarquee(root, corner, { x: event.clientX, y: event.clientY }, flowZoom(store));
+        const end = { x: event.clientX, y: event.clientY };
+        const wires = wiresInMarquee(root, corner, end, flowZoom(store));
         if (wires.size > 0) latest.current.onSelectWires(wires);
+        else if (drawnScene()) {
+          // React Flow, which holds no drawn wire, selects with the nodes a marquee takes the wires at them; so does the canvas for it.
+          const taken = nodesInMarquee(store, corner, end);
+          const changes: EdgeChange[] = [];
+          for (const wire of displayRef.current.edges) {
+            if (!wire.selected && (taken.has(wire.source) || taken.has(wire.target))) changes.push({ id: wire.id, type: "select", selected: true });
+          }
+          if (changes.length > 0) latest.current.onEdgesChange(changes);
+        }
       },
       onNodeClick: (_event: ReactMouseEvent, node: Node) => {
         if (isCompactPointer()) latest.current.onMobileSelect(node.id);
@@ -619,29 +694,41 @@ function CanvasStage(props: NodeCanvasAllProps) {
         setTooltip(null);
         latest.current.onInsertDot(edge.id, { x: event.clientX, y: event.clientY });
       },
-      onPaneClick: () => {
+      onPaneClick: (event: ReactMouseEvent) => {
         setPending(undefined);
-        if (isCompactPointer()) latest.current.onClearSelection();
+        const wire = drawnWireUnder(event);
+        if (wire !== undefined) selectDrawnWire(wire, event);
+        else if (isCompactPointer()) latest.current.onClearSelection();
       },
       showTooltip: (event: ReactMouseEvent, edge: Edge) => {
-        const element = stage.current;
-        if (event.buttons !== 0 || !element) return;
-        const box = element.getBoundingClientRect();
-        const { width, left, top } = placeWireTooltip(box.width, event.clientX - box.left, event.clientY - box.top);
-        setTooltip((current) => {
-          let sourceOnLeft = true;
-          if (current && current.id === edge.id) sourceOnLeft = current.sourceOnLeft;
-          else {
-            const path = element.querySelector(`.react-flow__edge[data-id="${CSS.escape(edge.id)}"] .react-flow__edge-path`);
-            if (path instanceof SVGGeometryElement) {
-              sourceOnLeft = path.getPointAtLength(0).x <= path.getPointAtLength(path.getTotalLength()).x;
-            }
-          }
-          if (current && current.id === edge.id && current.width === width && current.left === left && current.top === top) {
-            return current;
-          }
-          return { id: edge.id, width, left, top, sourceOnLeft };
+        if (event.buttons !== 0) return;
+        showTooltipAt(edge.id, event, () => {
+          const path = stage.current?.querySelector(`.react-flow__edge[data-id="${CSS.escape(edge.id)}"] .react-flow__edge-path`);
+          return !(path instanceof SVGGeometryElement) || path.getPointAtLength(0).x <= path.getPointAtLength(path.getTotalLength()).x;
         });
+      },
+      /** While the wires are drawn as shapes: the hover card of the drawn wire under the pointer, or none. */
+      hoverDrawnWire: (event: ReactPointerEvent) => {
+        if (culling.cardMode() !== "shapes" || event.buttons !== 0) return;
+        const wire = drawnWireUnder(event);
+        if (wire === undefined) {
+          setTooltip((current) => (current === null ? current : null));
+          return;
+        }
+        showTooltipAt(wire, event, () => {
+          const first = drawnScene()?.wires.find((item) => item.id === wire)?.lanes[0];
+          return !first || first.from.x <= first.to.x;
+        });
+      },
+      leaveDrawnWires: () => {
+        if (culling.cardMode() === "shapes") setTooltip((current) => (current === null ? current : null));
+      },
+      /** While the wires are drawn as shapes: a double click on a drawn wire puts a Dot into it there. */
+      insertIntoDrawnWire: (event: ReactMouseEvent) => {
+        const wire = drawnWireUnder(event);
+        if (wire === undefined) return;
+        setTooltip(null);
+        latest.current.onInsertDot(wire, { x: event.clientX, y: event.clientY });
       },
       hideTooltip: () => setTooltip(null),
       onClickConnectStart: (_event: unknown, { handleType }: { handleType: string | null }) =>
@@ -655,7 +742,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         setPending(undefined);
       },
     };
-  }, [store, culling, kept, hand, heldFrameData]);
+  }, [store, culling, kept, hand, heldFrameData, drawnScene]);
 
   // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
   // takes the positions held so far to the document at once; the drag goes
@@ -701,6 +788,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onTouchEndCapture={onTouchEndCapture}
       onKeyDownCapture={onKeyDownCapture}
       onContextMenu={onContextMenu}
+      onPointerMove={handlers.hoverDrawnWire}
+      onPointerLeave={handlers.leaveDrawnWires}
+      onDoubleClick={handlers.insertIntoDrawnWire}
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <CardCullingContext.Provider value={culling}>
@@ -759,7 +849,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         >
           {guides && <DragGuidesOverlay guides={guides} />}
           <CanvasBackground />
-          <FarShapeLayer wires={fed ? display.edges : bareWires} dragging={isDragging} />
+          <FarShapeLayer wires={fed ? display.edges : bareWires} dragging={isDragging} hovered={tooltip?.id} />
           <ViewControls canFocusSelection={props.canFocusSelection} onFocusSelection={props.onFocusSelection} />
           {display.legend.length > 0 && <WireLegend types={display.legend} compact={compact} />}
           <CanvasMinimap compact={compact} />

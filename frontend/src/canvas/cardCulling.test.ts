@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { createCardCulling, farMark, farNodeIds, grow, keptMargin, marksServe, viewRect } from "./cardCulling";
-import { pointerCards } from "./farShapes";
+import { pointerCards, shapeNodes } from "./farShapes";
 import type { FlowStore } from "./flowInternals";
 import type { SnapLookupNode } from "./snapRecord";
 
@@ -71,6 +71,9 @@ describe("card culling", () => {
     expect(marksServe(kept, 1, grow(view, -0.25), 2)).toBe(false);
   });
 });
+
+/** A canvas just large enough for its cards to become shapes zoomed out. */
+const large = shapeNodes.enter;
 
 /** `count` cards in rows of 20, 300 units apart, by id. */
 const gridLookup = (count: number): Map<string, SnapLookupNode> =>
@@ -151,7 +154,7 @@ describe("a surface whose view is known before its nodes", () => {
     vi.stubGlobal("document", { activeElement: null });
     vi.stubGlobal("requestAnimationFrame", () => 1);
     vi.stubGlobal("cancelAnimationFrame", () => {});
-    const lookup = gridLookup(400);
+    const lookup = gridLookup(large);
     const { store, view } = fakeStore(new Map(), 1000, 800);
     view({ transform: [50, 0, zoom] });
     const culling = createCardCulling();
@@ -163,7 +166,7 @@ describe("a surface whose view is known before its nodes", () => {
     expect(culling.cardMode()).toBe(mode);
     expect(built.size).toBeGreaterThan(0);
     expect(built.size).toBeLessThanOrEqual(most);
-    expect([...lookup.keys()].filter((id) => culling.isSketch(id))).toHaveLength(400 - built.size);
+    expect([...lookup.keys()].filter((id) => culling.isSketch(id))).toHaveLength(large - built.size);
     stop();
     vi.unstubAllGlobals();
   });
@@ -207,8 +210,8 @@ describe("the culling while the cards are shapes", () => {
     vi.stubGlobal("document", { activeElement: null });
     vi.stubGlobal("requestAnimationFrame", () => 1);
     vi.stubGlobal("cancelAnimationFrame", () => {});
-    // A grid of 20 × 20 cards, 300 units apart: 6,000 units square.
-    const lookup = gridLookup(400);
+    // A grid of cards 20 a row, 300 units apart: 6,000 units across.
+    const lookup = gridLookup(large);
     const { store, view } = fakeStore(lookup, 1000, 800);
     const culling = createCardCulling();
     const built = builtCards(culling, lookup);
@@ -216,7 +219,7 @@ describe("the culling while the cards are shapes", () => {
     const atOne = built.size;
     expect(atOne).toBeGreaterThan(0);
 
-    // Zoomed out to 0.15 the whole grid is in view: only the cards nearest its middle are built besides.
+    // Zoomed out to 0.15 the grid fills the view: only the cards nearest its middle are built besides.
     built.clear();
     view({ transform: [50, 0, 0.15] });
     expect(built.size).toBeLessThanOrEqual(pointerCards);
@@ -240,7 +243,7 @@ describe("the culling while the cards are shapes", () => {
 });
 
 describe("a fit heading for shape zoom", () => {
-  /** The grid of 400 cards above, followed at zoom 1, with the frames run by hand. */
+  /** The grid of cards above, followed at zoom 1, with the frames run by hand. */
   function headingGrid() {
     vi.stubGlobal("document", { activeElement: null });
     let queued: FrameRequestCallback[] = [];
@@ -251,7 +254,7 @@ describe("a fit heading for shape zoom", () => {
       queued = [];
       for (const callback of now) callback(0);
     };
-    const lookup = gridLookup(400);
+    const lookup = gridLookup(large);
     const { store, view } = fakeStore(lookup, 1000, 800);
     const culling = createCardCulling();
     const built = builtCards(culling, lookup);
@@ -307,8 +310,8 @@ describe("a fit heading for shape zoom", () => {
   });
 
   it.each([
-    ["a zoom above shape zoom", 400, 0.5],
-    ["a canvas too small for shapes", 40, 0.15],
+    ["a zoom above shape zoom", large, 0.5],
+    ["a canvas too small for shapes", large - 1, 0.15],
   ])("keeps the cards for %s", (_, count, zoom) => {
     vi.stubGlobal("document", { activeElement: null });
     vi.stubGlobal("requestAnimationFrame", () => 1);
@@ -318,6 +321,43 @@ describe("a fit heading for shape zoom", () => {
     const stop = culling.follow(store);
     culling.headFor(zoom);
     expect(culling.cardMode()).toBe("cards");
+    stop();
+    vi.unstubAllGlobals();
+  });
+});
+
+describe("a canvas whose nodes come and go while its cards are shapes", () => {
+  it("keeps its drawing when one node comes or goes, and turns it over only at counts well apart", () => {
+    vi.stubGlobal("document", { activeElement: null });
+    let queued: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (callback: FrameRequestCallback) => queued.push(callback));
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const { store, view } = fakeStore(gridLookup(shapeNodes.enter), 1000, 800);
+    view({ transform: [50, 0, 0.15] });
+    const culling = createCardCulling();
+    const stop = culling.follow(store);
+    /** The canvas holds `count` nodes now; the culling works its cards out on the next frame, as after any change of the nodes. */
+    const holding = (count: number) => {
+      view({ nodeLookup: gridLookup(count) });
+      culling.refresh();
+      const now = queued;
+      queued = [];
+      for (const callback of now) callback(0);
+      return culling.cardMode();
+    };
+    expect(culling.cardMode()).toBe("shapes");
+    // [nodes, how the cards are drawn then]
+    for (const [count, mode] of [
+      [shapeNodes.enter - 1, "shapes"],
+      [shapeNodes.enter, "shapes"],
+      [shapeNodes.leave, "shapes"],
+      [shapeNodes.leave - 1, "cards"],
+      [shapeNodes.leave, "cards"],
+      [shapeNodes.enter - 1, "cards"],
+      [shapeNodes.enter, "shapes"],
+    ] as const) {
+      expect(holding(count), `${count} nodes`).toBe(mode);
+    }
     stop();
     vi.unstubAllGlobals();
   });

@@ -24,7 +24,9 @@
 // has measured every node, in the same frame that shows them, so the page is
 // styled once.
 //
-// Zoomed out below `shapeZoom` the cards are shapes (farShapes.ts): the flow
+// Zoomed out below `shapeZoom` the cards of a large canvas are shapes
+// (farShapes.ts; the canvas view is large from `shapeNodes.enter` nodes on
+// until it holds fewer than `shapeNodes.leave`): the flow
 // root carries the class "far-shapes", and every task card is far and marked
 // so but the few nearest the pointer (nearCards.ts), which are built in full;
 // nothing else is built however much of the graph the view shows. Those few are worked out again when the pointer has moved a little
@@ -33,7 +35,7 @@
 // heads for shape zoom makes the cards shapes before its first frame and
 // keeps them so until the view rests, so no frame on the way builds a card;
 // the cards near the pointer come with the pointer's first move after it.
-import { isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
+import { isShapeCanvas, isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
 import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
 import { createNearCards, setMark } from "./nearCards";
 import { rectAt, type SnapLookupNode } from "./snapRecord";
@@ -196,6 +198,15 @@ export function createCardCulling(): CardCulling {
   let paused = 0;
   // Whether the cards became shapes ahead of the view, which is on its way to shape zoom.
   let ahead = false;
+  // Whether the canvas is large enough for shapes: it becomes so and stops
+  // being so at node counts well apart (farShapes.ts), so one node added or
+  // removed leaves the drawing as it is.
+  let large = false;
+  /** Whether the cards are shapes at this zoom, with the canvas's nodes as the flow holds them now. */
+  const shapesAt = (flow: FlowStore, zoom: number) => {
+    large = isShapeCanvas(nodeLookup(flow).size, large);
+    return large && isShapeZoom(zoom);
+  };
 
   const isSketch = (id: string) => far === undefined || (far.has(id) && !built.has(id));
   /** Builds the node's card in full, once. */
@@ -345,7 +356,7 @@ export function createCardCulling(): CardCulling {
       if (now !== last) {
         last = now;
         restFrame = requestAnimationFrame(check);
-      } else if (isShapeZoom(now[2], nodeLookup(store).size)) {
+      } else if (shapesAt(store, now[2])) {
         // At shape zoom the pointer still rests where the fit was asked for:
         // the cards near it are built once it moves over the flow.
         ahead = false;
@@ -361,7 +372,7 @@ export function createCardCulling(): CardCulling {
     const { transform, width, height } = flowView(flow);
     // A view worked out over no nodes would build every card that comes: it waits for the nodes.
     if (width === 0 || height === 0 || nodeLookup(flow).size === 0) return;
-    if (isShapeZoom(transform[2], nodeLookup(flow).size)) {
+    if (shapesAt(flow, transform[2])) {
       enterShapes(flow);
       return;
     }
@@ -392,7 +403,7 @@ export function createCardCulling(): CardCulling {
           const before = seen[0] as typeof transform | undefined;
           seen = [transform, width, height];
           const zoom = transform[2];
-          const shapeZoomNow = isShapeZoom(zoom, nodeLookup(flow).size);
+          const shapeZoomNow = shapesAt(flow, zoom);
           if (ahead) {
             // Shapes until the view rests; cards come back if it rests short of shape zoom.
             awaitRest();
@@ -438,7 +449,7 @@ export function createCardCulling(): CardCulling {
     headFor: (zoom) => {
       if (!store || paused > 0 || shapes !== false) return;
       const { width, height } = flowView(store);
-      if (width === 0 || height === 0 || !isShapeZoom(zoom, nodeLookup(store).size)) return;
+      if (width === 0 || height === 0 || !shapesAt(store, zoom)) return;
       enterShapes(store, false);
       ahead = true;
     },

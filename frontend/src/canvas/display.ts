@@ -29,6 +29,9 @@ import type { WireEdgeData } from "./WireEdge";
 import { cardFootprint, frameSocketPlaces } from "./cardSockets";
 import { describeWire, wireMarkerId } from "./wireStyles";
 
+/** How wide (flow units) the band around a wire is in which the pointer hovers, clicks and double-clicks it. */
+export const wireInteractionWidth = 23;
+
 export const frameMinWidth = 200;
 export const frameMinHeight = 76;
 const framePaddingX = 24;
@@ -449,7 +452,7 @@ function deriveAll(input: DisplayInput, cache: DisplayCache): Display {
             type: "wire",
             data: { arrow: wire.arrow, marker, dotSource, dotTarget },
             zIndex: 1,
-            interactionWidth: 23,
+            interactionWidth: wireInteractionWidth,
             style,
             className,
             ariaLabel,

@@ -1,21 +1,29 @@
 // Cards drawn as shapes: zoomed out below `shapeZoom` a card is a few pixels
-// across, so the canvas draws every frame, wire and task card as plain boxes
-// and curves on a drawing layer under the flow. Only the few cards nearest
-// the pointer (the ones it can press, hover or drag) are shown as cards;
-// frames keep their elements unseen, with a heading that can be pressed;
-// React Flow draws no wires meanwhile.
+// across, so a large canvas draws every frame, wire and task card as plain
+// boxes and curves on a drawing layer under the flow: each wire's lanes as
+// its arrow style places them, with their arrow heads. Only the few cards
+// nearest the pointer (the ones it can press, hover or drag) are shown as
+// cards; frames keep their elements unseen, with a heading that can be
+// pressed; React Flow draws no wires meanwhile, and the canvas finds the
+// wires under the pointer on the curves drawn here (drawnWireHits.ts).
 import { ConnectionMode, getEdgePosition, type InternalNodeBase } from "@xyflow/system";
+import { nodeHeaderHeight, type ArrowStyle } from "../document";
 import { rectAt, type SnapLookupNode } from "./snapRecord";
+import { arrowHead, emptyBounds, laneCurves, take, type ArrowHead, type Bounds, type LaneCurve, type WireEnd } from "./wireCurves";
 
-/** Below this zoom the cards are drawn as shapes. */
+/** Below this zoom the cards of a large canvas are drawn as shapes. */
 export const shapeZoom = 0.3;
 
 /**
- * How many nodes a canvas has at least before its cards become shapes: a
- * smaller canvas draws its cards cheaply enough at any zoom, and keeps its
- * cards and wires as they are everywhere.
+ * How many nodes make a canvas large enough for its cards to become shapes
+ * below `shapeZoom`: a canvas view becomes so once it holds `enter` nodes and
+ * stays so until it holds fewer than `leave`, so no single node added or
+ * removed turns its drawing over. A smaller canvas draws its cards and wires
+ * in full cheaply enough at any zoom. The counts come from measuring a drag
+ * step at 25 % both ways (bench/README.md); the canvas test page may set
+ * them, for measuring.
  */
-export const shapeNodes = 300;
+export const shapeNodes = { enter: 1000, leave: 750 };
 
 /** How many cards nearest the pointer keep their element while the cards are shapes. */
 export const pointerCards = 40;
@@ -23,9 +31,14 @@ export const pointerCards = 40;
 /** How far (in screen pixels) the pointer moves before the cards nearest it are worked out again. */
 export const pointerSlack = 16;
 
-/** Whether the cards of a canvas of this many nodes are drawn as shapes at this zoom. */
-export function isShapeZoom(zoom: number, nodes: number): boolean {
-  return zoom < shapeZoom && nodes >= shapeNodes;
+/** Whether a canvas view of this many nodes is large enough for shapes, given whether it was so until now. */
+export function isShapeCanvas(nodes: number, was: boolean): boolean {
+  return nodes >= (was ? shapeNodes.leave : shapeNodes.enter);
+}
+
+/** Whether the cards of a large canvas are shapes at this zoom. */
+export function isShapeZoom(zoom: number): boolean {
+  return zoom < shapeZoom;
 }
 
 /** The distance from a point to a rectangle (0 inside it). */
@@ -73,10 +86,18 @@ export interface ShapeBox {
   selected: boolean;
 }
 
+/** A wire as the layer draws it, in flow units. */
 export interface ShapeWire {
-  source: { x: number; y: number; position: string };
-  target: { x: number; y: number; position: string };
+  id: string;
   color: string;
+  /** Its lanes, placed as its arrow style says. */
+  lanes: LaneCurve[];
+  /** The arrow heads of its lanes. */
+  heads: ArrowHead[];
+  /** A box holding its lanes and heads. */
+  box: Bounds;
+  /** Drawn stronger: selected, or the wire a dragged Dot is over. */
+  emphasis?: "selected" | "target";
 }
 
 /** What the layer draws, in flow units and in drawing order within each list. */
@@ -119,10 +140,30 @@ export interface WireEnds {
   sourceHandle?: string | null;
   targetHandle?: string | null;
   hidden?: boolean;
+  selected?: boolean;
+  className?: string;
   style?: { stroke?: string };
+  data?: { arrow?: ArrowStyle; dotSource?: boolean; dotTarget?: boolean };
 }
 
-/** The wire's curve between its nodes; none when React Flow cannot place its ends. */
+/** The wire drawn between its ends: its lanes in its arrow style, with their heads. */
+export function shapeOfWire(wire: WireEnds, source: WireEnd, target: WireEnd): ShapeWire {
+  const lanes = laneCurves(wire.data?.arrow ?? "forward", source, target);
+  const heads: ArrowHead[] = [];
+  const box = emptyBounds();
+  for (const lane of lanes) {
+    for (const point of [lane.from, lane.c1, lane.c2, lane.to]) take(box, point);
+    if (lane.start) heads.push(arrowHead(lane, true, wire.data?.dotSource === true));
+    if (lane.end) heads.push(arrowHead(lane, false, wire.data?.dotTarget === true));
+  }
+  for (const head of heads) for (const point of [head.left, head.right, head.shaft]) take(box, point);
+  const shape: ShapeWire = { id: wire.id, color: wire.style?.stroke ?? "#9ba9bf", lanes, heads, box };
+  if (wire.className?.includes("wire-dot-target")) shape.emphasis = "target";
+  else if (wire.selected) shape.emphasis = "selected";
+  return shape;
+}
+
+/** The wire's shape between its nodes; none when React Flow cannot place its ends. */
 export function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode: SnapLookupNode): ShapeWire | undefined {
   const ends = getEdgePosition({
     id: wire.id,
@@ -133,11 +174,11 @@ export function wireShape(wire: WireEnds, sourceNode: SnapLookupNode, targetNode
     connectionMode: ConnectionMode.Strict,
   });
   if (!ends) return undefined;
-  return {
-    source: { x: ends.sourceX, y: ends.sourceY, position: ends.sourcePosition },
-    target: { x: ends.targetX, y: ends.targetY, position: ends.targetPosition },
-    color: wire.style?.stroke ?? "#9ba9bf",
-  };
+  return shapeOfWire(
+    wire,
+    { x: ends.sourceX, y: ends.sourceY, position: ends.sourcePosition },
+    { x: ends.targetX, y: ends.targetY, position: ends.targetPosition },
+  );
 }
 
 /** The shown wires between shown nodes, with their ends where React Flow puts them. */
@@ -160,38 +201,45 @@ export function shownEnds(wire: WireEnds, lookup: ReadonlyMap<string, SnapLookup
   return [sourceNode, targetNode];
 }
 
-/** How far a wire's curve reaches out of its end, as React Flow bends its wires. */
-function reach(distance: number): number {
-  return distance >= 0 ? 0.5 * distance : 0.25 * 25 * Math.sqrt(-distance);
+/**
+ * Each shown wire's shape between the nodes of a lookup, kept by the wire's
+ * object and its end nodes' objects: a wire whose object and end nodes stay
+ * the same is not worked out again.
+ */
+export function createWireShapes(): (wire: WireEnds, lookup: ReadonlyMap<string, SnapLookupNode>) => ShapeWire | undefined {
+  const shapes = new WeakMap<object, { source: object; target: object; shape: ShapeWire | undefined }>();
+  return (wire, lookup) => {
+    const ends = shownEnds(wire, lookup);
+    if (!ends) return undefined;
+    const [source, target] = ends;
+    const kept = shapes.get(wire);
+    if (kept && kept.source === source && kept.target === target) return kept.shape;
+    const shape = wireShape(wire, source, target);
+    shapes.set(wire, { source, target, shape });
+    return shape;
+  };
 }
 
-/** The control point of a wire's end leaving in `position` towards the other end. */
-export function controlPoint(end: { x: number; y: number; position: string }, other: { x: number; y: number }): { x: number; y: number } {
-  switch (end.position) {
-    case "left":
-      return { x: end.x - reach(end.x - other.x), y: end.y };
-    case "right":
-      return { x: end.x + reach(other.x - end.x), y: end.y };
-    case "top":
-      return { x: end.x, y: end.y - reach(end.y - other.y) };
-    default:
-      return { x: end.x, y: end.y + reach(other.y - end.y) };
-  }
-}
-
-/** The card's body colour, its band's height (a card's heading) and the outline of a selected box (the canvas's accent). */
+/**
+ * The card's body colour, its band (the card's heading: as high, in the
+ * card's colour softened about as far as the heading with its title reads
+ * zoomed out) and the outline of a selected box (the canvas's accent).
+ */
 export const shapeBody = "#1a202c";
-export const shapeBand = 34;
+export const shapeBand = nodeHeaderHeight;
+export const shapeBandAlpha = 0.3;
 export const shapeSelected = "#83dcc8";
 
 /** The part of the drawing context the shapes are drawn with. */
 export type ShapeContext = Pick<
   CanvasRenderingContext2D,
-  "setTransform" | "clearRect" | "beginPath" | "rect" | "fill" | "stroke" | "moveTo" | "bezierCurveTo"
+  "setTransform" | "clearRect" | "beginPath" | "rect" | "fill" | "stroke" | "moveTo" | "lineTo" | "bezierCurveTo"
 > & {
   fillStyle: CanvasRenderingContext2D["fillStyle"];
   strokeStyle: CanvasRenderingContext2D["strokeStyle"];
   lineWidth: number;
+  lineCap: CanvasLineCap;
+  lineJoin: CanvasLineJoin;
   globalAlpha: number;
 };
 
@@ -223,34 +271,22 @@ export interface PixelRect {
 
 /**
  * The part of a drawing of the given size that the scene covers under the
- * transform: its boxes and wire curves, with room for their lines (at most
- * two screen pixels wide); undefined when it covers none of it.
+ * transform: its boxes and wires, with room for their lines (at most three
+ * screen pixels wide); undefined when it covers none of it.
  */
 export function scenePixels(scene: ShapeScene, transform: readonly [number, number, number], size: { width: number; height: number }, ratio: number): PixelRect | undefined {
-  let left = Infinity;
-  let top = Infinity;
-  let right = -Infinity;
-  let bottom = -Infinity;
-  const take = (x: number, y: number) => {
-    if (x < left) left = x;
-    if (x > right) right = x;
-    if (y < top) top = y;
-    if (y > bottom) bottom = y;
-  };
+  const bounds = emptyBounds();
   for (const list of [scene.frames, scene.cards]) {
     for (const box of list) {
-      take(box.x, box.y);
-      take(box.x + box.width, box.y + box.height);
+      take(bounds, box);
+      take(bounds, { x: box.x + box.width, y: box.y + box.height });
     }
   }
-  for (const { source, target } of scene.wires) {
-    take(source.x, source.y);
-    take(target.x, target.y);
-    const a = controlPoint(source, target);
-    const b = controlPoint(target, source);
-    take(a.x, a.y);
-    take(b.x, b.y);
+  for (const { box } of scene.wires) {
+    take(bounds, { x: box.left, y: box.top });
+    take(bounds, { x: box.right, y: box.bottom });
   }
+  const { left, top, right, bottom } = bounds;
   if (left > right) return undefined;
   const [tx, ty, zoom] = transform;
   const scale = zoom * ratio;
@@ -262,13 +298,30 @@ export function scenePixels(scene: ShapeScene, transform: readonly [number, numb
   return x2 > x && y2 > y ? { x, y, width: x2 - x, height: y2 - y } : undefined;
 }
 
+/** Adds the wire's lanes and arrow heads to the current path. */
+function traceWire(context: ShapeContext, wire: ShapeWire): void {
+  for (const { from, c1, c2, to } of wire.lanes) {
+    context.moveTo(from.x, from.y);
+    context.bezierCurveTo(c1.x, c1.y, c2.x, c2.y, to.x, to.y);
+  }
+  for (const { left, tip, right, shaft } of wire.heads) {
+    context.moveTo(left.x, left.y);
+    context.lineTo(tip.x, tip.y);
+    context.lineTo(right.x, right.y);
+    context.moveTo(shaft.x, shaft.y);
+    context.lineTo(tip.x, tip.y);
+  }
+}
+
 /**
  * Draws the scene under the transform ([x, y, zoom] of the flow, times the
  * pixel ratio) on a drawing of the given size in device pixels: the frames
- * (a faint fill and an outline in their colour), the wires (one path per
- * colour, one screen pixel wide), the cards (bodies in one path, then the
- * bands and the outlines of each colour in one path each), then the outlines
- * of the selected boxes.
+ * (a faint fill and an outline in their colour), the wires with their arrow
+ * heads (one path per colour, one screen pixel wide), the selected wires,
+ * the wire under the pointer (`hovered`) and the one a dragged Dot is over
+ * again on top of them, wider and opaque, the cards (bodies in one path,
+ * then the bands and the outlines of each colour in one path each), then
+ * the outlines of the selected boxes.
  * Boxes and wires wholly outside the drawing are left out.
  */
 export function drawShapes(
@@ -277,6 +330,7 @@ export function drawShapes(
   transform: readonly [number, number, number],
   size: { width: number; height: number },
   ratio: number,
+  hovered?: string,
 ): void {
   const [tx, ty, zoom] = transform;
   const scale = zoom * ratio;
@@ -290,6 +344,7 @@ export function drawShapes(
   const inView = (box: ShapeBox) => box.x < right && box.x + box.width > left && box.y < bottom && box.y + box.height > top;
   const frames = scene.frames.filter(inView);
   const cards = scene.cards.filter(inView);
+  const wires = scene.wires.filter(({ box }) => box.left <= right && box.right >= left && box.top <= bottom && box.bottom >= top);
   const pixel = 1 / zoom;
 
   for (const [color, list] of groupBy(frames, (box) => box.color)) {
@@ -305,21 +360,23 @@ export function drawShapes(
 
   context.globalAlpha = 0.8;
   context.lineWidth = pixel;
-  for (const [color, list] of groupBy(scene.wires, (wire) => wire.color)) {
+  context.lineCap = "round";
+  context.lineJoin = "round";
+  for (const [color, list] of groupBy(wires, (wire) => wire.color)) {
     context.beginPath();
-    for (const { source, target } of list) {
-      const a = controlPoint(source, target);
-      const b = controlPoint(target, source);
-      // The curve lies within the box of its ends and control points.
-      if (Math.max(source.x, target.x, a.x, b.x) < left || Math.min(source.x, target.x, a.x, b.x) > right) continue;
-      if (Math.max(source.y, target.y, a.y, b.y) < top || Math.min(source.y, target.y, a.y, b.y) > bottom) continue;
-      context.moveTo(source.x, source.y);
-      context.bezierCurveTo(a.x, a.y, b.x, b.y, target.x, target.y);
-    }
+    for (const wire of list) traceWire(context, wire);
     context.strokeStyle = color;
     context.stroke();
   }
   context.globalAlpha = 1;
+  for (const wire of wires) {
+    if (!wire.emphasis && wire.id !== hovered) continue;
+    context.beginPath();
+    traceWire(context, wire);
+    context.strokeStyle = wire.color;
+    context.lineWidth = (wire.emphasis === "target" ? 3 : 2) * pixel;
+    context.stroke();
+  }
 
   traceBoxes(context, cards);
   context.fillStyle = shapeBody;
@@ -329,7 +386,7 @@ export function drawShapes(
   for (const [color, list] of groupBy(cards, (box) => box.color)) {
     traceBoxes(context, list, shapeBand);
     context.fillStyle = color;
-    context.globalAlpha = 0.5;
+    context.globalAlpha = shapeBandAlpha;
     context.fill();
     traceBoxes(context, list);
     context.strokeStyle = color;

@@ -1,9 +1,11 @@
 // The one place that reads and writes React Flow's internal store: the
 // transform, the pane's size, the root element, the node lookup (and nodes
 // moved in it while a drag holds its steps), the selection box around
-// several nodes, the marquee's start and the pending click connection.
+// several nodes, the marquee's start and the nodes it takes, the pending
+// click connection, and React Flow's selection changes reaching the wires it
+// does not hold.
 import type { ReactFlowState } from "@xyflow/react";
-import { updateConnectionLookup, type EdgeBase, type HandleConnection } from "@xyflow/system";
+import { getNodesInside, updateConnectionLookup, type EdgeBase, type HandleConnection } from "@xyflow/system";
 import type { SnapLookupNode } from "./snapRecord";
 
 export interface FlowStore {
@@ -68,6 +70,16 @@ export function showNodesSelection(store: FlowStore): void {
 export function marqueeStart(store: FlowStore): { x: number; y: number } | undefined {
   const rect = store.getState().userSelectionRect;
   return rect ? { x: rect.startX, y: rect.startY } : undefined;
+}
+
+/** The ids of the nodes a marquee between two client corners takes, as React Flow's own marquee takes them (touching counts). */
+export function nodesInMarquee(store: FlowStore, a: { x: number; y: number }, b: { x: number; y: number }): Set<string> {
+  const root = flowRoot(store);
+  if (!root) return new Set();
+  const box = root.getBoundingClientRect();
+  const rect = { x: Math.min(a.x, b.x) - box.left, y: Math.min(a.y, b.y) - box.top, width: Math.abs(a.x - b.x), height: Math.abs(a.y - b.y) };
+  const { nodeLookup, transform } = store.getState();
+  return new Set(getNodesInside(nodeLookup, rect, transform, true, true).map((node) => node.id));
 }
 
 export function hasClickConnection(store: FlowStore): boolean {
@@ -255,6 +267,45 @@ export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
  */
 export function dropSelectionListener(store: FlowStore): void {
   if (store.getState().onSelectionChangeHandlers) store.setState({ onSelectionChangeHandlers: undefined as unknown as ReactFlowState["onSelectionChangeHandlers"] });
+}
+
+// By the lookup, as the moves: stores whose selection changes reach the wires they do not hold.
+const heldBackSelections = new WeakSet<object>();
+
+/**
+ * While the canvas draws its wires as shapes, React Flow holds none of them
+ * (FarShapeLayer.tsx), so its own changes that unselect every wire (a click
+ * on the pane or on a node without a multi-selection key, the start of a
+ * marquee) would leave the selected ones selected. With this they unselect
+ * the selected wires of `wires` that React Flow does not hold too, as the
+ * same changes, through the same callback.
+ */
+export function unselectWiresHeldBack(store: FlowStore, wires: () => readonly { id: string; selected?: boolean }[]): void {
+  const state = store.getState();
+  if (heldBackSelections.has(state.nodeLookup)) return;
+  heldBackSelections.add(state.nodeLookup);
+  const unselectHeldBack = () => {
+    const { edgeLookup, triggerEdgeChanges } = store.getState();
+    const changes = wires()
+      .filter((wire) => wire.selected && !edgeLookup.has(wire.id))
+      .map((wire) => ({ id: wire.id, type: "select" as const, selected: false }));
+    if (changes.length > 0) triggerEdgeChanges(changes);
+  };
+  const { resetSelectedElements, addSelectedNodes, unselectNodesAndEdges } = state;
+  store.setState({
+    resetSelectedElements: () => {
+      resetSelectedElements();
+      if (store.getState().elementsSelectable) unselectHeldBack();
+    },
+    addSelectedNodes: (ids) => {
+      addSelectedNodes(ids);
+      if (!store.getState().multiSelectionActive) unselectHeldBack();
+    },
+    unselectNodesAndEdges: (params) => {
+      unselectNodesAndEdges(params);
+      if (params?.edges === undefined) unselectHeldBack();
+    },
+  });
 }
 
 type NodeUpdates = Parameters<ReactFlowState["updateNodeInternals"]>[0];

@@ -1,58 +1,14 @@
 // Which drawn wire lies under a point, and which wires a marquee crosses:
-// both read the rendered lane paths in client pixels.
+// both read the rendered lane paths in client pixels, or, while the canvas
+// draws its wires as shapes, walk the curves it draws (drawnWireHits.ts).
 import { dotSize } from "../document";
+import { grownRect, rectanglesOverlap, segmentInRect, spannedRect, squaredDistanceToSegment, type ClientPoint, type ClientRect } from "./clientGeometry";
+import { drawnWireAt, drawnWiresInMarquee } from "./drawnWireHits";
+import { drawnSceneIn } from "./drawnWires";
 
-export interface ClientRect {
-  left: number;
-  top: number;
-  right: number;
-  bottom: number;
-}
-
-export interface ClientPoint {
-  x: number;
-  y: number;
-}
+export type { ClientPoint, ClientRect };
 
 const lanePathSelector = ".react-flow__edge .react-flow__edge-path";
-
-/** Touching rectangles overlap. */
-export function rectanglesOverlap(a: ClientRect, b: ClientRect): boolean {
-  return a.left <= b.right && a.right >= b.left && a.top <= b.bottom && a.bottom >= b.top;
-}
-
-/** Whether the segment p–q meets the rectangle (Liang–Barsky clipping). */
-export function segmentInRect(p: ClientPoint, q: ClientPoint, rect: ClientRect): boolean {
-  let t0 = 0;
-  let t1 = 1;
-  const axes: [number, number, number, number][] = [
-    [p.x, q.x - p.x, rect.left, rect.right],
-    [p.y, q.y - p.y, rect.top, rect.bottom],
-  ];
-  for (const [origin, delta, low, high] of axes) {
-    if (delta === 0) {
-      if (origin < low || origin > high) return false;
-      continue;
-    }
-    const ta = (low - origin) / delta;
-    const tb = (high - origin) / delta;
-    t0 = Math.max(t0, Math.min(ta, tb));
-    t1 = Math.min(t1, Math.max(ta, tb));
-    if (t0 > t1) return false;
-  }
-  return true;
-}
-
-export function squaredDistanceToSegment(p: ClientPoint, a: ClientPoint, b: ClientPoint): number {
-  const rx = b.x - a.x;
-  const ry = b.y - a.y;
-  const l = rx * rx + ry * ry;
-  let u = l === 0 ? 0 : ((p.x - a.x) * rx + (p.y - a.y) * ry) / l;
-  u = Math.max(0, Math.min(1, u));
-  const dx = p.x - a.x - u * rx;
-  const dy = p.y - a.y - u * ry;
-  return dx * dx + dy * dy;
-}
 
 interface PointMap {
   (x: number, y: number): ClientPoint;
@@ -146,6 +102,14 @@ function lanePaths(container: Element): SVGGeometryElement[] {
 
 const wireIdOf = (path: Element): string | undefined => path.closest(".react-flow__edge")?.getAttribute("data-id") ?? undefined;
 
+/** How near (client pixels) a Dot's centre comes to a wire to join it at the zoom. */
+export const dotReach = (zoom: number) => Math.max(8, (dotSize / 2 - 3) * zoom + 3);
+
+/** Whether a React Flow panel (toolbar, view controls, legend, minimap, hints) lies under the point. */
+function panelAt(owner: Document, point: ClientPoint): boolean {
+  return owner.elementsFromPoint(point.x, point.y).some((element) => element.closest(".react-flow__panel") !== null);
+}
+
 /** The wire under the point (client pixels), or undefined when none, or when a node or panel covers it. */
 export function wireAtPoint(
   container: Element,
@@ -154,12 +118,14 @@ export function wireAtPoint(
   excluded?: string,
 ): string | undefined {
   const owner = container.ownerDocument;
+  const drawn = drawnSceneIn(container);
+  if (drawn) return panelAt(owner, point) ? undefined : drawnWireAt(drawn, point, dotReach(zoom), excluded);
   for (const element of owner.elementsFromPoint(point.x, point.y)) {
     if (element.closest(".react-flow__panel")) return undefined;
     const node = element.closest(".react-flow__node-task");
     if (node && node.getAttribute("data-id") !== excluded) return undefined;
   }
-  const radius = Math.max(8, (dotSize / 2 - 3) * zoom + 3);
+  const radius = dotReach(zoom);
   const box: ClientRect = { left: point.x - radius, top: point.y - radius, right: point.x + radius, bottom: point.y + radius };
   let best = radius * radius;
   let found: string | undefined;
@@ -182,19 +148,16 @@ export function wireAtPoint(
 
 /** The wires a marquee crosses; none when it touches a visible task node. */
 export function wiresInMarquee(container: Element, start: ClientPoint, end: ClientPoint, zoom: number): Set<string> {
-  const marquee: ClientRect = {
-    left: Math.min(start.x, end.x),
-    top: Math.min(start.y, end.y),
-    right: Math.max(start.x, end.x),
-    bottom: Math.max(start.y, end.y),
-  };
+  const drawn = drawnSceneIn(container);
+  if (drawn) return drawnWiresInMarquee(drawn, start, end);
+  const marquee = spannedRect(start, end);
   const found = new Set<string>();
   for (const node of container.querySelectorAll(".react-flow__node-task")) {
     // Nodes not yet measured, and nodes far from the view (out of the layout, their boxes read as empty at the page's corner), cannot be touched.
     if (node instanceof HTMLElement && (node.style.visibility === "hidden" || node.hasAttribute("data-far"))) continue;
     if (rectanglesOverlap(node.getBoundingClientRect(), marquee)) return found;
   }
-  const grown: ClientRect = { left: marquee.left - 1, top: marquee.top - 1, right: marquee.right + 1, bottom: marquee.bottom + 1 };
+  const grown = grownRect(marquee, 1);
   for (const path of lanePaths(container)) {
     const id = wireIdOf(path);
     if (id === undefined || found.has(id)) continue;

@@ -43,7 +43,7 @@ describe("the shape scenes", () => {
     const step = scenes.update(lookupOf(frame, a, node("b", 320, 10), c), wires, true);
     expect(step.still).toBe(first.still);
     expect(step.moving.cards[0]).toMatchObject({ x: 320, y: 10 });
-    expect(step.moving.wires[0].target).toMatchObject({ x: 316, y: 35 });
+    expect(step.moving.wires[0].lanes[0].to).toMatchObject({ x: 316, y: 35 });
 
     // New node objects drawn alike (a change of the frame's data, say) change nothing while the drag lasts.
     const alike = scenes.update(lookupOf({ ...frame }, a, node("b", 320, 10), c), wires, true);

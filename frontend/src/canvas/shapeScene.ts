@@ -6,7 +6,7 @@
 // by React Flow's node and wire objects (React Flow keeps a node's object
 // while the node stays as it is), so a change works out again only the boxes
 // and curves of the nodes it touched.
-import { sameBox, shapeBox, shownEnds, wireShape, type ShapeBox, type ShapeScene, type ShapeWire, type WireEnds } from "./farShapes";
+import { createWireShapes, sameBox, shapeBox, type ShapeBox, type ShapeScene, type WireEnds } from "./farShapes";
 import type { SnapLookupNode } from "./snapRecord";
 
 /** How many nodes at most are drawn apart as moving; a change of more puts every node back on the still drawing. */
@@ -34,23 +34,13 @@ const noScene: ShapeScene = Object.freeze({ frames: [], cards: [], wires: [] });
 export function createShapeScenes(limit = movingLimit): ShapeScenes {
   // Each shown node's box at the last update, with the node object it was taken from.
   let byId = new Map<string, { node: object; box: ShapeBox }>();
-  const curves = new WeakMap<object, { source: object; target: object; shape: ShapeWire | undefined }>();
   let lastWires: readonly WireEnds[] | undefined;
   // The wires at each node, worked out when first needed after the wires changed.
   let wiresAt: Map<string, WireEnds[]> | undefined;
   let moving = new Set<string>();
   let scenes: SceneUpdate = { still: noScene, moving: noScene };
 
-  const curveOf = (wire: WireEnds, lookup: ReadonlyMap<string, SnapLookupNode>) => {
-    const ends = shownEnds(wire, lookup);
-    if (!ends) return undefined;
-    const [source, target] = ends;
-    const kept = curves.get(wire);
-    if (kept && kept.source === source && kept.target === target) return kept.shape;
-    const shape = wireShape(wire, source, target);
-    curves.set(wire, { source, target, shape });
-    return shape;
-  };
+  const curveOf = createWireShapes();
 
   /**
    * The shown frames' and cards' boxes in the flow's order, the ids of the

@@ -1,6 +1,7 @@
 // A popup list that hangs below its own button: open and close, focus on
 // opening, keyboard movement among its entries and closing from outside.
-import { useCallback, useEffect, useId, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { useCallback, useEffect, useId, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent } from "react";
+import { titledAround, withdrawHoverTitles } from "./menus/hoverTitles";
 
 /** The enabled buttons inside an element, in document order. */
 export function focusableMenuButtons(element: Element | null): HTMLButtonElement[] {
@@ -66,6 +67,12 @@ export function usePopupMenu(disabled = false, initialFocus = 0): PopupMenu {
   useEffect(() => {
     if (disabled) setOpen(false);
   }, [disabled]);
+
+  // The button's hover title goes while its popup hangs below it.
+  useLayoutEffect(() => {
+    if (!shown || !trigger.current) return;
+    return withdrawHoverTitles(titledAround({ trigger: trigger.current }, menu.current));
+  }, [shown]);
 
   useEffect(() => {
     if (!shown) return;

@@ -68,8 +68,22 @@ export interface LanePath {
   end: boolean;
 }
 
-/** One bezier path per lane of the style, shifted sideways for parallel lanes. */
-export function wireLanePaths(style: ArrowStyle, geometry: WireGeometry): LanePath[] {
+/** A lane's ends: where its curve starts and ends, and its arrow heads. */
+export interface LaneEnds {
+  sourceX: number;
+  sourceY: number;
+  targetX: number;
+  targetY: number;
+  start: boolean;
+  end: boolean;
+}
+
+/**
+ * The ends of each lane of the style, in table order: a "parallel" wire's
+ * lanes lie 5.5 units either side of the line between its ends, each end
+ * moved only outward of the node it leaves or enters.
+ */
+export function laneEnds(style: ArrowStyle, geometry: Pick<WireGeometry, "sourceX" | "sourceY" | "targetX" | "targetY">): LaneEnds[] {
   const { sourceX, sourceY, targetX, targetY } = geometry;
   const dx = targetX - sourceX;
   const dy = targetY - sourceY;
@@ -87,15 +101,22 @@ export function wireLanePaths(style: ArrowStyle, geometry: WireGeometry): LanePa
       sx += 0.5;
       tx -= 0.5;
     }
+    return { sourceX: sx, sourceY: sourceY + ey, targetX: tx, targetY: targetY + ey, start: lane.start === true, end: lane.end === true };
+  });
+}
+
+/** One bezier path per lane of the style, shifted sideways for parallel lanes. */
+export function wireLanePaths(style: ArrowStyle, geometry: WireGeometry): LanePath[] {
+  return laneEnds(style, geometry).map((lane) => {
     const [path] = getBezierPath({
-      sourceX: sx,
-      sourceY: sourceY + ey,
+      sourceX: lane.sourceX,
+      sourceY: lane.sourceY,
       sourcePosition: geometry.sourcePosition,
-      targetX: tx,
-      targetY: targetY + ey,
+      targetX: lane.targetX,
+      targetY: lane.targetY,
       targetPosition: geometry.targetPosition,
     });
-    return { path, start: lane.start === true, end: lane.end === true };
+    return { path, start: lane.start, end: lane.end };
   });
 }
 

@@ -175,7 +175,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
         <IconButton icon={X} label={translate("关闭云端面板")} onClick={close} disabled={blocking} />
       </div>
       {notice && (
-        <p className="cloud-error" role={notice.error ? "alert" : "status"} data-error={notice.error}>
+        <p className="cloud-error" role={notice.error ? "alert" : "status"}>
           {noticeText}
         </p>
       )}

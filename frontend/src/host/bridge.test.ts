@@ -114,3 +114,41 @@ describe("the host bridge's reply for an opened project", () => {
     expect(marks()).toEqual(["project reply answer", "project reply bytes"]);
   });
 });
+
+describe("the host bridge's reply for a service request", () => {
+  const SERVICE_REPLY = "application/vnd.vellicor.service-reply";
+  /** The bytes the host sends: {retryAfter, status} as a line of JSON, then the body's text. */
+  const serviceReply = (fields: { retryAfter: string | null; status: number }, body: string) => {
+    const head = encoder.encode(JSON.stringify(fields) + "\n");
+    const text = encoder.encode(body);
+    const reply = new Uint8Array(head.length + text.length);
+    reply.set(head);
+    reply.set(text, head.length);
+    return reply;
+  };
+
+  const cases: Array<[string, string | null, number, string]> = [
+    ["a JSON body", null, 200, '{"project":{"name":"项目 \\"1\\""},"document":{"nodes":[]}}'],
+    ["a byte-order mark kept, a line feed first", "120", 429, "\uFEFF\n{}\r\n"],
+    ["an empty body", null, 204, ""],
+    ["a body with U+FFFD, an emoji and quotes in Retry-After", '"1\\2" \t', 503, "a\uFFFD\uFFFDb 😀"],
+  ];
+  it.each(cases)("is {body, retryAfter, status} with the body's text exactly: %s", async (_name, retryAfter, status, body) => {
+    const bytes = serviceReply({ retryAfter, status }, body);
+    // Pieces that split the line of fields and every character of the text.
+    const pieces = cut(bytes, Array.from({ length: bytes.length - 1 }, (_, index) => index + 1));
+    for (const reply of [[bytes], pieces]) {
+      const bridge = bridgeAnswering(() => streamedReply(reply, SERVICE_REPLY));
+      const value = await bridge.invoke("service_request", { service: "login", path: "/api/x", method: "GET" });
+      expect(value).toEqual({ body, retryAfter, status });
+      expect(Object.keys(value as object)).toEqual(["body", "retryAfter", "status"]);
+    }
+  });
+
+  it("leaves no project marks in the page's timeline", async () => {
+    performance.clearMarks();
+    const bridge = bridgeAnswering(() => streamedReply([serviceReply({ retryAfter: null, status: 200 }, "{}")], SERVICE_REPLY));
+    await bridge.invoke("service_request", {});
+    expect(performance.getEntriesByType("mark")).toEqual([]);
+  });
+});

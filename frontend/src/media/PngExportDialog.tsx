@@ -12,6 +12,8 @@ export interface PngExportDialogProps {
   snapshot: CanvasSnapshot;
   /** The name the saved picture is proposed under. */
   name: string;
+  /** The open project's file on the desktop, in whose folder the save dialog starts. */
+  projectPath?: string;
   onClose: () => void;
 }
 
@@ -21,7 +23,7 @@ function failureMessage(error: unknown): string | undefined {
   return undefined;
 }
 
-export function PngExportDialog({ snapshot, name, onClose }: PngExportDialogProps) {
+export function PngExportDialog({ snapshot, name, projectPath, onClose }: PngExportDialogProps) {
   const [marginX, setMarginX] = useState(String(pngExportDefaultMargin));
   const [marginY, setMarginY] = useState(String(pngExportDefaultMargin));
   const [exporting, setExporting] = useState(false);
@@ -43,7 +45,7 @@ export function PngExportDialog({ snapshot, name, onClose }: PngExportDialogProp
     setExporting(true);
     let saved = false;
     try {
-      saved = await saveCanvasPng(await renderSnapshotPng(snapshot, size), name);
+      saved = await saveCanvasPng(await renderSnapshotPng(snapshot, size), name, projectPath);
     } catch (failure) {
       const message = failureMessage(failure);
       setError(message === undefined ? translate(pngEncodeFailedMessage) : translate("无法导出 PNG：{0}", translateMessage(message)));

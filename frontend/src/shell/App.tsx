@@ -4,7 +4,7 @@
 import { useMemo, useState, type MouseEvent as ReactMouseEvent, type ReactNode } from "react";
 import { locationKey } from "../document";
 import { AddNodeMenu, buildPanelCatalog, emptyCatalog, LibraryPanel, useNodeLibrary } from "../library";
-import { initialDocument, readWireArrowPreference } from "../document/files";
+import { desktopTargetPath, initialDocument, readWireArrowPreference } from "../document/files";
 import { NodeCanvas } from "../canvas/NodeCanvas";
 import { InspectorPanel } from "../canvas/inspector";
 import { SearchPanel } from "../canvas/search";
@@ -136,7 +136,7 @@ export function App() {
 
   const imageContext = useMemo<ImageContextValue>(
     () => ({
-      projectPath: state.saveTarget?.kind === "desktop" ? state.saveTarget.path : undefined,
+      projectPath: desktopTargetPath(state.saveTarget),
       browserFiles: state.browserFiles,
       bindBrowserImage: commands.bindBrowserImage,
       reportError: commands.notifyError,
@@ -155,6 +155,9 @@ export function App() {
   if (!active) workspaceClass += " workspace-no-canvas";
   else if (!inspectorColumn) workspaceClass += " workspace-no-inspector";
   if (state.fullScreen && inspectorDrawer) workspaceClass += " workspace-fullscreen-inspector";
+
+  const passwordAdvice = state.passwordAdvice && state.cloudDialog === null;
+  const toast = state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />;
 
   const menu = state.contextMenu;
   const onCanvasContextMenu = (event: ReactMouseEvent<HTMLElement>) => {
@@ -354,10 +357,14 @@ export function App() {
           {active && (libraryDrawer || inspectorDrawer) && <DrawerBackdrop onClose={() => commands.setPanel(null)} />}
         </main>
         {active && <StatusBar graph={activeGraph} selected={selection.nodes} selectedEdges={selection.wires} />}
-        {state.passwordAdvice && state.cloudDialog === null ? (
-          <PasswordAdvice onLater={commands.dismissPasswordAdvice} onChangePassword={() => commands.openAccountPage("password")} />
+        {passwordAdvice ? (
+          // The advice stands in for the notice, but an error is never hidden: it shows above the advice.
+          <div className="toast-stack">
+            {state.toast?.error && toast}
+            <PasswordAdvice onLater={commands.dismissPasswordAdvice} onChangePassword={() => commands.openAccountPage("password")} />
+          </div>
         ) : (
-          state.toast && <ToastNotice toast={state.toast} onDismiss={() => commands.setToast(null)} />
+          toast
         )}
         {state.help && guarded(commands.closeHelp, <HelpDialog onClose={commands.closeHelp} />)}
         {state.settings && guarded(commands.closeSettings, <TelemetrySettingsDialog onClose={commands.closeSettings} />)}
@@ -405,7 +412,12 @@ export function App() {
           state.fileDialog !== null &&
           guarded(
             commands.closeFileDialog,
-            <PngExportDialog snapshot={state.fileDialog.snapshot} name={state.fileDialog.name} onClose={commands.closeFileDialog} />,
+            <PngExportDialog
+              snapshot={state.fileDialog.snapshot}
+              name={state.fileDialog.name}
+              projectPath={state.fileDialog.projectPath}
+              onClose={commands.closeFileDialog}
+            />,
           )}
         {state.presetPrompt &&
           guarded(

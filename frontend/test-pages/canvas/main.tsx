@@ -37,6 +37,7 @@ import {
   type TaskNodeData,
 } from "../../src/document";
 import { NodeCanvas, type CanvasTool, type TaskUpdate } from "../../src/canvas/NodeCanvas";
+import { shapeNodes } from "../../src/canvas/farShapes";
 import type { CanvasNode } from "../../src/canvas/cardData";
 import { setLanguage, translateMessage } from "../../src/shell/i18n";
 import { buildGraph, generatedSpec, showcase, type GraphSpec } from "./fixtures";
@@ -45,6 +46,10 @@ import "./theme.css";
 
 const params = new URLSearchParams(location.search);
 setLanguage(params.get("lang") === "zh-CN" ? "zh-CN" : "en");
+// The benchmarks measure a canvas of any size zoomed out drawn either way:
+// "full" never draws its cards as shapes, "shapes" always does below 30 %.
+if (params.get("drawing") === "full") Object.assign(shapeNodes, { enter: Infinity, leave: Infinity });
+if (params.get("drawing") === "shapes") Object.assign(shapeNodes, { enter: 0, leave: 0 });
 
 interface CallRecord {
   name: string;

@@ -95,13 +95,13 @@ Result<std::vector<WaitingRequest>> list_waiting_requests(const platform::File& 
 
 struct Claim {
     enum class Outcome {
-        Claimed,     // `request` holds {"id":..,"plan":..}
+        Claimed,     // `request` holds the text {"id":..,"plan":..}
         Gone,        // someone else claimed or removed it first
         Blocked,     // it could not be renamed; it stays waiting
         Unreadable,  // renamed, but could not be read; it stays claimed
     };
     Outcome outcome = Outcome::Gone;
-    json request;
+    std::string request;
     std::string error;  // the system's text for Blocked and Unreadable
 };
 
@@ -110,18 +110,19 @@ struct Claim {
 // anything but a regular file with no other name (hard link), whatever was
 // swapped in since the listing. A refused request is left claimed, unread. A
 // request that is not one JSON value (or not UTF-8), or is larger than
-// kMaxRequestBytes, has plan null; the large one is never read.
+// kMaxRequestBytes, has plan null; the large one is never read. The plan is
+// written as the reader would re-serialise it (compact, keys ascending).
 Claim claim_request(const platform::File& folder, const WaitingRequest& waiting);
 
 // Claims the first waiting request (ascending id) that can be claimed and
-// answers {"id":..,"plan":..}, or null when none waits. A request that cannot
+// answers the text {"id":..,"plan":..}, or null when none waits. A request that cannot
 // be renamed is passed over and tried again by a later call; when no request
 // could be claimed, the first such failure is the answer.
-Result<json> claim_next_request(const std::string& folder);
+Result<std::string> claim_next_request(const std::string& folder);
 
-// Writes "<id>.response.json" (compact, keys ascending) and removes the
-// request's "<id>.processing.json".
-Status finish_request(const std::string& folder, const std::string& request_id, const json& result);
+// Writes the reply's JSON text (compact, keys ascending) to
+// "<id>.response.json" and removes the request's "<id>.processing.json".
+Status finish_request(const std::string& folder, const std::string& request_id, const std::string& result);
 
 // A request id: 36 bytes, "-" at 8, 13, 18 and 23, hexadecimal digits of
 // either case elsewhere.

@@ -4,7 +4,9 @@
 
 #include "automation/automation.hpp"
 #include "main/args.hpp"
+#include "main/json_canonical.hpp"
 #include "main/json_text.hpp"
+#include "main/json_writer.hpp"
 #include "main/path_text.hpp"
 #include "main/project_files.hpp"
 #include "platform/files.hpp"
@@ -18,22 +20,50 @@ constexpr size_t kRequestIdLength = 36;
 
 std::string processing_name(std::string_view id) { return std::string(id) + ".processing.json"; }
 
-// The claimed request's text, or nothing when it is too large to read. Only
-// a regular file is read, so a pipe cannot stall the poll and a link swapped
-// in since the listing leads nowhere. Nor is a file with another name
-// besides the claimed one: a hard link makes any file that its owner can
-// reach, wherever it lies, look like a request of this folder. Both are
-// judged on the open file itself, so nothing can be swapped in between.
-Result<std::optional<std::string>, platform::OsError> read_claimed(const platform::File& folder,
-                                                                   const std::string& name) {
+// The claimed request as the reply's text {"id":..,"plan":..}: the plan is
+// written as it is read, piece by piece, in its canonical form (compact, keys
+// ascending), so that a request of many megabytes is held once, as that
+// text, and never as a tree of values. Only a regular file is read, so a
+// pipe cannot stall the poll and a link swapped in since the listing leads
+// nowhere. Nor is a file with another name besides the claimed one: a hard
+// link makes any file that its owner can reach, wherever it lies, look like
+// a request of this folder. Both are judged on the open file itself, so
+// nothing can be swapped in between.
+Result<std::string, platform::OsError> read_claimed(const platform::File& folder, const std::string& name,
+                                                    const std::string& id) {
     auto file = platform::open_entry_for_reading(folder, name);
     if (!file) return file.error();
     auto status = platform::status_of(*file);
     if (!status) return status.error();
     if (status->kind != platform::EntryKind::Regular) return platform::OsError::described("not a regular file");
     if (status->links > 1) return platform::OsError::described("the file has other hard links");
-    if (status->size > kMaxRequestBytes) return std::optional<std::string>();
-    return platform::read_at_most(*file, kMaxRequestBytes);
+
+    std::string lead = R"({"id":)" + json_string(id) + R"(,"plan":)";
+    // Invalid JSON, invalid UTF-8 included, is the page's to report; so is a
+    // request too large to read, which is not read at all.
+    const auto null_plan = [&lead] { return lead + "null}"; };
+    if (status->size > kMaxRequestBytes) return null_plan();
+
+    size_t total = 0;
+    bool too_large = false;
+    std::optional<platform::OsError> failed;
+    const ReadPiece read = [&](char* buffer, size_t size) -> size_t {
+        if (failed || too_large) return 0;
+        auto got = platform::read_some(*file, buffer, size);
+        if (!got) {
+            failed = got.error();
+            return 0;
+        }
+        total += *got;
+        // One byte past the limit tells that the file grew too far meanwhile.
+        if (total > kMaxRequestBytes) too_large = true;
+        return too_large ? 0 : *got;
+    };
+    auto plan = canonical_json(read, static_cast<size_t>(status->size) + 1, BomPolicy::SkipAll, lead);
+    if (failed) return std::move(*failed);
+    if (!plan || too_large) return null_plan();
+    plan->text.push_back('}');
+    return std::move(plan->text);
 }
 
 }  // namespace
@@ -99,24 +129,18 @@ Claim claim_request(const platform::File& folder, const WaitingRequest& waiting)
         return claim;
     }
 
-    auto text = read_claimed(folder, claimed);
-    if (!text) {
+    auto request = read_claimed(folder, claimed, waiting.id);
+    if (!request) {
         claim.outcome = Claim::Outcome::Unreadable;
-        claim.error = text.error().text();
+        claim.error = request.error().text();
         return claim;
     }
-    // Invalid JSON, invalid UTF-8 included, is the page's to report; so is a
-    // request too large to read.
-    std::optional<json> plan;
-    if (*text) plan = parse_json_text(**text, BomPolicy::SkipAll);
     claim.outcome = Claim::Outcome::Claimed;
-    claim.request = json::object();
-    claim.request["id"] = waiting.id;
-    claim.request["plan"] = plan ? std::move(*plan) : json(nullptr);
+    claim.request = std::move(*request);
     return claim;
 }
 
-Result<json> claim_next_request(const std::string& folder) {
+Result<std::string> claim_next_request(const std::string& folder) {
     auto opened = open_automation_folder(folder);
     if (!opened) return opened.failure();
     auto waiting = list_waiting_requests(*opened);
@@ -136,16 +160,16 @@ Result<json> claim_next_request(const std::string& folder) {
         }
     }
     if (blocked) return fail(std::move(*blocked));
-    return json(nullptr);
+    return std::string("null");
 }
 
-Status finish_request(const std::string& folder, const std::string& request_id, const json& result) {
+Status finish_request(const std::string& folder, const std::string& request_id, const std::string& result) {
     auto opened = open_automation_folder(folder);
     if (!opened) return opened.failure();
     const std::string claimed = processing_name(request_id);
     auto status = platform::entry_status(*opened, claimed);
     if (!status || status->kind != platform::EntryKind::Regular) return fail("自动化请求不存在。");
-    auto written = replace_file_atomic(join_path(folder, request_id + ".response.json"), result.dump());
+    auto written = replace_file_atomic(join_path(folder, request_id + ".response.json"), result);
     if (!written) return written;
     if (auto removed = platform::remove_file(*opened, claimed); !removed) return fail(removed.error().text());
     return done();
@@ -159,16 +183,19 @@ Result<CommandPlan> prepare_automation_next(const Invocation& invocation, const 
     return CommandPlan::blocking([folder = *services.automation->folder()]() -> CommandOutcome {
         auto request = claim_next_request(folder);
         if (!request) return request.failure();
-        return CommandReply::of(*request);
+        return CommandReply::json_text(std::move(*request));
     });
 }
 
 Result<CommandPlan> prepare_automation_finish(const Invocation& invocation, const CommandServices& services) {
-    auto args = CommandArgs::parse("automation_finish", invocation.body);
+    // The reply is written as it came, re-serialised, and never becomes a
+    // tree of values; the body's memory goes as soon as that text is made.
+    auto args = CommandArgs::parse_keeping_text("automation_finish", invocation.body, "result");
+    std::string().swap(invocation.body);
     if (!args) return args.failure();
     auto request_id = args->text("requestId");
     if (!request_id) return request_id.failure();
-    auto result = args->value("result");
+    auto result = args->take_json_text("result");
     if (!result) return result.failure();
 
     if (!services.automation) return automation_state_missing("automation_finish");

@@ -1,5 +1,6 @@
 #include "args.hpp"
 
+#include "json_canonical.hpp"
 #include "json_text.hpp"
 
 namespace vellicor {
@@ -26,13 +27,48 @@ std::string describe_type_mismatch(const json& found, const char* expected) {
     return "invalid type: " + unexpected(found) + ", expected " + expected;
 }
 
+namespace {
+
+Failure not_arguments(const std::string& command, bool valid_json) {
+    const char* reason = valid_json ? "expected an object of arguments" : "the arguments are not valid JSON";
+    return fail("invalid args for command `" + command + "`: " + reason);
+}
+
+}  // namespace
+
 Result<CommandArgs> CommandArgs::parse(const std::string& command, std::string_view body) {
     auto value = parse_json_text(body, BomPolicy::Reject);
-    if (!value || !value->is_object()) {
-        const char* reason = value ? "expected an object of arguments" : "the arguments are not valid JSON";
-        return fail("invalid args for command `" + command + "`: " + reason);
-    }
+    if (!value || !value->is_object()) return not_arguments(command, value.has_value());
     return CommandArgs(command, std::move(*value));
+}
+
+Result<CommandArgs> CommandArgs::parse_keeping_text(const std::string& command, std::string_view body,
+                                                    const char* text_key) {
+    auto canonical = canonical_json(body, BomPolicy::Reject);
+    if (!canonical || !canonical->object) return not_arguments(command, canonical.has_value());
+    json object = json::object();
+    const CanonicalMember* kept = nullptr;
+    for (const auto& member : canonical->members) {
+        if (member.key == text_key) {
+            kept = &member;
+            continue;
+        }
+        // Written by the reader's own rules a moment ago: it reads back.
+        auto value = parse_json_text(std::string_view(canonical->text).substr(member.begin, member.end - member.begin));
+        if (!value) return not_arguments(command, false);
+        object[member.key] = std::move(*value);
+    }
+    CommandArgs args(command, std::move(object));
+    args.kept_key_ = text_key;
+    if (kept) {
+        // The kept text is cut out of the whole in place rather than copied.
+        std::string text = std::move(canonical->text);
+        const size_t begin = kept->begin;
+        text.resize(kept->end);
+        text.erase(0, begin);
+        args.kept_text_ = std::move(text);
+    }
+    return args;
 }
 
 CommandArgs::CommandArgs(std::string command, json object) : command_(std::move(command)), object_(std::move(object)) {}
@@ -86,6 +122,13 @@ Result<json> CommandArgs::value(const char* key) const {
     const json* found = find(key);
     if (!found) return missing(key);
     return *found;
+}
+
+Result<std::string> CommandArgs::take_json_text(const char* key) {
+    if (key != kept_key_ || !kept_text_) return missing(key);
+    std::string text = std::move(*kept_text_);
+    kept_text_.reset();
+    return text;
 }
 
 Result<std::vector<std::string>> CommandArgs::text_list(const char* key) const {

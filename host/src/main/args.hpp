@@ -20,6 +20,13 @@ public:
     // fails with an argument error naming the command.
     static Result<CommandArgs> parse(const std::string& command, std::string_view body);
 
+    // Like parse(), but the value of `text_key` is kept as its JSON text,
+    // written as json::dump() would write it (compact, keys ascending),
+    // without ever becoming a value: for a reply of many megabytes. Read it
+    // with take_json_text().
+    static Result<CommandArgs> parse_keeping_text(const std::string& command, std::string_view body,
+                                                  const char* text_key);
+
     CommandArgs(std::string command, json object);
 
     Result<std::string> text(const char* key) const;
@@ -30,6 +37,9 @@ public:
     Result<bool> optional_flag(const char* key) const;  // absent or null = false
     Result<json> value(const char* key) const;          // any JSON value, null included
     Result<std::vector<std::string>> text_list(const char* key) const;
+    // The JSON text of the key kept by parse_keeping_text(); a missing key
+    // fails like value().
+    Result<std::string> take_json_text(const char* key);
 
     const std::string& command() const { return command_; }
 
@@ -40,6 +50,8 @@ private:
 
     std::string command_;
     json object_;
+    std::string kept_key_;
+    std::optional<std::string> kept_text_;
 };
 
 // The reader's description of a value found where another type was expected,

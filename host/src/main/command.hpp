@@ -19,7 +19,8 @@ class DialogProvider;
 class AutomationDirectory;
 class LinkLauncher;
 
-// A successful reply: compact JSON text, raw bytes, or a project file.
+// A successful reply: compact JSON text, raw bytes, a project file or a
+// service's reply.
 struct CommandReply {
     std::string body;
     bool binary = false;
@@ -27,7 +28,10 @@ struct CommandReply {
     // JSON and a line feed) goes out before `body`, the file's bytes as read,
     // so that a text of many megabytes is neither escaped nor copied.
     bool project_file = false;
-    std::string head;
+    std::string head = {};
+    // A service's reply, in the same form: `head` holds its other fields and
+    // `body` its text (valid UTF-8), which the page gets under "body".
+    bool service_reply = false;
 
     static CommandReply of(const json& value) { return {value.dump(), false}; }
     static CommandReply null() { return {"null", false}; }
@@ -36,6 +40,12 @@ struct CommandReply {
     static CommandReply project(std::string head, std::string text) {
         CommandReply reply{std::move(text), false};
         reply.project_file = true;
+        reply.head = std::move(head);
+        return reply;
+    }
+    static CommandReply service(std::string head, std::string text) {
+        CommandReply reply{std::move(text), false};
+        reply.service_reply = true;
         reply.head = std::move(head);
         return reply;
     }

@@ -16,6 +16,11 @@ struct FileDialogRequest {
     std::string filter_name;
     std::vector<std::string> extensions;  // without the dot, e.g. "vellicor"
     std::string proposed_name;            // save dialogs only; empty = none
+    // Save dialogs: the open project's file, whose folder the dialog starts in.
+    // Empty when no project file is open.
+    std::string project_path;
+    // The folder the dialog shows first; empty = the system's choice.
+    std::string start_folder;
 };
 
 // Shows dialogs modal to the main window. show() blocks the calling job thread

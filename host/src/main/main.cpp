@@ -6,6 +6,7 @@
 
 #include "automation/automation.hpp"
 #include "main/app_config.hpp"
+#include "main/dialog_folders.hpp"
 #include "main/dispatch.hpp"
 #include "network/service_request.hpp"
 #include "platform/links.hpp"
@@ -36,9 +37,10 @@ void on_run_event(const SharedState& state) { state.automation.remove_ready_file
     init_network();  // before any other thread starts
 
     static std::unique_ptr<platform::NativeDialogs> dialogs = platform::make_native_dialogs();
+    static DialogFolders dialog_folders(*dialogs);
     static std::unique_ptr<LinkLauncher> links = platform::make_default_link_launcher();
     static TaskRuntime runtime;
-    static CommandDispatcher dispatcher(runtime, CommandServices{&state.automation, dialogs.get(), links.get()});
+    static CommandDispatcher dispatcher(runtime, CommandServices{&state.automation, &dialog_folders, links.get()});
 
     static std::optional<AppContext> context;
     Status built = platform::run_on_thread_with_stack(kContextThreadStack, [] {

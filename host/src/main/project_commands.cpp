@@ -77,7 +77,8 @@ FileDialogRequest open_project_dialog(const std::optional<std::string>& language
     return request;
 }
 
-FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language) {
+FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language,
+                                      const std::optional<std::string>& project_path) {
     const bool chinese = is_chinese(language);
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
@@ -85,6 +86,7 @@ FileDialogRequest save_project_dialog(const std::string& filename, const std::op
     request.filter_name = chinese ? "Vellicor 项目" : "Vellicor projects";
     request.extensions = {"vellicor"};
     request.proposed_name = filename;
+    request.project_path = project_path.value_or("");
     return request;
 }
 
@@ -118,10 +120,11 @@ Status save_project_to_path(const std::string& path, const std::string& contents
 
 Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
                                                      const std::string& filename,
-                                                     const std::optional<std::string>& language) {
+                                                     const std::optional<std::string>& language,
+                                                     const std::optional<std::string>& project_path) {
     if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
     if (!dialogs) return fail(kNoDialogWindow);
-    auto chosen = dialogs->show(save_project_dialog(filename, language));
+    auto chosen = dialogs->show(save_project_dialog(filename, language, project_path));
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
 
@@ -196,10 +199,13 @@ Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const 
     if (!filename) return filename.failure();
     auto language = args->optional_text("language");
     if (!language) return language.failure();
+    auto project_path = args->optional_text("projectPath");
+    if (!project_path) return project_path.failure();
     DialogProvider* dialogs = services.dialogs;
     return CommandPlan::blocking([dialogs, contents = std::move(*contents), filename = std::move(*filename),
-                                  language = std::move(*language)]() -> CommandOutcome {
-        auto saved = save_project_copy(dialogs, contents, filename, language);
+                                  language = std::move(*language),
+                                  project_path = std::move(*project_path)]() -> CommandOutcome {
+        auto saved = save_project_copy(dialogs, contents, filename, language, project_path);
         if (!saved) return saved.failure();
         if (!*saved) return CommandReply::null();
         return CommandReply::json_text(json_string(**saved));

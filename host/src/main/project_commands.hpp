@@ -34,9 +34,11 @@ Result<std::optional<ProjectFileReply>> pick_and_load_project(DialogProvider* di
                                                               const std::optional<std::string>& language);
 Result<ProjectFileReply> open_project_at(const std::string& path);
 Status save_project_to_path(const std::string& path, const std::string& contents);
+// `project_path`: the open project's file, whose folder the dialog starts in.
 Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
                                                      const std::string& filename,
-                                                     const std::optional<std::string>& language);
+                                                     const std::optional<std::string>& language,
+                                                     const std::optional<std::string>& project_path);
 
 // Canonicalises the path and reads the project there.
 Result<ProjectFileReply> open_project_file(const std::string& path);
@@ -46,7 +48,8 @@ std::string locate_project_error(const std::string& system_error);
 
 // The dialogs the commands show, by the language rule.
 FileDialogRequest open_project_dialog(const std::optional<std::string>& language);
-FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language);
+FileDialogRequest save_project_dialog(const std::string& filename, const std::optional<std::string>& language,
+                                      const std::optional<std::string>& project_path);
 
 // Texts of this module that the page shows as they are.
 inline constexpr const char* kPathNotUtf8 = "项目路径不是有效的 UTF-8 文本。";

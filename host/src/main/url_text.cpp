@@ -2,8 +2,6 @@
 
 namespace vellicor {
 
-namespace {
-
 int hex_value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -11,7 +9,6 @@ int hex_value(char c) {
     return -1;
 }
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0 when invalid.
 size_t utf8_sequence_length(std::string_view s) {
     const auto b0 = static_cast<unsigned char>(s[0]);
     if (b0 < 0x80) return 1;
@@ -39,8 +36,6 @@ size_t utf8_sequence_length(std::string_view s) {
     }
     return length;
 }
-
-}  // namespace
 
 std::string percent_decode_bytes(std::string_view text) {
     std::string out;

@@ -71,9 +71,10 @@ Result<CommandPlan> prepare_save_canvas_png(const Invocation& invocation, const 
     const size_t png_start = static_cast<size_t>(parsed->png.data() - invocation.body.data());
     // The body moves into the job: an export of tens of megabytes is never copied.
     return CommandPlan::blocking([dialogs = services.dialogs, filename = std::move(parsed->filename),
-                                  language = std::move(parsed->language), body = std::move(invocation.body),
+                                  language = std::move(parsed->language),
+                                  project_path = std::move(parsed->project_path), body = std::move(invocation.body),
                                   png_start]() -> CommandOutcome {
-        auto saved = save_png_export(dialogs, filename, language, std::string_view(body).substr(png_start));
+        auto saved = save_png_export(dialogs, filename, language, project_path, std::string_view(body).substr(png_start));
         if (!saved) return saved.failure();
         return CommandReply::of(*saved);
     });

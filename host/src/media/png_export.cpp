@@ -9,20 +9,23 @@
 
 namespace vellicor {
 
-FileDialogRequest png_export_dialog(const std::string& filename, const std::optional<std::string>& language) {
+FileDialogRequest png_export_dialog(const std::string& filename, const std::optional<std::string>& language,
+                                    const std::optional<std::string>& project_path) {
     FileDialogRequest request;
     request.kind = FileDialogRequest::Kind::Save;
     request.title = is_chinese(language) ? "导出 PNG" : "Export PNG";
     request.filter_name = "PNG";
     request.extensions = {"png"};
     request.proposed_name = filename;
+    request.project_path = project_path.value_or("");
     return request;
 }
 
 Result<bool> save_png_export(DialogProvider* dialogs, const std::string& filename,
-                             const std::optional<std::string>& language, std::string_view png) {
+                             const std::optional<std::string>& language,
+                             const std::optional<std::string>& project_path, std::string_view png) {
     if (!dialogs) return fail(kNoDialogWindow);
-    auto chosen = dialogs->show(png_export_dialog(filename, language));
+    auto chosen = dialogs->show(png_export_dialog(filename, language, project_path));
     if (!chosen) return chosen.failure();
     if (!*chosen) return false;
 

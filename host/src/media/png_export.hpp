@@ -11,8 +11,10 @@
 
 namespace vellicor {
 
-// The save dialog: "导出 PNG" for "zh-CN", "Export PNG" otherwise.
-FileDialogRequest png_export_dialog(const std::string& filename, const std::optional<std::string>& language);
+// The save dialog: "导出 PNG" for "zh-CN", "Export PNG" otherwise; it starts
+// in the folder of `project_path`, the open project's file, when there is one.
+FileDialogRequest png_export_dialog(const std::string& filename, const std::optional<std::string>& language,
+                                    const std::optional<std::string>& project_path);
 
 // Shows the save dialog proposing `filename`; false when cancelled. A name
 // without an extension gets ".png" and never replaces a file; any other
@@ -20,6 +22,7 @@ FileDialogRequest png_export_dialog(const std::string& filename, const std::opti
 // sibling, are flushed, then renamed onto the name, replacing a file only
 // when the chosen name, with its extension, already existed.
 Result<bool> save_png_export(DialogProvider* dialogs, const std::string& filename,
-                             const std::optional<std::string>& language, std::string_view png);
+                             const std::optional<std::string>& language,
+                             const std::optional<std::string>& project_path, std::string_view png);
 
 }  // namespace vellicor

@@ -16,6 +16,8 @@ Result<PngExportBody> parse_png_export_body(std::string_view body) {
     parsed.filename = filename->get<std::string>();
     if (auto language = header->find("language"); language != header->end() && language->is_string())
         parsed.language = language->get<std::string>();
+    if (auto project = header->find("projectPath"); project != header->end() && project->is_string())
+        parsed.project_path = project->get<std::string>();
     parsed.png = body.substr(newline + 1);
     static constexpr std::string_view signature("\x89PNG\r\n\x1a\n", 8);
     if (parsed.png.size() < 8 || parsed.png.size() > kMaxPngExportBytes || parsed.png.substr(0, 8) != signature)

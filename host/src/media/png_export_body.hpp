@@ -12,6 +12,7 @@ namespace vellicor {
 struct PngExportBody {
     std::string filename;
     std::optional<std::string> language;
+    std::optional<std::string> project_path;  // the open project's file, when the page names it
     std::string_view png;  // points into the body
 };
 

@@ -1,7 +1,7 @@
 #include "service_command.hpp"
 
 #include "main/args.hpp"
-#include "network/service_request.hpp"
+#include "main/json_writer.hpp"
 
 namespace vellicor {
 
@@ -30,8 +30,20 @@ Result<CommandPlan> prepare_service_request(const Invocation& invocation, const 
     return CommandPlan::own_thread([request = std::move(request)]() -> CommandOutcome {
         auto response = perform_service_request(production_service_config(), request);
         if (!response) return response.failure();
-        return CommandReply::json_text(service_response_json(*response));
+        return service_command_reply(std::move(response).value());
     });
+}
+
+CommandReply service_command_reply(ServiceResponse response) {
+    std::string head = "{\"retryAfter\":";
+    if (response.retry_after)
+        append_json_string(head, *response.retry_after);
+    else
+        head += "null";
+    head += ",\"status\":";
+    head += std::to_string(response.status);
+    head += "}\n";
+    return CommandReply::service(std::move(head), std::move(response.body));
 }
 
 }  // namespace vellicor

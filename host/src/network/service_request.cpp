@@ -5,7 +5,7 @@
 #include <memory>
 #include <string_view>
 
-#include "main/json_writer.hpp"
+#include "network/reply_body.hpp"
 #include "network/service_rules.hpp"
 #include "network/utf8_repair.hpp"
 #include "platform/process.hpp"
@@ -94,11 +94,10 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 size_t on_body(char* data, size_t size, size_t count, void* user) {
     auto& exchange = *static_cast<Exchange*>(user);
     const size_t length = size * count;
-    if (exchange.body.size() + length > kMaxServiceReplyBytes) {
+    if (!append_body_piece(exchange.body, std::string_view(data, length), kMaxServiceReplyBytes)) {
         exchange.too_large = true;  // a reply without a declared length
         return 0;
     }
-    exchange.body.append(data, length);
     return length;
 }
 
@@ -214,22 +213,6 @@ Result<ServiceResponse> perform_service_request(const ServiceConfig& config, con
     response.body = std::move(exchange.body);
     repair_utf8(response.body);
     return response;
-}
-
-std::string service_response_json(const ServiceResponse& response) {
-    std::string out;
-    out.reserve(response.body.size() + 64 + (response.retry_after ? response.retry_after->size() : 0));
-    out += "{\"body\":";
-    append_json_string(out, response.body);
-    out += ",\"retryAfter\":";
-    if (response.retry_after)
-        append_json_string(out, *response.retry_after);
-    else
-        out += "null";
-    out += ",\"status\":";
-    out += std::to_string(response.status);
-    out += '}';
-    return out;
 }
 
 }  // namespace vellicor

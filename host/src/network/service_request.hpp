@@ -31,7 +31,4 @@ void init_network();
 // the reply. Fails with one of the service codes alone.
 Result<ServiceResponse> perform_service_request(const ServiceConfig& config, const ServiceRequest& request);
 
-// The command's reply: {"body":…,"retryAfter":…,"status":…}, compact.
-std::string service_response_json(const ServiceResponse& response);
-
 }  // namespace vellicor

@@ -1,5 +1,6 @@
 #include "utf8_repair.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace vellicor {
 namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+constexpr size_t kBlock = 64 * 1024;
 
 bool in(unsigned char byte, unsigned char low, unsigned char high) { return byte >= low && byte <= high; }
 
@@ -47,20 +49,36 @@ size_t valid_length(std::string_view bytes, size_t& subpart) {
 
 void repair_utf8(std::string& bytes) {
     if (is_utf8(bytes)) return;
+    const std::string_view text = bytes;
     std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-        size_t subpart = 0;
-        const size_t length = valid_length(rest, subpart);
-        if (length) {
-            out.append(rest.substr(0, length));
-            rest.remove_prefix(length);
-        } else {
+    out.reserve(text.size() + text.size() / 8);
+    size_t kept = 0;  // start of the valid bytes not yet copied
+    size_t at = 0;
+    while (at < text.size()) {
+        // Valid stretches are stepped over a block at a time and copied in
+        // one piece at the next fault; a block with a fault in it is walked
+        // sequence by sequence. A block ends where a sequence starts.
+        size_t end = std::min(text.size(), at + kBlock);
+        while (end > at && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+        if (end > at && is_utf8(text.substr(at, end - at))) {
+            at = end;
+            continue;
+        }
+        if (end == at) end = std::min(text.size(), at + kBlock);
+        while (at < end) {
+            size_t subpart = 0;
+            const size_t length = valid_length(text.substr(at), subpart);
+            if (length) {
+                at += length;
+                continue;
+            }
+            out.append(text.substr(kept, at - kept));
             out.append(kReplacement);
-            rest.remove_prefix(subpart);
+            at += subpart;
+            kept = at;
         }
     }
+    out.append(text.substr(kept));
     bytes = std::move(out);
 }
 

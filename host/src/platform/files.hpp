@@ -154,6 +154,10 @@ OsStatus read_regular_file_at(const File& folder, const std::string& name, std::
 // as soon as it turns out to hold more than `limit` bytes.
 OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit);
 
+// Reads the next bytes of an open file into `buffer`, at most `size` of them;
+// answers how many, 0 at its end.
+OsResult<size_t> read_some(File& file, char* buffer, size_t size);
+
 // Reads a whole regular file without ever blocking on a pipe or a device: any
 // entry that is not a regular file is refused. The returned text has at least
 // `spare_capacity` bytes of capacity past its end.

@@ -106,6 +106,11 @@ const probes = {
     return {
       selectedWires: [...document.querySelectorAll(".react-flow__edge.selected")].map((edge) => edge.dataset.id).sort(),
       selectedNodes: [...document.querySelectorAll(".react-flow__node.selected")].map((node) => node.dataset.id).sort(),
+      // The document's selection: also the wires the canvas draws as shapes, which have no elements.
+      graphSelection: {
+        nodes: graph.nodes.filter((node) => node.selected).map((node) => node.id).sort(),
+        wires: graph.edges.filter((wire) => wire.selected).map((wire) => wire.id).sort(),
+      },
       wiresByMarquee: window.harness.calls.filter((call) => call.name === "onSelectWires").map((call) => call.args[0]),
       dotTargets: [...document.querySelectorAll(".react-flow__edge.wire-dot-target")].map((edge) => edge.dataset.id),
       wires: graph.edges.map((wire) => `${wire.source}>${wire.target}`).sort(),

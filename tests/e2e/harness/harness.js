@@ -170,6 +170,16 @@ const probes = {
     for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
     return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
   },
+  // A service request as the page receives it, timed; answers the reply's
+  // shape and a few places of its text rather than the whole text.
+  "timed-service-request": async ({ args }) => {
+    const started = performance.now();
+    const value = await host.invoke("service_request", args);
+    const milliseconds = performance.now() - started;
+    const { body } = value;
+    const samples = [0, body.length >> 1, Math.max(0, body.length - 64)].map((at) => body.slice(at, at + 64));
+    return { milliseconds, keys: Object.keys(value), status: value.status, retryAfter: value.retryAfter, length: body.length, samples };
+  },
   // A key pressed in the window, as far as the page: "key-listen" waits for
   // the next keydown of `key` (as the event names it), "key-arrival" answers
   // when it came on the clock of the epoch (ms), so that a benchmark can set

@@ -7,6 +7,7 @@ import { ChevronRight } from "lucide-react";
 import { translate } from "../../shell/i18n";
 import { usePlainId } from "../plainId";
 import { focusableMenuButtons } from "../usePopupMenu";
+import { titledAround, withdrawHoverTitles } from "./hoverTitles";
 import { isPointAnchor, menuItemKey, menuLevels, type MenuAnchor, type MenuItem, type OpenSubmenu } from "./menuModel";
 import { placeWithinWindow, submenuPlace } from "./placement";
 
@@ -90,6 +91,9 @@ export function ContextMenu({ id, anchor, label, items, onClose }: ContextMenuPr
     },
     [setPath],
   );
+
+  // The hover titles where the menu was opened go while it is open.
+  useLayoutEffect(() => withdrawHoverTitles(titledAround(anchor, layer.current)), [anchor]);
 
   // Level 0: placed when the menu mounts and whenever the anchor is replaced.
   useLayoutEffect(() => {

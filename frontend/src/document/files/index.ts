@@ -27,6 +27,7 @@ export {
 export { pngFileName, projectFileName, sanitizeFileName } from "./fileNames";
 export { openLocalProject, openRecentLocalProject, saveLocalProject, saveLocalProjectAs } from "./localProjects";
 export {
+  desktopTargetPath,
   fileInputFallback,
   pickProjectFile,
   readOnlyTargetMessage,

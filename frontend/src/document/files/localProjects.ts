@@ -30,9 +30,12 @@ export function saveLocalProject(target: ProjectTarget, project: Project): Promi
   return timedFileOperation("local.save", () => writeProjectToTarget(target, project));
 }
 
-/** Saves the project under a new name: the new target, or null when cancelled. */
-export function saveLocalProjectAs(project: Project): Promise<ProjectTarget | null> {
-  return timedFileOperation("local.save_as", () => saveProjectToNewTarget(project), (target) =>
+/**
+ * Saves the project under a new name: the new target, or null when cancelled.
+ * `projectPath`: the open project's file on the desktop, where the dialog starts.
+ */
+export function saveLocalProjectAs(project: Project, projectPath?: string): Promise<ProjectTarget | null> {
+  return timedFileOperation("local.save_as", () => saveProjectToNewTarget(project, projectPath), (target) =>
     target === null ? "cancelled" : target.kind === "read-only" ? "download_started" : "success",
   );
 }

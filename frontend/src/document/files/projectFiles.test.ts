@@ -117,12 +117,16 @@ describe("on the desktop", () => {
     expect(await saveLocalProjectAs(project)).toEqual({ kind: "desktop", path: "/p/Plan_ A.vellicor" });
     host.reply = () => null;
     expect(await saveLocalProjectAs({ ...project, name: ". . " })).toBeNull();
+    // The open project's file goes along: the dialog starts in its folder.
+    expect(await saveLocalProjectAs(project, "/p/Plan_ A.vellicor")).toBeNull();
     expect(host.calls).toEqual([
       ["save_project_as", { contents: fileText, filename: "Plan_ A.vellicor", language: "zh-CN" }],
       ["save_project_as", { contents: serializeProject({ ...project, name: ". . " }, true), filename: "未命名项目.vellicor", language: "zh-CN" }],
+      ["save_project_as", { contents: fileText, filename: "Plan_ A.vellicor", language: "zh-CN", projectPath: "/p/Plan_ A.vellicor" }],
     ]);
     expect(operations()).toEqual([
       ["local.save_as", "success", "local", true],
+      ["local.save_as", "cancelled", "local", true],
       ["local.save_as", "cancelled", "local", true],
     ]);
   });
@@ -195,6 +199,23 @@ describe("on the desktop", () => {
     expect([...body.slice(new TextEncoder().encode(head).length)]).toEqual([...png]);
     host.reply = () => false;
     expect(await saveCanvasPng(new Blob([png]), "x")).toBe(false);
+  });
+
+  it("names the open project's file in the PNG header while the header stays within the host's 1024 bytes", async () => {
+    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]);
+    host.reply = () => true;
+    setLanguage("en");
+    const head = (body: Uint8Array) => new TextDecoder().decode(body.slice(0, body.indexOf(10) + 1));
+    const headOf = async (projectPath: string) => {
+      host.calls.length = 0;
+      await saveCanvasPng(new Blob([png]), "x", projectPath);
+      return head((host.calls[0] as [string, Uint8Array])[1]);
+    };
+    expect(await headOf("/work/plan.vellicor")).toBe('{"filename":"x.png","language":"en","projectPath":"/work/plan.vellicor"}\n');
+    // 1024 bytes with the line feed is the most; one byte more and the path is left out.
+    const fitting = "/" + "a".repeat(1024 - '{"filename":"x.png","language":"en","projectPath":"/"}\n'.length);
+    expect(new TextEncoder().encode(await headOf(fitting)).length).toBe(1024);
+    expect(await headOf(fitting + "a")).toBe('{"filename":"x.png","language":"en"}\n');
   });
 });
 

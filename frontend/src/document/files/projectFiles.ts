@@ -84,12 +84,19 @@ export async function writeProjectToTarget(target: ProjectTarget, project: Proje
   await writeFileHandle(target.handle, pieces.join(""));
 }
 
+/** The file of a target on the desktop; nothing for any other target. */
+export function desktopTargetPath(target: ProjectTarget | null): string | undefined {
+  return target?.kind === "desktop" ? target.path : undefined;
+}
+
 /**
  * Lets the user choose a new file for the project and writes it there; in a
  * browser without a usable save picker the project is downloaded. Returns the
- * new target, or null when the user cancelled.
+ * new target, or null when the user cancelled. On the desktop the dialog
+ * starts in the folder of `projectPath`, the open project's file, when there
+ * is one.
  */
-export async function saveProjectToNewTarget(project: Project): Promise<ProjectTarget | null> {
+export async function saveProjectToNewTarget(project: Project, projectPath?: string): Promise<ProjectTarget | null> {
   // The choice of where to save has just closed: its drawing comes first, in
   // a task of its own. Waiting for its frame too would leave the page idle
   // for as long as WebKit takes to draw the editor again (about 100 ms at
@@ -99,7 +106,8 @@ export async function saveProjectToNewTarget(project: Project): Promise<ProjectT
   const pieces = await checkedProjectPieces(project, pause);
   const filename = projectFileName(project);
   if (isDesktop) {
-    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody({ filename, language: getLanguage() }, pieces));
+    const header = { filename, language: getLanguage(), projectPath };
+    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody(header, pieces));
     return typeof path === "string" ? { kind: "desktop", path } : null;
   }
   const { showSaveFilePicker } = filePickers();

@@ -51,7 +51,8 @@ export type FileAction =
   | { kind: "recover-draft"; project: Project; removedInputEdges: number }
   | { kind: "logout" };
 
-export type FileDialog = null | "open" | "save-as" | { snapshot: CanvasSnapshot; name: string };
+/** The PNG export's dialog: the picture, its proposed name and the open project's file on the desktop. */
+export type FileDialog = null | "open" | "save-as" | { snapshot: CanvasSnapshot; name: string; projectPath?: string };
 
 export type PresetChoice = null | "project" | "local";
 

@@ -14,6 +14,7 @@ import {
 } from "../../document";
 import {
   afterNextFrame,
+  desktopTargetPath,
   openLocalProject,
   openRecentLocalProject,
   readWorkspaceDraft,
@@ -308,7 +309,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       const revision = store.get().document.history.revision;
       const project = documents.projectForSaving();
       reportProjectScale(project);
-      const target = await saveLocalProjectAs(project);
+      const target = await saveLocalProjectAs(project, desktopTargetPath(store.get().saveTarget));
       if (target === null) return;
       refs.remembered.current = null;
       const readOnly = target.kind === "read-only";

@@ -1,6 +1,7 @@
 // The file menu's PNG export: a copy of the shown canvas with every card
 // built in full, then the export dialog under the project's and canvas's name.
 import { locationTitle } from "../../document";
+import { desktopTargetPath } from "../../document/files";
 import { showEveryCard } from "../../canvas/stageCulling";
 import { captureCanvasSnapshot } from "../../media/canvasSnapshot";
 import type { AppContext } from "./context";
@@ -32,5 +33,5 @@ export function startPngExport(context: AppContext, documents: DocumentCommands)
   }
   const project = store.get().document.project;
   const name = pngExportName(project.name, locationTitle(project, active));
-  store.set((state) => ({ ...state, fileDialog: { snapshot, name } }));
+  store.set((state) => ({ ...state, fileDialog: { snapshot, name, projectPath: desktopTargetPath(state.saveTarget) } }));
 }

@@ -3,8 +3,8 @@
 namespace vellicor::platform {
 
 // Commands travel as POSTs to ipc://localhost/<name>: a JSON text or raw
-// bytes in, a JSON text or raw bytes out (or a project file: see
-// kProjectFileReplyType); a failure is a non-2xx answer whose
+// bytes in, a JSON text or raw bytes out (or a project file or a service's
+// reply: see kProjectFileReplyType and kServiceReplyType); a failure is a non-2xx answer whose
 // body is the failure text, with which the promise rejects unchanged. A body
 // of a mebibyte or more is announced first by a POST to <name>?body-length=N
 // without a body: the web view hands the host a body only once all of it has
@@ -70,8 +70,10 @@ const char* const kBridgeScript = R"js((() => {
   // reply answer" (the host's answer began), "project reply bytes" (all of
   // it arrived) and "project reply text" (decoded), for profilers and the
   // desktop benchmarks.
+  // A service's reply comes in the same form, its text given as "body" and
+  // unmarked.
   const exactText = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
-  const mark = (step) => {
+  const projectMark = (step) => {
     try {
       performance.mark("project reply " + step);
     } catch {
@@ -83,7 +85,7 @@ const char* const kBridgeScript = R"js((() => {
     pieces.reduce((at, piece) => (joined.set(piece, at), at + piece.byteLength), 0);
     return joined;
   };
-  const projectFile = async (command, response) => {
+  const textReply = async (command, response, key, mark) => {
     mark("answer");
     const length = announcedLength(response);
     const head = [];
@@ -115,7 +117,7 @@ const char* const kBridgeScript = R"js((() => {
     try {
       if (fault) throw fault;
       parts.push(text.decode());
-      reply = { contents: parts.join("") };
+      reply = { [key]: parts.join("") };
       Object.assign(reply, JSON.parse(exactText.decode(fields)));
     } catch (error) {
       throw "The host's reply to the command " + command + " could not be read: " + String(error);
@@ -143,7 +145,9 @@ const char* const kBridgeScript = R"js((() => {
       .then(async (response) => {
         const type = response.headers.get("Content-Type") || "";
         if (type.startsWith("application/octet-stream")) return replyBytes(command, response);
-        if (type.startsWith("application/vnd.vellicor.project-file")) return projectFile(command, response);
+        if (type.startsWith("application/vnd.vellicor.project-file"))
+          return textReply(command, response, "contents", projectMark);
+        if (type.startsWith("application/vnd.vellicor.service-reply")) return textReply(command, response, "body", () => {});
         return JSON.parse(await response.text());
       });
   };

@@ -9,4 +9,9 @@ extern const char* const kBridgeScript;
 // file's bytes), which the bridge hands the page as {contents, path}.
 inline constexpr const char* kProjectFileReplyType = "application/vnd.vellicor.project-file";
 
+// The content type of a service's reply ({"retryAfter":…,"status":…}, a line
+// feed, the reply's text), which the bridge hands the page as {body,
+// retryAfter, status}.
+inline constexpr const char* kServiceReplyType = "application/vnd.vellicor.service-reply";
+
 }  // namespace vellicor::platform

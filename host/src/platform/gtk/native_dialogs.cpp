@@ -62,6 +62,7 @@ gboolean open_dialog(gpointer data) {
             gtk_file_filter_add_pattern(filter, case_insensitive_glob(extension).c_str());
         gtk_file_chooser_add_filter(chooser, filter);  // takes the filter
     }
+    if (!request.start_folder.empty()) gtk_file_chooser_set_current_folder(chooser, request.start_folder.c_str());
     if (save) {
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
         if (!request.proposed_name.empty()) gtk_file_chooser_set_current_name(chooser, request.proposed_name.c_str());

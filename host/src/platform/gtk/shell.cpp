@@ -109,9 +109,10 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
 void finish_outcome(WebKitURISchemeRequest* request, CommandOutcome outcome) {
     if (outcome.ok()) {
         CommandReply& reply = outcome.value();
-        const char* type = reply.project_file ? kProjectFileReplyType
-                           : reply.binary     ? "application/octet-stream"
-                                              : "application/json; charset=utf-8";
+        const char* type = reply.project_file    ? kProjectFileReplyType
+                           : reply.service_reply ? kServiceReplyType
+                           : reply.binary        ? "application/octet-stream"
+                                                 : "application/json; charset=utf-8";
         finish(request, 200, "OK", std::move(reply.body), type, nullptr, std::move(reply.head));
     } else {
         finish(request, 400, "Bad Request", outcome.error(), "text/plain; charset=utf-8");

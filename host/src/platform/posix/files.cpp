@@ -425,6 +425,14 @@ OsResult<std::optional<std::string>> read_at_most(File& file, size_t limit) {
     return std::optional<std::string>(std::move(text));
 }
 
+OsResult<size_t> read_some(File& file, char* buffer, size_t size) {
+    for (;;) {
+        const ssize_t got = ::read(FileAccess::fd(file), buffer, size);
+        if (got >= 0) return static_cast<size_t>(got);
+        if (errno != EINTR) return last_error();
+    }
+}
+
 OsResult<std::string> read_regular_file(const std::string& path, size_t spare_capacity) {
     std::string text;
     if (auto read = read_regular_file_into(path, text, spare_capacity); !read) return read.error();
