@@ -11,16 +11,20 @@
 // key press's own part: the time from starting xdotool until the harness's
 // page gets the same keys' keydown of "s" (a process started, the key sent
 // through the display and the toolkit into the web view), with the ratio to
-// all four last.
+// all four last. Last, save as: Ctrl+Shift+S, then the Return that picks a
+// local file in the storage choice, timed until GTK's save dialog shows
+// (then cancelled).
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/desktop-project-save.mjs [sizes…]
 // Target: a save within 3x of JSON.stringify and the channel, and the
 // 20,000-node save taking no more than its share of bytes longer than the
-// 5,000-node one.
+// 5,000-node one; save as's dialog within 1 s of the choice.
 import { rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automation-driver.mjs";
-import { Editor, sandbox, sleep, steps, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
+import { Editor, sandbox, sleep, steps, waitFor, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
+import { SAVE_DIALOG } from "../tests/e2e/files-steps.mjs";
+import { dialogKeys, isDialogShown } from "../tests/e2e/native-dialog.mjs";
 import { removeDiskWrite, timedDiskWrite } from "./lib/disk-write.mjs";
 import { generateProject } from "./lib/generated-project.mjs";
 import { waitForIdle } from "./lib/page-idle.mjs";
@@ -68,7 +72,24 @@ async function editorSaves(text) {
       disk.push(timedDiskWrite(box.dir, statSync(path).size));
       removeDiskWrite(box.dir);
     }
-    return { times, disk, bytes: statSync(path).size };
+    // Save as: Ctrl+Shift+S shows the storage choice; from the Return that
+    // picks a local file until GTK's save dialog is on the screen.
+    const saveAs = [];
+    for (let run = 0; run < RUNS; run += 1) {
+      // The closed dialog may have left the window without the keyboard.
+      await xdotool("windowactivate", "--sync", window).catch(() => {});
+      await xdotool("windowfocus", "--sync", window);
+      await xdotool("key", "--window", window, "ctrl+shift+s");
+      await waitForIdle(driver);
+      const start = performance.now();
+      await xdotool("key", "--window", window, "Return");
+      await waitFor(() => isDialogShown(SAVE_DIALOG), { interval: 10, timeout: 600000, what: "the save dialog" });
+      saveAs.push(performance.now() - start);
+      await dialogKeys(SAVE_DIALOG, "Escape");
+      await waitFor(async () => !(await isDialogShown(SAVE_DIALOG)), { what: "the save dialog to close" });
+      await waitForIdle(driver);
+    }
+    return { times, disk, saveAs, bytes: statSync(path).size };
   } finally {
     await editor.close(60000).catch(() => editor.kill());
     rmSync(box.dir, { recursive: true, force: true });
@@ -117,14 +138,15 @@ async function baselines(bytes) {
 console.log(`Ctrl+S in the desktop editor until the file is replaced, median of ${RUNS}; baseline: JSON.stringify and the bare channel for as many bytes`);
 console.log('"disk" is writing as many bytes beside the file, syncing and renaming them over it, which the baseline leaves out; "+disk" the ratio with it');
 console.log('"key" is the key press itself, from starting xdotool until a page in the web view gets the keydown; "+key" the ratio with disk and key');
-console.log("nodes     MB      save  stringify  channel   disk    key  ratio  +disk   +key");
+console.log('"save as" is the Return that picks a local file in the storage choice until GTK\'s save dialog shows (target: within 1 s)');
+console.log("nodes     MB      save  stringify  channel   disk    key  ratio  +disk   +key   save as");
 for (const count of counts) {
   const { text, nodes } = generateProject(count);
-  const { times, disk: diskTimes, bytes } = await editorSaves(text);
+  const { times, disk: diskTimes, saveAs, bytes } = await editorSaves(text);
   const floor = await baselines(bytes);
   const save = median(times);
   const disk = median(diskTimes);
   console.log(
-    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${floor.key.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk + floor.key)).toFixed(2).padStart(6)}`,
+    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${floor.key.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk + floor.key)).toFixed(2).padStart(6)} ${median(saveAs).toFixed(0).padStart(9)}`,
   );
 }

@@ -235,6 +235,74 @@ TEST(ProjectCommands, SaveAsFromARawBody) {
     EXPECT_EQ(dialogs.requests.size(), 1u);  // checked before any dialog
 }
 
+TEST(ProjectCommands, SaveAsChoosesThePlaceBeforeTheTextComes) {
+    TempFolder folder;
+    write_file(folder / "taken.vellicor", kProject);
+    ScriptedDialogs dialogs;
+    const auto choose = [&](const std::string& filename) {
+        return run(prepare_save_project_as, args({{"filename", filename}, {"language", "zh-CN"}, {"choose", true}}), &dialogs);
+    };
+    const auto send = [&](const std::string& choice, const std::string& text) {
+        return run(prepare_save_project_as, args({{"choice", choice}}) + "\n" + text, &dialogs, true);
+    };
+    const auto choice_of = [](const Outcome& chosen) { return json::parse(chosen.text).at("choice").get<std::string>(); };
+
+    // Cancelled: nothing is kept, and nothing can be sent.
+    Outcome cancelled = choose("计划");
+    EXPECT_TRUE(cancelled.ok);
+    EXPECT_EQ(cancelled.text, "null");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "另存为本地项目");
+    EXPECT_EQ(dialogs.requests[0].proposed_name, "计划");
+
+    // Chosen: the path is kept, nothing is written until the text comes.
+    dialogs.answer(folder / "plan");
+    Outcome chosen = choose("plan");
+    ASSERT_TRUE(chosen.ok) << chosen.text;
+    const std::string choice = choice_of(chosen);
+    EXPECT_EQ(choice.size(), 32u);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"taken.vellicor"});
+    EXPECT_EQ(send("not-" + choice, kOther).text, kCopyPlaceUnknown);
+    // A wrong choice took the kept place away too: only one attempt.
+    EXPECT_EQ(send(choice, kOther).text, kCopyPlaceUnknown);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"taken.vellicor"});
+
+    // A dialog cancelled after a choice forgets it.
+    dialogs.answer(folder / "plan");
+    const std::string forgotten = choice_of(choose("plan"));
+    EXPECT_EQ(choose("plan").text, "null");
+    EXPECT_EQ(send(forgotten, kOther).text, kCopyPlaceUnknown);
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"taken.vellicor"});
+
+    dialogs.answer(folder / "plan");
+    const std::string second = choice_of(choose("plan"));
+    EXPECT_NE(second, choice);
+    Outcome saved = send(second, kOther);
+    EXPECT_TRUE(saved.ok) << saved.text;
+    EXPECT_EQ(saved.text, json(folder.path() + "/plan.vellicor").dump());
+    EXPECT_EQ(read_file(folder / "plan.vellicor"), kOther);
+    EXPECT_EQ(send(second, kProject).text, kCopyPlaceUnknown);  // used once
+    EXPECT_EQ(read_file(folder / "plan.vellicor"), kOther);
+
+    // A name typed without the extension: a file that comes there before the
+    // text is not replaced, as the dialog did not show it as chosen.
+    dialogs.answer(folder / "late");
+    const std::string late = choice_of(choose("late"));
+    write_file(folder / "late.vellicor", kProject);
+    EXPECT_EQ(send(late, kOther).text, "同名项目已存在，请在保存对话框中明确选择该文件。");
+    EXPECT_EQ(read_file(folder / "late.vellicor"), kProject);
+    ::unlink((folder / "late.vellicor").c_str());
+
+    // The text is checked before it is written; the chosen names keep their rules.
+    dialogs.answer(folder / "checked.vellicor");
+    EXPECT_EQ(send(choice_of(choose("x")), kNodeFile).text, "文件不是 Vellicor 项目。");
+    dialogs.answer(folder / "taken");
+    EXPECT_EQ(choose("x").text, "同名项目已存在，请在保存对话框中明确选择该文件。");
+    EXPECT_EQ(read_file(folder / "taken.vellicor"), kProject);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"plan.vellicor", "taken.vellicor"}));
+    EXPECT_EQ(run(prepare_save_project_as, args({{"filename", "x"}, {"choose", true}}), nullptr).text, kNoDialogWindow);
+}
+
 TEST(ProjectCommands, SaveProjectRefusesANodeFileAndTouchesNothing) {
     TempFolder folder;
     const std::string path = folder / "plan.vellicor";

@@ -71,6 +71,42 @@ describe("native dialogs", () => {
     assert.deepEqual(reply.results, [{ ok: false, error: "项目文件不是有效的 JSON。" }]);
   });
 
+  test("save as in two steps: the dialog first, then the text to the place chosen there, once", async () => {
+    // The dialog alone, its answer given by `keys`.
+    const choose = async (...keys) => {
+      const choosing = request(box.automation, {
+        steps: [{ command: "save_project_as", args: { filename: "x", language: "en", choose: true } }],
+      });
+      await dialogKeys("Save as local project", ...keys);
+      if (keys[0] !== "Escape") await confirmDialog("Save as local project");
+      return (await choosing).reply.results[0];
+    };
+    const path = join(box.dir, "chosen first.vellicor");
+    const chosen = await choose("ctrl+a", { type: path });
+    assert.equal(chosen.ok, true, JSON.stringify(chosen));
+    assert.match(chosen.value.choice, /^[0-9a-f]{32}$/);
+    assert.equal(existsSync(path), false, "nothing is written before the text comes");
+
+    const send = (choice, text) => request(box.automation, { steps: [{ command: "save_project_as", text: JSON.stringify({ choice }) + "\n" + text }] });
+    const { reply } = await send(chosen.value.choice, PROJECT);
+    assert.deepEqual(reply.results, [{ ok: true, value: join(realpathSync(box.dir), "chosen first.vellicor") }]);
+    assert.equal(readFileSync(path, "utf8"), PROJECT);
+    const again = await send(chosen.value.choice, "{}");
+    assert.deepEqual(again.reply.results, [{ ok: false, error: "另存为的位置已失效，请重新另存为。" }]);
+    assert.equal(readFileSync(path, "utf8"), PROJECT);
+
+    // A place chosen, then a second dialog cancelled: null, and the first
+    // place is no longer kept for a text.
+    const other = join(box.dir, "chosen then dropped.vellicor");
+    const dropped = await choose("ctrl+a", { type: other });
+    assert.deepEqual(await choose("Escape"), { ok: true, value: null });
+    const names = readdirSync(box.dir).sort();
+    const refused = await send(dropped.value.choice, PROJECT);
+    assert.deepEqual(refused.reply.results, [{ ok: false, error: "另存为的位置已失效，请重新另存为。" }]);
+    assert.deepEqual(readdirSync(box.dir).sort(), names);
+    assert.equal(existsSync(other), false);
+  });
+
   test("open: Chinese texts for zh-CN, cancelling answers null; a chosen file opens", async () => {
     const pending = request(box.automation, { steps: [{ command: "open_project", args: { language: "zh-CN" } }] });
     await dialogWindow("打开项目");

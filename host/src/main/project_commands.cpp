@@ -1,5 +1,7 @@
 #include "project_commands.hpp"
 
+#include <mutex>
+
 #include "args.hpp"
 #include "json_writer.hpp"
 #include "path_text.hpp"
@@ -118,39 +120,130 @@ Status save_project_to_path(const std::string& path, const std::string& contents
     return save_existing_project(path, contents);
 }
 
+namespace {
+
+// The file that the save dialog chose for a copy. `new_name`: the user typed
+// a name without the extension, which was added; only a new file may then be
+// written there, never one that the dialog did not show as chosen.
+struct CopyPlace {
+    std::string path;
+    bool new_name = false;
+};
+
+constexpr const char* kUnchosenFileExists = "同名项目已存在，请在保存对话框中明确选择该文件。";
+
+Result<std::optional<CopyPlace>> choose_copy_place(DialogProvider* dialogs, const std::string& filename,
+                                                   const std::optional<std::string>& language,
+                                                   const std::optional<std::string>& project_path) {
+    if (!dialogs) return fail(kNoDialogWindow);
+    auto chosen = dialogs->show(save_project_dialog(filename, language, project_path));
+    if (!chosen) return chosen.failure();
+    if (!*chosen) return std::optional<CopyPlace>();
+
+    CopyPlace place{std::move(**chosen)};
+    if (!is_utf8(place.path)) return fail(kPathNotUtf8);
+    if (!has_extension(place.path)) {
+        place.path += ".vellicor";
+        place.new_name = true;
+        if (exists(place.path)) return fail(kUnchosenFileExists);
+    }
+    return std::optional<CopyPlace>(std::move(place));
+}
+
+// Writes the copy; returns its canonical path.
+Result<std::string> write_project_copy(const CopyPlace& place, const std::string& contents) {
+    if (!exists(place.path)) {
+        if (auto folder = check_new_file_folder(place.path); !folder) return folder.failure();
+        if (auto created = create_file_atomic(place.path, contents); !created) return created.failure();
+        return canonical_text(place.path);
+    }
+    // A file may have come there since the dialog closed.
+    if (place.new_name) return fail(kUnchosenFileExists);
+    auto canonical = canonical_text(place.path);
+    if (!canonical) return canonical.failure();
+    if (auto saved = save_existing_project(*canonical, contents); !saved) return saved.failure();
+    return canonical;
+}
+
+}  // namespace
+
 Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, const std::string& contents,
                                                      const std::string& filename,
                                                      const std::optional<std::string>& language,
                                                      const std::optional<std::string>& project_path) {
     if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
-    if (!dialogs) return fail(kNoDialogWindow);
-    auto chosen = dialogs->show(save_project_dialog(filename, language, project_path));
+    auto chosen = choose_copy_place(dialogs, filename, language, project_path);
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
+    auto written = write_project_copy(**chosen, contents);
+    if (!written) return written.failure();
+    return std::optional<std::string>(std::move(written).value());
+}
 
-    std::string path = std::move(**chosen);
-    if (!is_utf8(path)) return fail(kPathNotUtf8);
-    if (!has_extension(path)) {
-        path += ".vellicor";
-        // The user picked a name without the extension: never replace a file
-        // that the dialog did not show as chosen.
-        if (exists(path)) return fail("同名项目已存在，请在保存对话框中明确选择该文件。");
-    }
+namespace {
 
-    std::string canonical;
-    if (!exists(path)) {
-        if (auto folder = check_new_file_folder(path); !folder) return folder.failure();
-        if (auto created = create_file_atomic(path, contents); !created) return created.failure();
-        auto located = canonical_text(path);
-        if (!located) return located.failure();
-        canonical = std::move(located).value();
-    } else {
-        auto located = canonical_text(path);
-        if (!located) return located.failure();
-        canonical = std::move(located).value();
-        if (auto saved = save_existing_project(canonical, contents); !saved) return saved.failure();
+// The place chosen in the last save dialog that was asked for before its
+// text, kept under a random name until the text comes (once). Only a path
+// that the user chose in the dialog is ever kept, so the page can write
+// nowhere else through it; a new dialog forgets one that was never used.
+struct PendingCopyPlace {
+    std::mutex lock;
+    std::string choice;
+    CopyPlace place;
+};
+
+PendingCopyPlace& pending_copy_place() {
+    static PendingCopyPlace place;
+    return place;
+}
+
+std::string new_choice_name() {
+    unsigned char bytes[16];
+    platform::fill_random(bytes, sizeof bytes);
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string name;
+    for (unsigned char byte : bytes) {
+        name += kDigits[byte >> 4];
+        name += kDigits[byte & 15];
     }
-    return std::optional<std::string>(std::move(canonical));
+    return name;
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dialogs, const std::string& filename,
+                                                             const std::optional<std::string>& language,
+                                                             const std::optional<std::string>& project_path) {
+    PendingCopyPlace& place = pending_copy_place();
+    {
+        // A new save as forgets the place of one that never sent its text.
+        std::lock_guard<std::mutex> held(place.lock);
+        place.choice.clear();
+        place.place = {};
+    }
+    auto chosen = choose_copy_place(dialogs, filename, language, project_path);
+    if (!chosen) return chosen.failure();
+    if (!*chosen) return std::optional<std::string>();
+    std::lock_guard<std::mutex> held(place.lock);
+    place.choice = new_choice_name();
+    place.place = std::move(**chosen);
+    return std::optional<std::string>(place.choice);
+}
+
+Result<std::string> save_project_to_chosen_place(const std::string& choice, const std::string& contents) {
+    CopyPlace chosen;
+    {
+        PendingCopyPlace& place = pending_copy_place();
+        std::lock_guard<std::mutex> held(place.lock);
+        // Any attempt uses the kept place up, so that it cannot be guessed at.
+        const bool kept = !place.choice.empty() && choice == place.choice;
+        chosen = std::move(place.place);
+        place.choice.clear();
+        place.place = {};
+        if (!kept) return fail(kCopyPlaceUnknown);
+    }
+    if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
+    return write_project_copy(chosen, contents);
 }
 
 Result<CommandPlan> prepare_open_project(const Invocation& invocation, const CommandServices& services) {
@@ -190,11 +283,34 @@ Result<CommandPlan> prepare_save_project(const Invocation& invocation, const Com
         });
 }
 
+// Save as comes in one of three forms: the text with the dialog's settings
+// (the text is checked, the dialog shown, then the file written); the
+// dialog's settings with `choose` true and no text (the dialog alone, whose
+// answer is kept for the text and replied as {"choice"}); or the text with
+// that `choice` (written where the user chose).
 Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const CommandServices& services) {
     auto args = project_text_args("save_project_as", invocation);
     if (!args) return args.failure();
-    auto contents = take_project_text(*args, invocation);
-    if (!contents) return contents.failure();
+    auto choice = args->optional_text("choice");
+    if (!choice) return choice.failure();
+    if (*choice) {
+        auto contents = take_project_text(*args, invocation);
+        if (!contents) return contents.failure();
+        return CommandPlan::blocking(
+            [choice = std::move(**choice), contents = std::move(*contents)]() -> CommandOutcome {
+                auto saved = save_project_to_chosen_place(choice, contents);
+                if (!saved) return saved.failure();
+                return CommandReply::json_text(json_string(*saved));
+            });
+    }
+    auto choose = args->optional_flag("choose");
+    if (!choose) return choose.failure();
+    std::string contents;
+    if (!*choose) {
+        auto taken = take_project_text(*args, invocation);
+        if (!taken) return taken.failure();
+        contents = std::move(taken).value();
+    }
     auto filename = args->text("filename");
     if (!filename) return filename.failure();
     auto language = args->optional_text("language");
@@ -202,7 +318,19 @@ Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const 
     auto project_path = args->optional_text("projectPath");
     if (!project_path) return project_path.failure();
     DialogProvider* dialogs = services.dialogs;
-    return CommandPlan::blocking([dialogs, contents = std::move(*contents), filename = std::move(*filename),
+    if (*choose) {
+        return CommandPlan::blocking([dialogs, filename = std::move(*filename), language = std::move(*language),
+                                      project_path = std::move(*project_path)]() -> CommandOutcome {
+            auto chosen = choose_project_copy_place(dialogs, filename, language, project_path);
+            if (!chosen) return chosen.failure();
+            if (!*chosen) return CommandReply::null();
+            std::string reply = "{\"choice\":";
+            append_json_string(reply, **chosen);
+            reply += "}";
+            return CommandReply::json_text(std::move(reply));
+        });
+    }
+    return CommandPlan::blocking([dialogs, contents = std::move(contents), filename = std::move(*filename),
                                   language = std::move(*language),
                                   project_path = std::move(*project_path)]() -> CommandOutcome {
         auto saved = save_project_copy(dialogs, contents, filename, language, project_path);

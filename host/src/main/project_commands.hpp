@@ -40,6 +40,15 @@ Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, co
                                                      const std::optional<std::string>& language,
                                                      const std::optional<std::string>& project_path);
 
+// Save as in two steps, so that the dialog shows before the text is sent:
+// the dialog alone, whose chosen path is kept under the returned choice
+// (nullopt when cancelled); then the text, checked and written to the path
+// kept under that choice, which is used once. Returns the canonical path.
+Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dialogs, const std::string& filename,
+                                                             const std::optional<std::string>& language,
+                                                             const std::optional<std::string>& project_path);
+Result<std::string> save_project_to_chosen_place(const std::string& choice, const std::string& contents);
+
 // Canonicalises the path and reads the project there.
 Result<ProjectFileReply> open_project_file(const std::string& path);
 
@@ -54,5 +63,6 @@ FileDialogRequest save_project_dialog(const std::string& filename, const std::op
 // Texts of this module that the page shows as they are.
 inline constexpr const char* kPathNotUtf8 = "项目路径不是有效的 UTF-8 文本。";
 inline constexpr const char* kNoDialogWindow = "无法显示文件对话框：没有可用的窗口。";
+inline constexpr const char* kCopyPlaceUnknown = "另存为的位置已失效，请重新另存为。";
 
 }  // namespace vellicor

@@ -65,6 +65,34 @@ function saveBody(header, text) {
   return body.subarray(0, head.length + encoder.encodeInto(text, body.subarray(head.length)).written);
 }
 
+// A command's reply through the channel alone, timed: the command fetched
+// without the bridge, its body's pieces counted as they arrive and dropped.
+async function timedBareReply(command, args) {
+  const started = performance.now();
+  const response = await fetch("ipc://localhost/" + command, {
+    method: "POST",
+    body: JSON.stringify(args),
+    headers: { "Content-Type": "text/plain;charset=UTF-8" },
+  });
+  const reader = response.body.getReader();
+  let length = 0;
+  for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
+  return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
+}
+
+// A raw body made by `make` (timed with it) sent to a command that refuses
+// it once it has all of it: the PNG export, whose header is then no JSON object.
+async function timedRefusedBody(make) {
+  const started = performance.now();
+  let error = null;
+  try {
+    await host.invoke("save_canvas_png", make());
+  } catch (caught) {
+    error = caught;
+  }
+  return { milliseconds: performance.now() - started, error };
+}
+
 const probes = {
   page: () => ({
     secure: window.isSecureContext,
@@ -158,18 +186,34 @@ const probes = {
   },
   // The same reply through the channel alone: the command fetched without the
   // bridge, its body's pieces counted as they arrive and dropped.
-  "timed-image-reply": async ({ target }) => {
+  "timed-image-reply": ({ target }) => timedBareReply("read_image_path", { target }),
+  // A project text of about `bytes` characters through the channel alone, in
+  // the form given: "encoded" as its UTF-8 bytes, encoded here first
+  // (encodeInto, the encoding included in the time), as the editor sends it;
+  // or "text" as the string itself in a body fetched past the bridge, which
+  // the web view encodes as it sends it. The host refuses it once it has all
+  // of it (its header is no JSON object).
+  "timed-text-body": async ({ bytes, form }) => {
+    const text = projectText(bytes);
+    if (form === "encoded") return { ...(await timedRefusedBody(() => saveBody("x", text))), length: text.length };
     const started = performance.now();
-    const response = await fetch("ipc://localhost/read_image_path", {
+    const response = await fetch("ipc://localhost/save_canvas_png", {
       method: "POST",
-      body: JSON.stringify({ target }),
-      headers: { "Content-Type": "text/plain;charset=UTF-8" },
+      body: "x\n" + text,
+      headers: { "Content-Type": "application/octet-stream" },
     });
-    const reader = response.body.getReader();
-    let length = 0;
-    for (let piece = await reader.read(); !piece.done; piece = await reader.read()) length += piece.value.byteLength;
-    return { milliseconds: performance.now() - started, length, announced: response.headers.get("Content-Length") };
+    const error = await response.text();
+    return { milliseconds: performance.now() - started, error, length: text.length };
   },
+  // An opened project's text as the page gets it from the host, timed.
+  "timed-open-reply": async ({ path }) => {
+    const started = performance.now();
+    const reply = await host.invoke("open_recent_project", { path });
+    return { milliseconds: performance.now() - started, length: reply.contents.length };
+  },
+  // The same reply's bytes alone: the command fetched without the bridge,
+  // its body's pieces counted as they arrive and dropped.
+  "timed-open-bytes": ({ path }) => timedBareReply("open_recent_project", { path }),
   // A service request as the page receives it, timed; answers the reply's
   // shape and a few places of its text rather than the whole text.
   "timed-service-request": async ({ args }) => {
@@ -198,17 +242,10 @@ const probes = {
   "key-arrival": () => keyArrival ?? Promise.reject(new Error("no key-listen step came first")),
   // The channel alone: `bytes` bytes sent as a raw body that the host
   // refuses as soon as it has them (its header is no JSON object).
-  "timed-raw-body": async ({ bytes }) => {
+  "timed-raw-body": ({ bytes }) => {
     const body = new Uint8Array(bytes);
     body.set(new TextEncoder().encode("x\n"));
-    const started = performance.now();
-    let error = null;
-    try {
-      await host.invoke("save_canvas_png", body.buffer);
-    } catch (caught) {
-      error = caught;
-    }
-    return { milliseconds: performance.now() - started, error };
+    return timedRefusedBody(() => body.buffer);
   },
 };
 

@@ -112,17 +112,19 @@ describe("on the desktop", () => {
     expect(operations()).toEqual([["local.save", "success", "local", true]]);
   });
 
-  it("saves as through the host dialog with the proposed file name, or nothing when cancelled", async () => {
-    host.reply = () => "/p/Plan_ A.vellicor";
+  it("saves as through the host dialog with the proposed file name, then sends the text to the place chosen there", async () => {
+    host.reply = (_command, args) => ((args as { choose?: boolean }).choose ? { choice: "c1" } : "/p/Plan_ A.vellicor");
     expect(await saveLocalProjectAs(project)).toEqual({ kind: "desktop", path: "/p/Plan_ A.vellicor" });
+    // Cancelled in the dialog: the text is not sent.
     host.reply = () => null;
     expect(await saveLocalProjectAs({ ...project, name: ". . " })).toBeNull();
     // The open project's file goes along: the dialog starts in its folder.
     expect(await saveLocalProjectAs(project, "/p/Plan_ A.vellicor")).toBeNull();
     expect(host.calls).toEqual([
-      ["save_project_as", { contents: fileText, filename: "Plan_ A.vellicor", language: "zh-CN" }],
-      ["save_project_as", { contents: serializeProject({ ...project, name: ". . " }, true), filename: "未命名项目.vellicor", language: "zh-CN" }],
-      ["save_project_as", { contents: fileText, filename: "Plan_ A.vellicor", language: "zh-CN", projectPath: "/p/Plan_ A.vellicor" }],
+      ["save_project_as", { filename: "Plan_ A.vellicor", language: "zh-CN", choose: true }],
+      ["save_project_as", { choice: "c1", contents: fileText }],
+      ["save_project_as", { filename: "未命名项目.vellicor", language: "zh-CN", choose: true }],
+      ["save_project_as", { filename: "Plan_ A.vellicor", language: "zh-CN", projectPath: "/p/Plan_ A.vellicor", choose: true }],
     ]);
     expect(operations()).toEqual([
       ["local.save_as", "success", "local", true],

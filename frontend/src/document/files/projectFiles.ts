@@ -106,9 +106,18 @@ export async function saveProjectToNewTarget(project: Project, projectPath?: str
   const pieces = await checkedProjectPieces(project, pause);
   const filename = projectFileName(project);
   if (isDesktop) {
-    const header = { filename, language: getLanguage(), projectPath };
-    const path = await invokeCommand<string | null>("save_project_as", projectSaveBody(header, pieces));
-    return typeof path === "string" ? { kind: "desktop", path } : null;
+    // The host's dialog comes first and the text follows to the place chosen
+    // there, so that the dialog does not wait for a large text to cross, and a
+    // cancelled dialog sends nothing.
+    const chosen = await invokeCommand<{ choice: string } | null>("save_project_as", {
+      filename,
+      language: getLanguage(),
+      projectPath,
+      choose: true,
+    });
+    if (!chosen) return null;
+    const path = await invokeCommand<string>("save_project_as", projectSaveBody({ choice: chosen.choice }, pieces));
+    return { kind: "desktop", path };
   }
   const { showSaveFilePicker } = filePickers();
   if (showSaveFilePicker) {

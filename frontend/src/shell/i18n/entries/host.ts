@@ -10,6 +10,7 @@ export const hostEntries: ReadonlyArray<readonly [string, string]> = [
   ],
   ["项目路径不是有效的 UTF-8 文本。", "The project path is not valid UTF-8 text."],
   ["无法显示文件对话框：没有可用的窗口。", "Unable to show the file dialog: no window is available."],
+  ["另存为的位置已失效，请重新另存为。", "The place chosen to save the copy is no longer valid. Use Save as again."],
   [
     "自动化文件夹必须属于当前用户，且其他用户不可写入。",
     "The automation folder must belong to the current user and must not be writable by others.",
