@@ -3,12 +3,17 @@
 // bench/project-bench.mjs) with the DevTools protocol's sampling profiler
 // running from the click until the canvas has settled, and prints the
 // functions that took the most time themselves and with what they called, and
-// the open's steps from the page's performance timeline.
+// the open's steps from the page's performance timeline. With --steps the
+// open is not profiled: the view is zoomed to 1 and a pan of the view, then a
+// drag of the node nearest the middle (30 pointer moves each, or N), are
+// profiled one after the other, each printed with its steps per second.
 //
-//   node bench/project-open-profile.mjs [nodes] [--top=N] [--save=file.cpuprofile]
+//   node bench/project-open-profile.mjs [nodes] [--top=N] [--save=file.cpuprofile] [--steps[=N]]
 //
-// Nodes are 5,000 unless given. --save writes the profile for DevTools.
-// Needs the built editor (frontend/dist) or PROJECT_BENCH_APP.
+// Nodes are 5,000 unless given. --save writes the profile for DevTools (with
+// --steps, file-pan.cpuprofile and file-drag.cpuprofile; an editor built with
+// `npx vite build --minify false` gives readable names). Needs the built
+// editor (frontend/dist) or PROJECT_BENCH_APP.
 import { existsSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -16,7 +21,8 @@ import { fileURLToPath } from "node:url";
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
 const { generateProject } = await import(join(root, "bench/lib/generated-project.mjs"));
-const { offerProjectFile, openedAs, settle } = await import(join(root, "bench/lib/project-steps.mjs"));
+const { nodeSpot, offerProjectFile, openedAs, paneSpot, settle, stepsPerSecond, zoomTo } = await import(join(root, "bench/lib/project-steps.mjs"));
+const { summarizeProfile } = await import(join(root, "bench/lib/profile-summary.mjs"));
 const appPages = process.env.PROJECT_BENCH_APP ?? join(root, "frontend/dist");
 if (!existsSync(join(appPages, "index.html"))) {
   console.error("Build the editor first: cd frontend && npm run build");
@@ -24,16 +30,26 @@ if (!existsSync(join(appPages, "index.html"))) {
 }
 
 const args = process.argv.slice(2);
-const option = (name) => args.find((arg) => arg.startsWith(`--${name}=`))?.slice(name.length + 3);
+const option = (name) => args.find((arg) => arg === `--${name}` || arg.startsWith(`--${name}=`))?.slice(name.length + 3);
 const count = Number(args.find((arg) => !arg.startsWith("--")) ?? 5000);
 const top = Number(option("top") ?? 25);
+const stepsOption = option("steps");
+const steps = stepsOption === undefined ? undefined : Number(stepsOption) || 30;
+const saveTo = option("save");
 
 const app = await serve(appPages);
 const browser = await launch();
+/** Prints the profile's heaviest functions under the heading. */
+const report = (heading, profile) => {
+  const { total, self, withCallees } = summarizeProfile(profile, top);
+  console.log(`${heading}, ${total.toFixed(0)} ms sampled`);
+  console.log(`Self time:\n${self}`);
+  console.log(`With callees:\n${withCallees}`);
+};
 try {
   const { text } = generateProject(count);
   const name = JSON.parse(text).name;
-  const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
+  const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "en-US" });
   const page = await context.newPage();
   await page.goto(`${app.url}/index.html`);
   await page.locator(".editor").waitFor();
@@ -45,58 +61,35 @@ try {
   await page.keyboard.press("Control+o");
   const open = page.getByRole("button", { name: "Open local project" });
   await open.waitFor();
-  await cdp.send("Profiler.start");
+  if (steps === undefined) await cdp.send("Profiler.start");
   const start = await page.evaluate(() => performance.now());
   await open.click();
   await openedAs(page, name);
   await settle(page);
   await page.waitForTimeout(600);
-  const { profile } = await cdp.send("Profiler.stop");
-  const steps = await page.evaluate(
-    (from) => performance.getEntriesByType("measure").filter((entry) => entry.startTime >= from).map((entry) => `${entry.name} at ${Math.round(entry.startTime - from)}: ${Math.round(entry.duration)} ms`),
-    start,
-  );
-  const saveTo = option("save");
-  if (saveTo) writeFileSync(saveTo, JSON.stringify(profile));
-
-  // Self time per node from the samples, then summed per function, with and without callees.
-  const byId = new Map(profile.nodes.map((node) => [node.id, node]));
-  const parent = new Map();
-  for (const node of profile.nodes) for (const child of node.children ?? []) parent.set(child, node.id);
-  const self = new Map();
-  profile.samples.forEach((id, index) => {
-    const delta = (profile.timeDeltas[index + 1] ?? 0) / 1000;
-    self.set(id, (self.get(id) ?? 0) + delta);
-  });
-  const label = (node) => {
-    const { functionName, url, lineNumber, columnNumber } = node.callFrame;
-    return `${functionName || "(anonymous)"} ${url ? `${url.split("/").pop()}:${lineNumber + 1}:${columnNumber + 1}` : ""}`.trim();
-  };
-  const selfByName = new Map();
-  const totalByName = new Map();
-  for (const [id, time] of self) {
-    const node = byId.get(id);
-    selfByName.set(label(node), (selfByName.get(label(node)) ?? 0) + time);
-    // Each function on the stack once, however deep its recursion.
-    const seen = new Set();
-    for (let at = id; at !== undefined; at = parent.get(at)) {
-      const name = label(byId.get(at));
-      if (seen.has(name)) continue;
-      seen.add(name);
-      totalByName.set(name, (totalByName.get(name) ?? 0) + time);
-    }
+  if (steps === undefined) {
+    const { profile } = await cdp.send("Profiler.stop");
+    const measures = await page.evaluate(
+      (from) => performance.getEntriesByType("measure").filter((entry) => entry.startTime >= from).map((entry) => `${entry.name} at ${Math.round(entry.startTime - from)}: ${Math.round(entry.duration)} ms`),
+      start,
+    );
+    if (saveTo) writeFileSync(saveTo, JSON.stringify(profile));
+    console.log(`Steps:\n  ${measures.join("\n  ")}`);
+    report(`Opening ${count} nodes in Chromium`, profile);
+  } else {
+    await zoomTo(page, 1);
+    await page.waitForTimeout(600);
+    const profiled = async (label, spot, button) => {
+      if (!spot) return console.log(`\n${label}: no spot to start from`);
+      await cdp.send("Profiler.start");
+      const rate = await stepsPerSecond(page, spot, button, steps);
+      const { profile } = await cdp.send("Profiler.stop");
+      if (saveTo) writeFileSync(saveTo.replace(/(\.cpuprofile)?$/, `-${label}.cpuprofile`), JSON.stringify(profile));
+      report(`\nA ${label} at zoom 1 on ${count} nodes in Chromium: ${rate.toFixed(1)} steps/s`, profile);
+    };
+    await profiled("pan", await paneSpot(page, { x: steps * 3 + 8, y: steps * 2 }), "middle");
+    await profiled("drag", await nodeSpot(page, ".react-flow__node-task"), "left");
   }
-  const list = (map) =>
-    [...map]
-      .sort((a, b) => b[1] - a[1])
-      .slice(0, top)
-      .map(([name, time]) => `  ${time.toFixed(1).padStart(8)} ms  ${name}`)
-      .join("\n");
-  const total = [...self.values()].reduce((sum, time) => sum + time, 0);
-  console.log(`Opening ${count} nodes in Chromium, ${total.toFixed(0)} ms sampled`);
-  console.log(`Steps:\n  ${steps.join("\n  ")}`);
-  console.log(`Self time:\n${list(selfByName)}`);
-  console.log(`With callees:\n${list(totalByName)}`);
 } finally {
   await browser.close();
   app.close();

@@ -66,7 +66,7 @@ export function nodeSpot(page, selector) {
 const nextFrame = () => new Promise((done) => requestAnimationFrame(() => done()));
 
 /** Steps per second of a pointer drag from `start` with `button`, each move followed by a frame. */
-async function stepsPerSecond(page, start, button, steps) {
+export async function stepsPerSecond(page, start, button, steps) {
   await page.mouse.move(start.x, start.y);
   await page.mouse.down({ button });
   await page.mouse.move(start.x + 4, start.y, { steps: 1 });

@@ -7,7 +7,9 @@
 // the view out of shape zoom during a drag hands the positions so far to the
 // document at once, and the drag goes on (still one undo step). While a card
 // is dragged the minimap and the shape layer's moving drawing follow it, and
-// a box around a selection follows the selection's drag.
+// a box around a selection follows the selection's drag. At zoom 1 a drag on
+// such a project also reaches the document at the drop, while its card, its
+// wires and the drop box of the frame around it follow the pointer.
 import assert from "node:assert/strict";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -233,6 +235,91 @@ test("drags on a fitted 5,000-node project reach the document at the drop, or wh
   await frames(page);
   near(await drawnAt(page, zoomed), zoomedStart, 0.01, "one undo takes the whole drag back");
   assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
+  assert.deepEqual(problems, []);
+  await context.close();
+});
+
+test("a drag at zoom 1 on a 5,000-node project reaches the document at the drop, with its wires and its frame's drop box shown on the way", async () => {
+  const { text: generated } = generateProject(5000);
+  const project = { ...JSON.parse(generated), viewport: { x: 260, y: 220, zoom: 1 } };
+  const text = JSON.stringify(project);
+  const { page, context, problems } = await openApp(suite.browser, `${suite.url}/`);
+  await page.locator(".editor").waitFor();
+  await openProjectText(page, text, project.name);
+  const label = await stateLabel(page);
+  assert.equal(await undoButton(page).isEnabled(), false, "nothing to undo after opening");
+
+  // The second card of the first frame, with the wire from the first card into it.
+  const card = "node-1";
+  const wire = `.react-flow__edge[data-id="link-1"] .react-flow__edge-path`;
+  const frameCard = `.react-flow__node[data-id="group-0"] .frame-card`;
+  const start = await drawnAt(page, card);
+  const frameStart = await drawnAt(page, "group-0");
+  const wireStart = await page.locator(wire).getAttribute("d");
+  assert.equal(await page.locator(frameCard).evaluate((element) => element.style.transform), "", "the frame shows no drop box before the drag");
+  const box = await page.locator(`.react-flow__node[data-id="${card}"]`).boundingBox();
+  const pressed = { x: box.x + 60, y: box.y + 30 };
+  await page.mouse.move(pressed.x, pressed.y);
+  await page.mouse.down();
+  // Up and left, out of the frame's top (the first card stays left of it).
+  const steps = 12;
+  let wireBefore = wireStart;
+  for (let step = 1; step <= steps; step += 1) {
+    await page.mouse.move(pressed.x - (150 * step) / steps, pressed.y - (120 * step) / steps);
+    await frames(page);
+    if (step < 4) continue;
+    const place = await drawnAt(page, card);
+    assert.ok(place.x < start.x - 1 && place.y < start.y - 1, `the card follows the pointer at step ${step}`);
+    const path = await page.locator(wire).getAttribute("d");
+    assert.notEqual(path, wireBefore, `the wire follows the card at step ${step}`);
+    wireBefore = path;
+    assert.equal(await undoButton(page).isEnabled(), false, `nothing recorded at step ${step} of the drag`);
+    assert.equal(await stateLabel(page), label, `the project is as it was at step ${step} of the drag`);
+  }
+  const shownBox = await page.locator(frameCard).evaluate((element) => element.style.transform);
+  assert.match(shownBox, /translate\(0px, -[\d.]+px\)/, "the frame shows its drop box grown up around the card");
+  await page.mouse.up();
+  await settled(page);
+  const dropped = await drawnAt(page, card);
+  near({ x: dropped.x - start.x, y: dropped.y - start.y }, { x: -150, y: -120 }, 8, "the card moved with the pointer");
+  const frameDropped = await drawnAt(page, "group-0");
+  assert.ok(frameDropped.y < frameStart.y - 1, "the frame grew around the card at the drop");
+  assert.equal(await page.locator(frameCard).evaluate((element) => element.style.transform), "", "the drop box is gone after the drop");
+  assert.notEqual(await stateLabel(page), label, "the drop changed the project");
+  await undoButton(page).click();
+  await settled(page);
+  near(await drawnAt(page, card), start, 0.01, "the card is back after one undo");
+  near(await drawnAt(page, "group-0"), frameStart, 0.01, "the frame is back after one undo");
+  assert.equal(await undoButton(page).isEnabled(), false, "the drag was one undo step");
+
+  // Panned one frame to the right, the next frame's wires are drawn where the first frame's were.
+  const emptiest = () =>
+    page.evaluate(() => {
+      // The bare point of the pane farthest right, with the most room to pan left.
+      const pane = document.querySelector(".react-flow__pane").getBoundingClientRect();
+      for (let x = pane.right - 30; x > pane.left + 100; x -= 20) {
+        for (let y = pane.top + 60; y < pane.bottom - 60; y += 20) {
+          if (document.elementFromPoint(x, y)?.classList.contains("react-flow__pane")) return { x, y, left: pane.left + 20 };
+        }
+      }
+      return undefined;
+    });
+  for (let left = 1400; left > 0; ) {
+    const spot = await emptiest();
+    assert.ok(spot, "the pane has a bare spot to pan from");
+    const stroke = Math.min(left, spot.x - spot.left);
+    await page.mouse.move(spot.x, spot.y);
+    await page.mouse.down({ button: "middle" });
+    for (let step = 1; step <= 6; step += 1) {
+      await page.mouse.move(spot.x - (stroke * step) / 6, spot.y);
+      await frames(page);
+    }
+    await page.mouse.up({ button: "middle" });
+    left -= stroke;
+  }
+  await settled(page);
+  assert.equal((await view(page)).x, 260 - 1400, "the view moved one frame");
+  assert.equal(await page.locator(`.react-flow__edge[data-id="link-13"] .react-flow__edge-path`).count(), 1, "the next frame's wire is drawn");
   assert.deepEqual(problems, []);
   await context.close();
 });

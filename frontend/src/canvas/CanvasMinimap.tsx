@@ -9,7 +9,7 @@ import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@x
 import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
 import { translate } from "../shell/i18n";
 import { afterNextFrame } from "../document/files/pageTurn";
-import { subscribeLookup, type FlowStore } from "./flowInternals";
+import { lookupRevision, subscribeLookup, type FlowStore } from "./flowInternals";
 import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimapDrawing";
 
 export const minimapSize = { width: 166, height: 106 } as const;
@@ -90,6 +90,11 @@ function nodeBoxes(state: ReactFlowState, kept: KeptBoxes): MinimapNodeBox[] {
   return boxes;
 }
 
+/** Whether a change to the store moved the view alone: React Flow's pan and zoom set the transform and nothing else. */
+function onlyViewMoved(state: ReactFlowState, previous: ReactFlowState): boolean {
+  return state.transform !== previous.transform && state.nodes === previous.nodes && state.nodeLookup === previous.nodeLookup && state.width === previous.width && state.height === previous.height;
+}
+
 const interaction = (state: ReactFlowState) => ({ panZoom: state.panZoom, translateExtent: state.translateExtent, width: state.width, height: state.height });
 const sameInteraction = (a: ReturnType<typeof interaction>, b: ReturnType<typeof interaction>) =>
   a.panZoom === b.panZoom && a.translateExtent === b.translateExtent && a.width === b.width && a.height === b.height;
@@ -114,12 +119,17 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // What the paths show (the browser gives colours back in its own notation, so they are not read back).
     let drawn: MinimapDrawing | undefined;
     let drawnAt = -Infinity;
+    // The boxes of the last drawing, and whether the store changed since in more than its view.
+    let boxes: MinimapNodeBox[] | undefined;
+    let nodesChanged = true;
     const draw = () => {
       drawnAt = performance.now();
       const state = store.getState();
       const [tx, ty, zoom] = state.transform;
       const view = { x: -tx / zoom, y: -ty / zoom, width: state.width / zoom, height: state.height / zoom };
-      const drawing = drawMinimap(nodeBoxes(state, kept), view, size, drawn);
+      if (nodesChanged || !boxes) boxes = nodeBoxes(state, kept);
+      nodesChanged = false;
+      const drawing = drawMinimap(boxes, view, size, drawn);
       scale.current = drawing.scale;
       if (element.getAttribute("viewBox") !== drawing.viewBox) element.setAttribute("viewBox", drawing.viewBox);
       if (mask.getAttribute("d") !== drawing.mask) mask.setAttribute("d", drawing.mask);
@@ -168,10 +178,10 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
       if (drawnNone()) void afterNextFrame().then(drawQueued);
       else queueMicrotask(drawQueued);
     };
-    const unsubscribe = store.subscribe(queue);
     // Nodes a drag moves in React Flow's lookup without telling the store.
     let later = 0;
     const queueMoves = () => {
+      nodesChanged = true;
       const wait = drawnAt + minimapMoveGap - performance.now();
       if (wait <= 0) queue();
       else if (later === 0)
@@ -180,6 +190,21 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
           queue();
         }, wait);
     };
+    // A change that moved the view and nothing else (a pan or zoom step) leaves the nodes' boxes as they were;
+    // any other change may have changed a node in React Flow's lookup in place (a measure).
+    // A change that only tells of nodes moved in the lookup (a drag holding its steps) is drawn as the quiet moves are.
+    let movesSeen = lookupRevision(store as unknown as FlowStore).moves;
+    const unsubscribe = (store as unknown as { subscribe: (listener: (state: ReactFlowState, previous: ReactFlowState) => void) => () => void }).subscribe((state, previous) => {
+      const moves = lookupRevision(store as unknown as FlowStore).moves;
+      const moved = moves !== movesSeen;
+      movesSeen = moves;
+      if (moved && state.nodes === previous.nodes && state.transform === previous.transform) {
+        queueMoves();
+        return;
+      }
+      if (!onlyViewMoved(state, previous)) nodesChanged = true;
+      queue();
+    });
     const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
     return () => {
       stopped = true;

@@ -38,6 +38,7 @@ import {
   maxZoom,
   minZoom,
   type ArrowStyle,
+  type FramePreview,
   type Graph,
   type GraphNode,
   type TableModel,
@@ -47,7 +48,7 @@ import {
 import "@xyflow/react/dist/base.css";
 import "./canvas.css";
 import { translate, useLanguage } from "../shell/i18n";
-import type { CanvasNode, FrameCardData, PortDirection, TaskCardCallbacks } from "./cardData";
+import type { CanvasNode, FrameCardData, FrameCardNodeData, PortDirection, TaskCardCallbacks } from "./cardData";
 import { CanvasToolbar, type CanvasPanelName, type CanvasTool } from "./CanvasToolbar";
 import { createCardCulling } from "./cardCulling";
 import { CardCullingContext } from "./sketchCard";
@@ -70,6 +71,7 @@ import { DragGuidesOverlay } from "./DragGuidesOverlay";
 import {
   clearClickConnection,
   deferWireLookup,
+  dropSelectionListener,
   flowRoot,
   flowNodes,
   flowToClient,
@@ -89,6 +91,7 @@ import {
   type FlowStore,
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
+import { useNearWires } from "./nearWires";
 import { afterNextFrame } from "../document/files/pageTurn";
 import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
@@ -97,7 +100,8 @@ import { drawnWireAt } from "./drawnWireHits";
 import { createDrawnScene, registerDrawnWires } from "./drawnWires";
 import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
-import { finishChanges, noteAlt, selectionWithin, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
+import { finishChanges, holdsAt, noteAlt, selectionWithin, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
+import { heldPreviews, previewScope, type PreviewScope } from "./dragPreviews";
 import { adjustNodeChanges, startSnapRecord, type SnapRecord } from "./snapRecord";
 import type { DragGuides } from "./snapping";
 import { TaskCard } from "./TaskCard";
@@ -196,6 +200,9 @@ export type NodeCanvasAllProps = NodeCanvasProps & NodeCanvasEditCallbacks & Nod
 
 const arrowKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
 
+const samePreview = (a: FramePreview | undefined, b: FramePreview | undefined) =>
+  a === b || (a !== undefined && b !== undefined && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
+
 /** A change function of a table as a task-data patch; a change that leaves the table as it is gives an empty patch. */
 export function tablePatch(change: (table: TableModel) => TableModel): (data: TaskNodeData) => Partial<TaskNodeData> {
   return (data) => {
@@ -221,6 +228,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   useState(() => {
     skipKnownFirstMeasures(store);
     deferWireLookup(store);
+    dropSelectionListener(store);
   });
   const markerPrefix = usePlainId("canvas");
   const latest = useRef(props);
@@ -280,8 +288,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
   const press = useRef<PointerPress | undefined>(undefined);
   const dragging = useRef(false);
   const grab = useRef<DragGrab | undefined>(undefined);
-  // The running drag's steps, held back from the document while the cards are shapes.
+  // The running drag's steps, held back from the document while the cards are shapes (or on a large graph).
   const shapeDrag = useRef<ShapeDrag | undefined>(undefined);
+  // Such a drag on a large graph: the frames' drop boxes it shows, and the Alt key of its last step.
+  const held = useRef<{ scope: PreviewScope; previews: Map<string, FramePreview | undefined>; alt: boolean } | undefined>(undefined);
+  // Whether a drag starting now holds its steps at cards too.
+  const holdAtCards = useRef(false);
   const [kept] = useState(keptFlowNodes);
   // The elements such a drag moves itself while React Flow is not told of its steps.
   const [hand] = useState(createHandMoves);
@@ -339,13 +351,37 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
+  // The view data of the frames around a drag that holds its steps at cards
+  // whose drop box the lookup does not show yet (`step`: worked out again for
+  // the held positions, unless Alt is held: the drop then changes no box).
+  const heldFrameData = useCallback(
+    (step: boolean) => {
+      const data = new Map<string, FrameCardNodeData>();
+      const drag = shapeDrag.current;
+      const frames = held.current;
+      if (!drag || !frames || !holdsAt(drag, false) || culling.cardMode() === "shapes") return data;
+      if (step && !frames.alt) frames.previews = heldPreviews(frames.scope, drag.held);
+      const lookup = nodeLookup(store);
+      for (const [id, preview] of frames.previews) {
+        const shown = lookup.get(id)?.data as FrameCardNodeData | undefined;
+        if (!shown || shown.collapsed || samePreview(shown.preview, preview)) continue;
+        data.set(id, { ...shown, preview });
+      }
+      return data;
+    },
+    [store, culling],
+  );
   // A large graph puts only the cards in or near the view into the page;
   // React Flow knows every card's size and sockets without laying it out, so
   // wires, the minimap, fitting and snapping still see the whole graph.
   const [everyCard, setEveryCard] = useState(0);
   const nearOnly = everyCard === 0 && display.nodes.length > nearCardsOnlyAbove;
+  // So large a graph's drag steps would each have React Flow take a new node list of every node:
+  // a drag holds its steps back from the document and moves only its nodes in React Flow's lookup.
+  holdAtCards.current = nearOnly;
   // Zoomed out far enough the wires are drawn with the cards' shapes, not by React Flow.
-  const flowWires = useFlowWires(culling, display.edges, nearOnly);
+  // Of those, a large graph's React Flow is given only the ones near the view.
+  const flowWires = useNearWires(store, useFlowWires(culling, display.edges, nearOnly), nearOnly);
   // The bare surface takes the wires at once: its store then holds no node
   // to look at for them, and the nodes coming next are looked at once with them.
   const surfaceNodes = fed ? display.nodes : bareNodes;
@@ -372,8 +408,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
     if (!dragging.current) culling.refresh();
     // A new node list during a drag that holds its steps: React Flow took the
     // document's positions, so the held ones are shown again.
-    else if (shapeDrag.current?.holding) moveInLookup(store, shapeDrag.current.held, kept);
-  }, [culling, surfaceNodes, store, kept]);
+    else if (shapeDrag.current?.holding) moveInLookup(store, shapeDrag.current.held, kept, false, heldFrameData(false));
+  }, [culling, surfaceNodes, store, kept, heldFrameData]);
   const connectionLine = useMemo(
     () => createWireConnectionLine(props.wireArrow, markerPrefix) as unknown as ConnectionLineComponent<CanvasNode>,
     [props.wireArrow, markerPrefix],
@@ -550,7 +586,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
       const drag = shapeDrag.current;
       if (drag) {
         const sorted = sortChanges(drag, list, culling.cardMode() === "shapes");
-        const moved = moveInLookup(store, sorted.moves, kept, drag.quiet);
+        const moved = moveInLookup(store, sorted.moves, kept, drag.quiet, sorted.moves.size > 0 ? heldFrameData(true) : undefined);
         const root = flowRoot(store);
         if (drag.quiet && moved.size > 0 && root) hand.move(root, nodeLookup(store), moved, flowView(store).transform, isNodesSelectionActive(store));
         toDocument(sorted.pass, sorted.handOver);
@@ -577,7 +613,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
         const ids = new Set(nodes.map((item) => item.id));
         const box = isNodesSelectionActive(store) || (node.selected && pendingBoxNode.current === node.id);
         const quiet = !box || selectionWithin(flowNodes(store), ids);
-        shapeDrag.current = startShapeDrag(ids, event.altKey === true, culling.cardMode() === "shapes", quiet);
+        const cards = holdAtCards.current;
+        shapeDrag.current = startShapeDrag(ids, event.altKey === true, culling.cardMode() === "shapes", quiet, cards);
+        held.current = cards ? { scope: previewScope(latest.current.graph.nodes), previews: new Map(), alt: event.altKey === true } : undefined;
         captureNodeDrag(press.current);
         latest.current.onDragStart(event.altKey === true);
         const record = startSnapRecord(
@@ -593,6 +631,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         if (grab.current) followDragStep(grab.current, clientPointOf(event as MouseEvent | TouchEvent), nodes);
         const drag = shapeDrag.current;
         if (drag) noteAlt(drag, event.altKey === true);
+        if (held.current) held.current.alt = event.altKey === true;
         // While the steps are held the document's frames are not shown refitting to the drag: the shapes draw them where they are.
         if (!drag?.holding) latest.current.onDrag(event.altKey === true);
         setDotTarget(dotTest(grab.current ? shiftNodes(grab.current, nodes) : nodes));
@@ -605,6 +644,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         grab.current = undefined;
         const drag = shapeDrag.current;
         shapeDrag.current = undefined;
+        held.current = undefined;
         if (drag) {
           const owed = finishChanges(drag) as NodeChange<CanvasNode>[];
           toDocument(owed, owed.length > 0);
@@ -702,7 +742,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
         setPending(undefined);
       },
     };
-  }, [store, culling, kept, hand, drawnScene]);
+  }, [store, culling, kept, hand, heldFrameData, drawnScene]);
 
   // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
   // takes the positions held so far to the document at once; the drag goes
@@ -710,7 +750,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   useEffect(
     () =>
       culling.subscribeMode(() => {
-        if (shapeDrag.current?.holding && culling.cardMode() !== "shapes") handlers.onNodesChange([]);
+        const drag = shapeDrag.current;
+        if (drag?.holding && !holdsAt(drag, culling.cardMode() === "shapes")) handlers.onNodesChange([]);
       }),
     [culling, handlers],
   );

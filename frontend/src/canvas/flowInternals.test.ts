@@ -105,6 +105,26 @@ describe("nodes moved in React Flow's lookup without a new node list", () => {
     for (const [id, item] of flow.nodeLookup) expect(item, id).toBe(before.get(id));
   });
 
+  it("gives nodes new view data with the moves, keeping both, and puts them back as the list gave them", () => {
+    const flow = flowOf(list);
+    const before = new Map(flow.nodeLookup);
+    const kept = keptFlowNodes();
+    const touched = moveInLookup(flow.store, new Map([["m", { x: 30, y: 40 }]]), kept, false, new Map([["f", { shown: 1 }], ["m", { shown: 2 }]]));
+    expect(flow.told()).toBe(1);
+    expect([...touched].sort()).toEqual(["f", "m"]);
+    const frame = flow.nodeLookup.get("f")!;
+    expect([frame.data, frame.internals.userNode.data, frame.position, absolute(flow.nodeLookup, "f")]).toEqual([{ shown: 1 }, { shown: 1 }, { x: 1000, y: 1000 }, { x: 1000, y: 1000 }]);
+    const member = flow.nodeLookup.get("m")!;
+    expect([member.data, member.internals.userNode.data, member.internals.userNode.position, absolute(flow.nodeLookup, "m")]).toEqual([
+      { shown: 2 },
+      { shown: 2 },
+      { x: 30, y: 40 },
+      { x: 1030, y: 1040 },
+    ]);
+    restoreLookup(flow.store, kept);
+    for (const [id, item] of flow.nodeLookup) expect(item, id).toBe(before.get(id));
+  });
+
   it("never stays moved once React Flow takes a node list, even the same one", () => {
     for (const next of [list, list.map((item) => (item.id === "b" ? { ...item, position: { x: 1, y: 1 } } : item))]) {
       const flow = flowOf(list);

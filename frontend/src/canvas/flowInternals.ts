@@ -123,6 +123,7 @@ interface LookupMoves {
 // gets a store object of its own.
 const lookupMoves = new WeakMap<object, LookupMoves>();
 const noIds: ReadonlySet<string> = new Set();
+const noData: ReadonlyMap<string, unknown> = new Map();
 
 /**
  * The node list, a count of the moves made in the lookup without a new list
@@ -210,12 +211,26 @@ function shiftMembers(state: ReactFlowState, kept: KeptFlowNodes, parentId: stri
  * `quiet` the store is not told, only those subscribed to the lookup
  * (`subscribeLookup`): React Flow's components, which would each look at
  * the nodes again, show the nodes where they were until the store is told.
- * Gives the ids of every node moved.
+ * `data` gives nodes new view data the same way (the drop boxes of the
+ * frames around a drag's nodes). Gives the ids of every node moved or given
+ * new data.
  */
-export function moveInLookup(store: FlowStore, moves: ReadonlyMap<string, { x: number; y: number }>, kept: KeptFlowNodes, quiet = false): ReadonlySet<string> {
-  if (moves.size === 0) return noIds;
+export function moveInLookup(
+  store: FlowStore,
+  moves: ReadonlyMap<string, { x: number; y: number }>,
+  kept: KeptFlowNodes,
+  quiet = false,
+  data: ReadonlyMap<string, unknown> = noData,
+): ReadonlySet<string> {
+  if (moves.size === 0 && data.size === 0) return noIds;
   const state = store.getState();
   const touched = new Set<string>();
+  for (const [id, value] of data) {
+    const node = state.nodeLookup.get(id);
+    if (!node) continue;
+    const userNode = { ...node.internals.userNode, data: value as FlowNode["data"] };
+    putNode(state, kept, { ...node, data: userNode.data, internals: { ...node.internals, userNode } }, touched);
+  }
   for (const [id, position] of moves) {
     const node = state.nodeLookup.get(id);
     if (!node) continue;
@@ -240,6 +255,18 @@ export function restoreLookup(store: FlowStore, kept: KeptFlowNodes): void {
   if (!fresh || nodes.length === 0) return;
   for (const node of nodes) state.nodeLookup.set(node.id, node);
   notifyMoved(store, nodes.map((node) => node.id));
+}
+
+/**
+ * React Flow mounts its listener for selection changes whenever its store
+ * holds a list of handlers for them, and a new store holds an empty list:
+ * after every change to the store (each step of a pan or a drag) that
+ * listener walks every node and wire to gather the selected ones. The canvas
+ * listens to no selection change through React Flow, so its store holds no
+ * list and the listener is never mounted.
+ */
+export function dropSelectionListener(store: FlowStore): void {
+  if (store.getState().onSelectionChangeHandlers) store.setState({ onSelectionChangeHandlers: undefined as unknown as ReactFlowState["onSelectionChangeHandlers"] });
 }
 
 // By the lookup, as the moves: stores whose selection changes reach the wires they do not hold.

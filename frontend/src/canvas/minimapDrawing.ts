@@ -100,16 +100,11 @@ export function drawMinimap(
   size: { width: number; height: number },
   previous?: MinimapDrawing,
 ): MinimapDrawing {
-  let left = view.x;
-  let top = view.y;
-  let right = view.x + view.width;
-  let bottom = view.y + view.height;
-  for (const node of nodes) {
-    left = Math.min(left, node.x);
-    top = Math.min(top, node.y);
-    right = Math.max(right, node.x + node.width);
-    bottom = Math.max(bottom, node.y + node.height);
-  }
+  const around = boundsOf(nodes);
+  const left = Math.min(around.left, view.x);
+  const top = Math.min(around.top, view.y);
+  const right = Math.max(around.right, view.x + view.width);
+  const bottom = Math.max(around.bottom, view.y + view.height);
   const scale = Math.max((right - left) / size.width, (bottom - top) / size.height);
   const viewWidth = scale * size.width;
   const viewHeight = scale * size.height;
@@ -120,7 +115,12 @@ export function drawMinimap(
   const height = viewHeight + margin * 2;
 
   const grid = minimapGrid(scale);
-  const drawn = (previous && changedLayers(nodes, grid, previous)) ?? allLayers(nodes, grid, previous);
+  const source = previous && sources.get(previous);
+  // The same boxes as the previous drawing (only the view moved): its paths stand.
+  const drawn =
+    source && previous && source.nodes === nodes && source.grid === grid
+      ? { layers: previous.layers, source }
+      : ((previous && changedLayers(nodes, grid, previous)) ?? allLayers(nodes, grid, previous));
   const drawing = {
     scale,
     viewBox: `${x} ${y} ${width} ${height}`,
@@ -129,6 +129,35 @@ export function drawMinimap(
   };
   sources.set(drawing, drawn.source);
   return drawing;
+}
+
+interface Bounds {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+// By the list of boxes: a drawing for a moved view walks none of them again.
+const bounds = new WeakMap<readonly MinimapNodeBox[], Bounds>();
+
+/** The box around every box of the list. */
+function boundsOf(nodes: readonly MinimapNodeBox[]): Bounds {
+  let around = bounds.get(nodes);
+  if (around) return around;
+  let left = Infinity;
+  let top = Infinity;
+  let right = -Infinity;
+  let bottom = -Infinity;
+  for (const node of nodes) {
+    left = Math.min(left, node.x);
+    top = Math.min(top, node.y);
+    right = Math.max(right, node.x + node.width);
+    bottom = Math.max(bottom, node.y + node.height);
+  }
+  around = { left, top, right, bottom };
+  bounds.set(nodes, around);
+  return around;
 }
 
 interface DrawnLayers {

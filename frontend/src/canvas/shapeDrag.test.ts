@@ -1,6 +1,6 @@
 import type { NodeChange } from "@xyflow/react";
 import { describe, expect, it } from "vitest";
-import { finishChanges, noteAlt, selectionWithin, sortChanges, startShapeDrag } from "./shapeDrag";
+import { finishChanges, holdsAt, noteAlt, selectionWithin, sortChanges, startShapeDrag } from "./shapeDrag";
 
 const at = (x: number, y: number) => ({ x, y });
 const move = (id: string, x: number, y: number, dragging?: boolean): NodeChange =>
@@ -88,6 +88,29 @@ describe("a drag while the cards are shapes", () => {
       const drag = startShapeDrag(["a"], start, true);
       for (const step of steps) noteAlt(drag, step);
       expect(drag.alt, `${start} ${steps}`).toBe(alt);
+    }
+  });
+});
+
+describe("a drag on a large graph", () => {
+  it("holds its steps while the cards are cards as while they are shapes, until the drop", () => {
+    const drag = startShapeDrag(["a"], false, false, false, true);
+    const step = sortChanges(drag, [move("a", 1, 2, true)], false);
+    expect([[...step.moves], step.pass, step.handOver]).toEqual([[["a", at(1, 2)]], [], false]);
+    expect([...sortChanges(drag, [move("a", 3, 4, true)], true).moves]).toEqual([["a", at(3, 4)]]);
+    const drop = sortChanges(drag, [move("a", 5, 6, false)], false);
+    expect([listed(drop.pass), drop.handOver, drag.holding]).toEqual([[["a", at(5, 6), false]], true, false]);
+  });
+
+  it("started quietly at shape zoom, hands its steps over when the view leaves it", () => {
+    for (const [quiet, holds] of [
+      [true, false],
+      [false, true],
+    ] as const) {
+      const drag = startShapeDrag(["a"], false, true, quiet, true);
+      sortChanges(drag, [move("a", 1, 2, true)], true);
+      expect([holdsAt(drag, true), holdsAt(drag, false)], `quiet ${quiet}`).toEqual([true, holds]);
+      expect(sortChanges(drag, [], false).handOver, `quiet ${quiet}`).toBe(!holds);
     }
   });
 });

@@ -10,6 +10,13 @@
 // its components look at the nodes again: the shape layer and the minimap
 // follow the lookup's moves, and the canvas places the moved elements itself
 // (handMoves.ts) until the store is told, at the drop or the hand-over.
+//
+// A drag over a large graph holds its steps the same way while the cards are
+// drawn as cards (`cards`): the store is told of each step, so React Flow
+// draws the moved cards and their wires from the lookup, and the canvas shows
+// the frames around the moved nodes taking their drop boxes
+// (dragPreviews.ts). Such a drag that started quiet at shape zoom still
+// hands over when the view leaves it.
 import type { NodeChange } from "@xyflow/react";
 
 export interface Point {
@@ -31,6 +38,8 @@ export interface ShapeDrag {
   quiet: boolean;
   /** The dragged nodes' latest positions (relative to their parents) that the document has not had yet. */
   held: Map<string, Point>;
+  /** Whether the steps are held while the cards are drawn as cards too (a large graph). */
+  cards: boolean;
 }
 
 /** What to do with one list of node changes during a drag. */
@@ -43,8 +52,13 @@ export interface SortedChanges<C> {
   handOver: boolean;
 }
 
-export function startShapeDrag(ids: Iterable<string>, alt: boolean, shapes: boolean, quiet = false): ShapeDrag {
-  return { ids: new Set(ids), alt, holding: shapes, quiet: shapes && quiet, held: new Map() };
+export function startShapeDrag(ids: Iterable<string>, alt: boolean, shapes: boolean, quiet = false, cards = false): ShapeDrag {
+  return { ids: new Set(ids), alt, holding: shapes || cards, quiet: shapes && quiet, held: new Map(), cards };
+}
+
+/** Whether the drag holds its steps with the cards drawn as they are now (`shapes` or not). */
+export function holdsAt(drag: ShapeDrag, shapes: boolean): boolean {
+  return drag.holding && (shapes || (drag.cards && !drag.quiet));
 }
 
 interface ParentedNode {
@@ -91,16 +105,17 @@ function heldChanges<C extends NodeChange>(drag: ShapeDrag, dragging: boolean, e
 
 /**
  * Sorts one list of node changes. While the drag holds its steps and the
- * cards are `shapes`, its moves are held and every other change passes. A
- * drop of the dragged nodes passes with every position still held; so does
- * an ordinary step once the view has left shape zoom, and from then on every
+ * cards are `shapes` (or the drag holds them at cards too), its moves are
+ * held and every other change passes. A drop of the dragged nodes passes
+ * with every position still held; so does an ordinary step once the view has
+ * left shape zoom for a drag that holds only there, and from then on every
  * change passes.
  */
 export function sortChanges<C extends NodeChange>(drag: ShapeDrag, changes: C[], shapes: boolean): SortedChanges<C> {
   const moves = new Map<string, Point>();
   if (!drag.holding) return { moves, pass: changes, handOver: false };
   const dropping = changes.some((change) => isDragMove(drag, change) && change.dragging === false);
-  if (dropping || !shapes) {
+  if (dropping || !holdsAt(drag, shapes)) {
     const listed = new Set<string>();
     for (const change of changes) if (isDragMove(drag, change)) listed.add(change.id);
     const pass = [...heldChanges<C>(drag, !dropping, listed), ...changes];
