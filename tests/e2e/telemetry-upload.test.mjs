@@ -81,9 +81,13 @@ test("a failed open sends its error at once in a batch that the fake acknowledge
     await sleep(500);
     await xdotool("key", "Return");
 
-    await waitFor(() => received.length > 0, { what: "the upload" });
+    // The error goes out at once, in a batch of its own making. Another
+    // trigger (the page hidden while the dialog is up, on a busy machine) may
+    // have sent the start's events before it, so that batch is looked up.
+    const carriesError = (upload) => JSON.parse(upload.body).events.some((event) => event.name === "error");
+    await waitFor(() => received.some(carriesError), { what: "the upload of the error" });
     await screenshot("telemetry-upload-after-failed-open");
-    const [upload] = received;
+    const upload = received.find(carriesError);
     assert.equal(`${upload.method} ${upload.url} HTTP/${upload.version}`, "POST /api/events HTTP/1.1");
     const headers = [];
     for (let i = 0; i < upload.rawHeaders.length; i += 2) headers.push([upload.rawHeaders[i].toLowerCase(), upload.rawHeaders[i + 1]]);
@@ -98,10 +102,9 @@ test("a failed open sends its error at once in a batch that the fake acknowledge
     assert.equal(events[0].name, "error");
     assert.deepEqual(events[0].attributes, { module: "project", code: "LOCAL_FILE_ERROR", count: 1 });
     assert.equal(events[0].source, "desktop");
-    // The batch carries the start's queued events behind the error.
-    for (const id of started) assert.ok(events.some((event) => event.event_id === id), id);
-
-    const sent = new Set(events.map((event) => event.event_id));
+    // The start's queued events go behind the error, unless a batch before it took them.
+    const sent = new Set(received.flatMap((each) => JSON.parse(each.body).events.map((event) => event.event_id)));
+    for (const id of started) assert.ok(sent.has(id), id);
     await waitFor(() => !queuedIds(folder).some((id) => sent.has(id)), { what: "the acknowledged files to leave the queue" });
   } finally {
     await editor.close().catch(() => editor.kill());
