@@ -146,13 +146,18 @@ TEST(SaveCanvasPng, TheBodyIsCheckedBeforeAnyDialog) {
         {"string header", png_body(R"("x")", png), true, false},
         {"bad JSON", png_body(R"({"filename":"a.png")", png), true, false},
         {"JSON argument body", png_body(R"({"filename":"a.png"})", png), false, false},
+        {"the dialog alone", png_body(R"({"filename":"a.png","choose":true})", ""), true, true},
+        {"the dialog alone with bytes", png_body(R"({"filename":"a.png","choose":true})", png), true, false},
+        {"the dialog alone without a name", png_body(R"({"choose":true})", ""), true, false},
+        {"a number choice", png_body(R"({"choice":5})", png), true, false},
+        {"a choice without PNG", png_body(R"({"choice":"x"})", ""), true, false},
     };
     for (const auto& c : cases) {
         ScriptedDialogs dialogs;  // cancels
         auto outcome = run(prepare_save_canvas_png, c.body, c.raw, &dialogs);
         if (c.accepted) {
             EXPECT_TRUE(outcome.ok) << c.name << ": " << outcome.text;
-            EXPECT_EQ(outcome.text, "false") << c.name;
+            EXPECT_TRUE(outcome.text == "false" || outcome.text == "null") << c.name;
             EXPECT_EQ(dialogs.requests.size(), 1u) << c.name;
         } else {
             EXPECT_FALSE(outcome.ok) << c.name;
@@ -214,6 +219,58 @@ TEST_F(SavePng, AChosenPngIsReplacedAndOtherExtensionsAreRefused) {
     EXPECT_EQ(save(folder / "picture.jpg", "zh-CN").text, "请使用 .png 文件扩展名。");
     EXPECT_EQ(save(folder / "picture.").text, "Use a .png file extension.");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"old.PNG"});
+}
+
+// The dialog alone, its choice answered; then the picture sent with the choice.
+TEST_F(SavePng, TheDialogCanShowBeforeThePictureIsSentAndItsChoiceIsUsedOnce) {
+    const auto choose = [&](std::optional<std::string> chosen, const std::string& language = "en") {
+        dialogs.answer(std::move(chosen));
+        json header{{"filename", "Plan - Main.png"}, {"language", language}, {"choose", true}};
+        return run(prepare_save_canvas_png, png_body(header.dump(), ""), true, &dialogs);
+    };
+    const auto send = [&](const std::string& choice) {
+        return run(prepare_save_canvas_png, png_body(json{{"choice", choice}}.dump(), picture), true, &dialogs);
+    };
+    const auto choice_of = [](const Outcome& chosen) { return json::parse(chosen.text).at("choice").get<std::string>(); };
+
+    EXPECT_EQ(choose(std::nullopt, "zh-CN").text, "null");
+    ASSERT_EQ(dialogs.requests.size(), 1u);
+    EXPECT_EQ(dialogs.requests[0].title, "导出 PNG");
+    EXPECT_EQ(dialogs.requests[0].proposed_name, "Plan - Main.png");
+
+    Outcome chosen = choose(folder / "out");
+    ASSERT_TRUE(chosen.ok) << chosen.text;
+    const std::string choice = choice_of(chosen);
+    EXPECT_EQ(choice.size(), 32u);
+    // Nothing is written until the picture comes.
+    EXPECT_EQ(folder.names(), std::vector<std::string>{});
+    EXPECT_EQ(send("not-" + choice).text, "Invalid PNG export data.");
+    // A wrong choice took the kept place away too.
+    EXPECT_EQ(send(choice).text, "Invalid PNG export data.");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{});
+
+    const std::string kept = choice_of(choose(folder / "out"));
+    Outcome saved = send(kept);
+    ASSERT_TRUE(saved.ok) << saved.text;
+    EXPECT_EQ(saved.text, "true");
+    EXPECT_EQ(read_file(folder / "out.png"), picture);
+    EXPECT_EQ(send(kept).text, "Invalid PNG export data.");
+
+    // A name without extension never replaces a file, not even one that came after the dialog.
+    const std::string late = choice_of(choose(folder / "late"));
+    write_file(folder / "late.png", "older");
+    EXPECT_EQ(send(late).text, "File exists (os error 17)");
+    EXPECT_EQ(read_file(folder / "late.png"), "older");
+    // A file chosen in full is replaced; a cancelled dialog forgets an unused choice.
+    const std::string replacing = choice_of(choose(folder / "late.png"));
+    ASSERT_TRUE(send(replacing).ok);
+    EXPECT_EQ(read_file(folder / "late.png"), picture);
+    const std::string forgotten = choice_of(choose(folder / "other.png"));
+    EXPECT_EQ(choose(std::nullopt).text, "null");
+    EXPECT_EQ(send(forgotten).text, "Invalid PNG export data.");
+    // The extension is checked when the dialog answers, before any picture.
+    EXPECT_EQ(choose(folder / "picture.jpg", "zh-CN").text, "请使用 .png 文件扩展名。");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"late.png", "out.png"}));
 }
 
 TEST_F(SavePng, ANewFileTakesTheUsualPermissions) {

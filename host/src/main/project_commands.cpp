@@ -1,9 +1,8 @@
 #include "project_commands.hpp"
 
-#include <mutex>
-
 #include "args.hpp"
 #include "json_writer.hpp"
+#include "one_time_choice.hpp"
 #include "path_text.hpp"
 #include "platform/files.hpp"
 #include "project_files.hpp"
@@ -182,31 +181,10 @@ Result<std::optional<std::string>> save_project_copy(DialogProvider* dialogs, co
 
 namespace {
 
-// The place chosen in the last save dialog that was asked for before its
-// text, kept under a random name until the text comes (once). Only a path
-// that the user chose in the dialog is ever kept, so the page can write
-// nowhere else through it; a new dialog forgets one that was never used.
-struct PendingCopyPlace {
-    std::mutex lock;
-    std::string choice;
-    CopyPlace place;
-};
-
-PendingCopyPlace& pending_copy_place() {
-    static PendingCopyPlace place;
+// The place chosen in the last save as dialog that was asked for before its text.
+OneTimeChoice<CopyPlace>& pending_copy_place() {
+    static OneTimeChoice<CopyPlace> place;
     return place;
-}
-
-std::string new_choice_name() {
-    unsigned char bytes[16];
-    platform::fill_random(bytes, sizeof bytes);
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string name;
-    for (unsigned char byte : bytes) {
-        name += kDigits[byte >> 4];
-        name += kDigits[byte & 15];
-    }
-    return name;
 }
 
 }  // namespace
@@ -214,36 +192,19 @@ std::string new_choice_name() {
 Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dialogs, const std::string& filename,
                                                              const std::optional<std::string>& language,
                                                              const std::optional<std::string>& project_path) {
-    PendingCopyPlace& place = pending_copy_place();
-    {
-        // A new save as forgets the place of one that never sent its text.
-        std::lock_guard<std::mutex> held(place.lock);
-        place.choice.clear();
-        place.place = {};
-    }
+    // A new save as forgets the place of one that never sent its text.
+    pending_copy_place().forget();
     auto chosen = choose_copy_place(dialogs, filename, language, project_path);
     if (!chosen) return chosen.failure();
     if (!*chosen) return std::optional<std::string>();
-    std::lock_guard<std::mutex> held(place.lock);
-    place.choice = new_choice_name();
-    place.place = std::move(**chosen);
-    return std::optional<std::string>(place.choice);
+    return std::optional<std::string>(pending_copy_place().keep(std::move(**chosen)));
 }
 
 Result<std::string> save_project_to_chosen_place(const std::string& choice, const std::string& contents) {
-    CopyPlace chosen;
-    {
-        PendingCopyPlace& place = pending_copy_place();
-        std::lock_guard<std::mutex> held(place.lock);
-        // Any attempt uses the kept place up, so that it cannot be guessed at.
-        const bool kept = !place.choice.empty() && choice == place.choice;
-        chosen = std::move(place.place);
-        place.choice.clear();
-        place.place = {};
-        if (!kept) return fail(kCopyPlaceUnknown);
-    }
+    auto chosen = pending_copy_place().take(choice);
+    if (!chosen) return fail(kCopyPlaceUnknown);
     if (auto checked = validate_project_text(contents, has_json_padding(contents)); !checked) return checked.failure();
-    return write_project_copy(chosen, contents);
+    return write_project_copy(*chosen, contents);
 }
 
 Result<CommandPlan> prepare_open_project(const Invocation& invocation, const CommandServices& services) {
@@ -323,11 +284,7 @@ Result<CommandPlan> prepare_save_project_as(const Invocation& invocation, const 
                                       project_path = std::move(*project_path)]() -> CommandOutcome {
             auto chosen = choose_project_copy_place(dialogs, filename, language, project_path);
             if (!chosen) return chosen.failure();
-            if (!*chosen) return CommandReply::null();
-            std::string reply = "{\"choice\":";
-            append_json_string(reply, **chosen);
-            reply += "}";
-            return CommandReply::json_text(std::move(reply));
+            return choice_reply(*chosen);
         });
     }
     return CommandPlan::blocking([dialogs, contents = std::move(contents), filename = std::move(*filename),

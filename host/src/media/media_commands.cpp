@@ -1,6 +1,7 @@
 #include "media_commands.hpp"
 
 #include "main/args.hpp"
+#include "main/one_time_choice.hpp"
 #include "media/image_files.hpp"
 #include "media/link_opening.hpp"
 #include "media/media_texts.hpp"
@@ -68,8 +69,25 @@ Result<CommandPlan> prepare_save_canvas_png(const Invocation& invocation, const 
     if (!invocation.raw_body) return fail(media_text::kInvalidPngExport);
     auto parsed = parse_png_export_body(invocation.body);
     if (!parsed) return parsed.failure();
+    if (parsed->choose) {
+        return CommandPlan::blocking([dialogs = services.dialogs, filename = std::move(parsed->filename),
+                                      language = std::move(parsed->language),
+                                      project_path = std::move(parsed->project_path)]() -> CommandOutcome {
+            auto chosen = choose_png_export(dialogs, filename, language, project_path);
+            if (!chosen) return chosen.failure();
+            return choice_reply(*chosen);
+        });
+    }
     const size_t png_start = static_cast<size_t>(parsed->png.data() - invocation.body.data());
     // The body moves into the job: an export of tens of megabytes is never copied.
+    if (parsed->choice) {
+        return CommandPlan::blocking(
+            [choice = std::move(*parsed->choice), body = std::move(invocation.body), png_start]() -> CommandOutcome {
+                auto saved = save_png_to_choice(choice, std::string_view(body).substr(png_start));
+                if (!saved) return saved.failure();
+                return CommandReply::of(true);
+            });
+    }
     return CommandPlan::blocking([dialogs = services.dialogs, filename = std::move(parsed->filename),
                                   language = std::move(parsed->language),
                                   project_path = std::move(parsed->project_path), body = std::move(invocation.body),

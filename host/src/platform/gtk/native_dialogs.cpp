@@ -34,7 +34,7 @@ struct DialogCall {
 
 void on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     std::unique_ptr<DialogCall> call(static_cast<DialogCall*>(data));
-    if (call->request->kind == FileDialogRequest::Kind::Open) note_open_time("dialog-answered");
+    note_open_time(call->request->kind == FileDialogRequest::Kind::Open ? "dialog-answered" : "save-dialog-answered");
     if (response != GTK_RESPONSE_ACCEPT) {
         call->answer.set_value(std::optional<std::string>());
     } else if (gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog))) {

@@ -18,17 +18,36 @@ void note_open_time(const char* step) {
 }
 
 // A measure gives its start and its end, a mark its moment; spaces in the
-// names become dashes, so that each line is three words.
+// names become dashes, so that each line is three words. From the PNG
+// export's start to its end a zero-delay timer runs over and over; the
+// longest wait it had (the page's longest task meanwhile, in ms) is written
+// at the end as "png-export-longest-task".
 const char* const kOpenTimesScript = R"js((() => {
   if (window.top !== window || typeof PerformanceObserver !== "function") return;
-  const wanted = /^(open |project reply )/;
+  const wanted = /^(open |project reply |png export )/;
   const at = (time) => (performance.timeOrigin + time).toFixed(3);
-  const write = (name, time) => console.log("vellicor-open-time " + name.replaceAll(" ", "-") + " " + at(time));
+  const line = (name, value) => console.log("vellicor-open-time " + name.replaceAll(" ", "-") + " " + value);
+  const write = (name, time) => line(name, at(time));
+  let watch = null;
+  const tick = () => {
+    if (!watch) return;
+    const now = performance.now();
+    watch.longest = Math.max(watch.longest, now - watch.last);
+    watch.last = now;
+    setTimeout(tick, 0);
+  };
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries()) {
       if (!wanted.test(entry.name)) continue;
       if (entry.entryType === "measure") write(entry.name + " start", entry.startTime);
       write(entry.name + (entry.entryType === "measure" ? " end" : ""), entry.startTime + entry.duration);
+      if (entry.name === "png export start") {
+        watch = { longest: 0, last: entry.startTime };
+        setTimeout(tick, 0);
+      } else if (entry.name === "png export end" && watch) {
+        line("png export longest task", Math.max(watch.longest, performance.now() - watch.last).toFixed(3));
+        watch = null;
+      }
     }
   }).observe({ entryTypes: ["mark", "measure"] });
 })();
