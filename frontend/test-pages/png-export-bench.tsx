@@ -4,13 +4,12 @@
 // what five exports of a 200-node canvas leave behind. With ?auto=N the page loads N nodes, runs
 // the rounds and posts its figures to /__bench/result.
 import "./canvas/main.tsx";
-import html2canvas from "html2canvas-pro";
-import type { GraphSpec, WireSpec } from "./canvas/fixtures";
 import { showEveryCard } from "../src/canvas/stageCulling";
 import { pngExportBody } from "../src/document/files";
 import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
 import { computePngExportSize, type PngExportSize } from "../src/media/pngExportSize";
 import { renderSnapshotPng, type SnapshotRenderTimings } from "../src/media/snapshotRender";
+import { frame, loadSpec, renderOwnElements as ownElements, stage, watchLongestTask, wideCanvas } from "./png-export-baseline";
 
 // What the export leaves behind: object URLs not revoked, drawing canvases still holding pixels.
 const liveUrls = new Set<string>();
@@ -45,35 +44,11 @@ function detachedCanvases(): number {
 const leakCheckNodes = 200;
 
 const auto = Number(new URLSearchParams(location.search).get("auto"));
-const frame = () => new Promise<void>((done) => requestAnimationFrame(() => requestAnimationFrame(() => done())));
-const stage = () => document.querySelector<HTMLElement>(".stage")!;
 const heap = () => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0;
 
 /** Tells the benchmark which step runs now, so that it can tell the peak memory of each. */
 function phase(name: "export" | "baseline" | "other") {
   if (auto > 0) void fetch("/__bench/progress", { method: "POST", body: name });
-}
-
-/**
- * Watches the page's event loop from now on: the longest time, in ms, that a
- * zero-delay timer waited to run (the longest task in between, as both
- * engines can tell).
- */
-function watchLongestTask(): () => number {
-  let longest = 0;
-  let last = performance.now();
-  let running = true;
-  const tick = () => {
-    const now = performance.now();
-    longest = Math.max(longest, now - last);
-    last = now;
-    if (running) setTimeout(tick, 0);
-  };
-  setTimeout(tick, 0);
-  return () => {
-    running = false;
-    return longest;
-  };
 }
 
 interface ExportFigures extends SnapshotRenderTimings {
@@ -114,55 +89,11 @@ async function exportOnce(measured = true): Promise<ExportFigures> {
   return { capture, ...timings, transfer, total, width: size.width, height: size.height, bytes: body.length, heapPeak, longestTask: longest };
 }
 
-/** html2canvas-pro drawing the live canvas, laid out at the export's size, into a canvas of that size, then encoded. */
-async function renderOwnElements(size: PngExportSize, bounds: { x: number; y: number }): Promise<{ time: number; longestTask: number }> {
-  const element = stage();
-  const width = size.width / size.scale;
-  const height = size.height / size.scale;
-  const saved = element.getAttribute("style");
-  Object.assign(element.style, { position: "fixed", left: "0", top: "0", width: `${width}px`, height: `${height}px`, zIndex: "-1" });
-  window.harness.instance()!.setViewport({ x: -(bounds.x - size.marginX / size.scale), y: -(bounds.y - size.marginY / size.scale), zoom: 1 });
-  await frame();
-  await frame();
-  phase("baseline");
-  await frame();
-  const longestTask = watchLongestTask();
-  const canvas = document.createElement("canvas");
-  canvas.width = size.width;
-  canvas.height = size.height;
-  const start = performance.now();
-  await html2canvas(element, { canvas, width, height, scale: size.scale, logging: false });
-  await new Promise<Blob | null>((resolve) => canvas.toBlob(resolve, "image/png"));
-  const took = performance.now() - start;
-  const longest = longestTask();
-  phase("other");
-  canvas.width = 0;
-  canvas.height = 0;
-  if (saved === null) element.removeAttribute("style");
-  else element.setAttribute("style", saved);
-  await frame();
-  return { time: took, longestTask: longest };
-}
+const renderOwnElements = (size: PngExportSize, bounds: { x: number; y: number }) => ownElements(size, bounds, phase);
 
 /** Shows a generated graph and waits until the canvas has drawn and measured every one of its nodes and frames. */
 async function loadCanvas(count: number, wires: number, frames: number) {
   await loadSpec(window.harness.generated(count, wires, frames));
-}
-
-/** Six cards spread so wide that the picture is the widest the limits allow: 8192 × about 2048 pixels. */
-const wideCanvas: GraphSpec = {
-  nodes: Array.from({ length: 6 }, (_, index) => ({ id: `wide${index}`, x: index * 800, y: (index % 2) * 950, inputs: ["list"], outputs: ["list"] })),
-  wires: Array.from({ length: 5 }, (_, index): WireSpec => [`wide-wire${index}`, `wide${index}`, 0, `wide${index + 1}`, 0]),
-};
-
-async function loadSpec(spec: GraphSpec) {
-  window.harness.load(spec);
-  for (let tries = 0; tries < 6000; tries += 1) {
-    const nodes = document.querySelectorAll(".react-flow__node");
-    if (nodes.length === spec.nodes.length && [...nodes].every((node) => (node as HTMLElement).style.visibility !== "hidden")) return;
-    await frame();
-  }
-  throw new Error("the canvas did not finish drawing");
 }
 
 async function run(count: number, rounds: number) {

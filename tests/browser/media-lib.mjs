@@ -16,6 +16,9 @@ export const projectDraft = (nodes, edges = [], name = "Media") => JSON.stringif
  * binary reply of the PNG fixture, { error } for a failure, { value }, or
  * { pending: true } for an answer that never comes, { deferred: true } for
  * one the test gives later through `window.__host.waiting[command](value)`).
+ * The PNG export's save dialog shown alone is the command
+ * "save_canvas_png:choose", which answers the choice "chosen" unless told
+ * otherwise; "save_canvas_png" is then the picture sent there.
  */
 export async function openMediaApp(browser, url, { nodes, edges, language = "en", desktop = false, viewport = { width: 1440, height: 900 } }) {
   const context = await browser.newContext({ viewport, locale: "en-US", acceptDownloads: true });
@@ -49,7 +52,13 @@ export async function openMediaApp(browser, url, { nodes, edges, language = "en"
       window.__VELLICOR_HOST__ = {
         windowLabel: "main",
         invoke(command, args) {
-          host.calls.push({ command, args: args instanceof Uint8Array || args instanceof ArrayBuffer ? new Uint8Array(args) : args });
+          const body = args instanceof Uint8Array || args instanceof ArrayBuffer ? new Uint8Array(args) : args;
+          // The PNG export's save dialog shown alone, before its picture, goes by a name of its own.
+          if (command === "save_canvas_png" && new TextDecoder().decode(body.subarray(0, body.indexOf(10))).includes('"choose":true')) {
+            command = "save_canvas_png:choose";
+            host.replies[command] ??= { value: { choice: "chosen" } };
+          }
+          host.calls.push({ command, args: body });
           const reply = host.replies[command];
           if (!reply) return Promise.reject("Command " + command + " not found");
           if (reply.pending) return new Promise(() => {});

@@ -67,8 +67,11 @@ test("content of 1000 x 500 units is exported at 2320 x 1160 pixels with the def
   await exportButton.click();
   await page.locator(".png-export-form").waitFor({ state: "detached" });
   const { header, png } = await savedBody(page);
-  // The open project's file goes along: the save dialog starts in its folder.
-  assert.deepEqual(header, { filename: "Plan - Main canvas.png", language: "en", projectPath: "/work/plans/media.vellicor" });
+  // The save dialog was asked for alone, the open project's file along: it starts in that folder.
+  const [choose] = await hostCalls(page, "save_canvas_png:choose");
+  assert.equal(Buffer.from(Object.values(choose)).toString("utf8"), '{"filename":"Plan - Main canvas.png","language":"en","choose":true,"projectPath":"/work/plans/media.vellicor"}\n');
+  // The picture went to the place chosen there.
+  assert.deepEqual(header, { choice: "chosen" });
   writeFileSync(join(ARTIFACTS, "media-png-big.png"), png);
   const picture = pngPixels(png);
   assert.deepEqual([picture.width, picture.height], [2320, 1160]);
@@ -118,6 +121,16 @@ test("cards far outside the view are drawn in full into the PNG and culled again
   assert.notDeepEqual(corner, picture.at(4, 4));
   writeFileSync(join(ARTIFACTS, "media-png-far.png"), png);
 
+  // Cancelled in the save dialog shown before the picture: no picture is sent, the export dialog stays open.
+  await setReply(page, "save_canvas_png:choose", { value: null });
+  await page.getByRole("button", { name: "Export PNG" }).click();
+  await page.waitForFunction(() => window.__host.calls.filter((call) => call.command === "save_canvas_png:choose").length === 2);
+  await page.getByRole("button", { name: "Export PNG" }).waitFor();
+  assert.equal(await page.getByRole("button", { name: "Export PNG" }).isEnabled(), true);
+  assert.equal((await hostCalls(page, "save_canvas_png")).length, 1);
+  await page.waitForFunction(() => !document.querySelector(".png-export-stage, iframe.html2canvas-container"));
+
+  await setReply(page, "save_canvas_png:choose", { value: { choice: "chosen" } });
   await setReply(page, "save_canvas_png", { error: "Invalid PNG export data." });
   await page.getByRole("button", { name: "Export PNG" }).click();
   await page.locator(".png-export-form [role=alert]").waitFor();

@@ -63,20 +63,28 @@ export function PngExportDialog({ snapshot, name, projectPath, onClose }: PngExp
     const stop = new AbortController();
     drawing.current = stop;
     setProgress(0);
-    try {
-      const png = await renderSnapshotPng(snapshot, size, { signal: stop.signal, onProgress: (done) => setProgress(Math.floor(done * 100)) });
-      if (stop.signal.aborted) return;
+    performance.mark("png export start");
+    // The picture is made while the save dialog (on the desktop) asks where it goes.
+    const picture = renderSnapshotPng(snapshot, size, { signal: stop.signal, onProgress: (done) => setProgress(Math.floor(done * 100)) }).then((png) => {
+      performance.mark("png export drawn");
       // A save under way cannot be called back: Cancel waits until it has answered.
-      drawing.current = undefined;
-      setProgress(undefined);
-      saved = await saveCanvasPng(png, name, projectPath);
+      if (drawing.current === stop) drawing.current = undefined;
+      if (!stop.signal.aborted) setProgress(undefined);
+      return png;
+    });
+    picture.catch(() => undefined);
+    try {
+      saved = await saveCanvasPng(picture, name, projectPath);
     } catch (failure) {
       if (stop.signal.aborted) return;
       const message = failureMessage(failure);
       setError(message === undefined ? translate(pngEncodeFailedMessage) : translate("无法导出 PNG：{0}", translateMessage(message)));
     } finally {
+      performance.mark("png export end");
       if (drawing.current === stop) drawing.current = undefined;
       if (!stop.signal.aborted) {
+        // A cancelled save dialog or a failure leaves no picture being made.
+        if (!saved) stop.abort();
         running.current = false;
         setExporting(false);
         setProgress(undefined);

@@ -5,6 +5,12 @@
 import "../../../frontend/test-pages/canvas/main.tsx";
 import { samplePathSegments } from "../../../frontend/src/canvas/hitTesting";
 import { startAutomation } from "../harness/automation-loop.js";
+import { showEveryCard } from "../../../frontend/src/canvas/stageCulling";
+import { pngExportBody } from "../../../frontend/src/document/files";
+import { captureCanvasSnapshot } from "../../../frontend/src/media/canvasSnapshot";
+import { computePngExportSize } from "../../../frontend/src/media/pngExportSize";
+import { renderSnapshotPng } from "../../../frontend/src/media/snapshotRender";
+import { loadSpec, renderOwnElements, stage, watchLongestTask, wideCanvas } from "../../../frontend/test-pages/png-export-baseline";
 
 const host = window.__VELLICOR_HOST__;
 
@@ -54,7 +60,40 @@ function rendered(ids) {
   });
 }
 
+/** Shows the small wide canvas, or a generated one of `nodes` nodes; its snapshot and the export's size at margins of 8 %. */
+async function exportCanvas(nodes) {
+  await loadSpec(nodes ? window.harness.generated(nodes, nodes * 3, Math.round(nodes / 12.5)) : wideCanvas);
+  await settle();
+  const resume = showEveryCard(stage());
+  const snapshot = captureCanvasSnapshot(stage());
+  resume();
+  return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8) };
+}
+
 const probes = {
+  // html2canvas-pro drawing the canvas's own elements at the export's size, then encoding them.
+  "png-baseline": async ({ nodes }) => {
+    const { snapshot, size } = await exportCanvas(nodes);
+    return { ...(await renderOwnElements(size, snapshot.bounds)), width: size.width, height: size.height };
+  },
+  // The export's steps in the page: drawing, encoding, the save body, and the
+  // body through the command channel to a host that refuses it once read (its
+  // header is no JSON object).
+  "png-export-steps": async ({ nodes }) => {
+    const { snapshot, size } = await exportCanvas(nodes);
+    const timings = { prepare: 0, render: 0, encode: 0 };
+    const longestTask = watchLongestTask();
+    const start = performance.now();
+    const png = await renderSnapshotPng(snapshot, size, { timings });
+    let mark = performance.now();
+    const body = pngExportBody({ filename: "bench.png", language: "en" }, new Uint8Array(await png.arrayBuffer()));
+    const bodyTime = performance.now() - mark;
+    body[0] = 0x78;
+    mark = performance.now();
+    const refused = await host.invoke("save_canvas_png", body).then(String, String);
+    const channel = performance.now() - mark;
+    return { ...timings, body: bodyTime, channel, refused, total: performance.now() - start, longestTask: longestTask(), bytes: body.length, width: size.width, height: size.height };
+  },
   ready: () => until(() => document.body.dataset.ready === "true" && flow() && document.querySelector(".react-flow__viewport"), "the canvas").then(() => true),
 
   /**

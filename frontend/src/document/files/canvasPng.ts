@@ -9,8 +9,15 @@ import { pngFileName } from "./fileNames";
 export interface PngExportHeader {
   filename: string;
   language: Language;
+  /** The save dialog alone, before the picture: the body has no bytes after the header. */
+  choose?: true;
   /** The open project's file, in whose folder the save dialog starts. */
   projectPath?: string;
+}
+
+/** The header of a picture sent to the place the save dialog shown alone answered. */
+export interface PngChoiceHeader {
+  choice: string;
 }
 
 /** The host looks for the header's line feed among the body's first bytes, this many. */
@@ -21,11 +28,10 @@ const pngHeadBytes = 1024;
  * then the PNG bytes. A project path too long for the header is left out:
  * the dialog then starts where it would without a project.
  */
-export function pngExportBody(header: PngExportHeader, png: Uint8Array): Uint8Array {
+export function pngExportBody(header: PngExportHeader | PngChoiceHeader, png: Uint8Array): Uint8Array {
   const encoder = new TextEncoder();
-  const plain = { filename: header.filename, language: header.language };
-  let head = encoder.encode(JSON.stringify({ ...plain, projectPath: header.projectPath }) + "\n");
-  if (head.length > pngHeadBytes) head = encoder.encode(JSON.stringify(plain) + "\n");
+  let head = encoder.encode(JSON.stringify(header) + "\n");
+  if (head.length > pngHeadBytes && "projectPath" in header) head = encoder.encode(JSON.stringify({ ...header, projectPath: undefined }) + "\n");
   const body = new Uint8Array(head.length + png.length);
   body.set(head, 0);
   body.set(png, head.length);
@@ -34,16 +40,21 @@ export function pngExportBody(header: PngExportHeader, png: Uint8Array): Uint8Ar
 
 /**
  * Saves an exported canvas picture named after the title. True when it was
- * saved or its download started; false when the user cancelled the save dialog.
- * On the desktop the dialog starts in the folder of `projectPath`, the open
- * project's file, when there is one.
+ * saved or its download started; false when the user cancelled the save
+ * dialog. On the desktop the dialog starts in the folder of `projectPath`,
+ * the open project's file, when there is one, and shows at once: `picture`
+ * may still be being made, and is sent once the user has chosen where it
+ * goes (after a cancelled dialog it is not waited for).
  */
-export async function saveCanvasPng(png: Blob, title: string, projectPath?: string): Promise<boolean> {
+export async function saveCanvasPng(picture: Blob | Promise<Blob>, title: string, projectPath?: string): Promise<boolean> {
   const filename = pngFileName(title);
   if (!isDesktop) {
-    downloadBlob(png, filename);
+    downloadBlob(await picture, filename);
     return true;
   }
-  const body = pngExportBody({ filename, language: getLanguage(), projectPath }, new Uint8Array(await png.arrayBuffer()));
-  return (await invokeCommand<boolean>("save_canvas_png", body)) === true;
+  const header: PngExportHeader = { filename, language: getLanguage(), choose: true, projectPath };
+  const chosen = await invokeCommand<{ choice: string } | null>("save_canvas_png", pngExportBody(header, new Uint8Array(0)));
+  if (chosen === null) return false;
+  const png = new Uint8Array(await (await picture).arrayBuffer());
+  return (await invokeCommand<boolean>("save_canvas_png", pngExportBody({ choice: chosen.choice }, png))) === true;
 }

@@ -188,36 +188,49 @@ describe("on the desktop", () => {
     expect(seen).toEqual([turns]);
   });
 
-  it("hands a PNG to the host as one raw body: header line, line feed, picture bytes", async () => {
+  /** The host's answers to the PNG export: the dialog alone answers `chosen`, the picture `true`. */
+  const pngHost = (chosen: unknown) => (_command: string, body: unknown) =>
+    new TextDecoder().decode(body as Uint8Array).includes('"choose":true') ? chosen : true;
+  const headOf = (body: Uint8Array) => new TextDecoder().decode(body.slice(0, body.indexOf(10) + 1));
+
+  it("shows the host's save dialog before the picture is made, then hands the picture to the place chosen there", async () => {
     const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10, 1, 2]);
-    host.reply = () => true;
+    host.reply = pngHost({ choice: "c1" });
     setLanguage("en");
-    expect(await saveCanvasPng(new Blob([png], { type: "image/png" }), "主画布: 1")).toBe(true);
+    let made!: (picture: Blob) => void;
+    const saving = saveCanvasPng(new Promise<Blob>((done) => (made = done)), "主画布: 1");
+    await vi.waitFor(() => expect(host.calls.length).toBe(1));
     const [command, body] = host.calls[0] as [string, Uint8Array];
     expect(command).toBe("save_canvas_png");
-    const text = new TextDecoder().decode(body);
-    const head = '{"filename":"主画布_ 1.png","language":"en"}\n';
-    expect(text.startsWith(head)).toBe(true);
-    expect([...body.slice(new TextEncoder().encode(head).length)]).toEqual([...png]);
-    host.reply = () => false;
-    expect(await saveCanvasPng(new Blob([png]), "x")).toBe(false);
+    // The dialog alone: the header line and nothing after it.
+    expect(new TextDecoder().decode(body)).toBe('{"filename":"主画布_ 1.png","language":"en","choose":true}\n');
+    made(new Blob([png], { type: "image/png" }));
+    expect(await saving).toBe(true);
+    const [, sent] = host.calls[1] as [string, Uint8Array];
+    const head = '{"choice":"c1"}\n';
+    expect(headOf(sent)).toBe(head);
+    expect([...sent.slice(head.length)]).toEqual([...png]);
+  });
+
+  it("sends no picture after a cancelled save dialog, nor waits for it", async () => {
+    host.reply = pngHost(null);
+    expect(await saveCanvasPng(new Promise<Blob>(() => undefined), "x")).toBe(false);
+    expect(host.calls.length).toBe(1);
   });
 
   it("names the open project's file in the PNG header while the header stays within the host's 1024 bytes", async () => {
-    const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 13, 10, 26, 10]);
-    host.reply = () => true;
+    host.reply = pngHost(null);
     setLanguage("en");
-    const head = (body: Uint8Array) => new TextDecoder().decode(body.slice(0, body.indexOf(10) + 1));
-    const headOf = async (projectPath: string) => {
+    const headFor = async (projectPath: string) => {
       host.calls.length = 0;
-      await saveCanvasPng(new Blob([png]), "x", projectPath);
-      return head((host.calls[0] as [string, Uint8Array])[1]);
+      await saveCanvasPng(new Blob([]), "x", projectPath);
+      return headOf((host.calls[0] as [string, Uint8Array])[1]);
     };
-    expect(await headOf("/work/plan.vellicor")).toBe('{"filename":"x.png","language":"en","projectPath":"/work/plan.vellicor"}\n');
+    expect(await headFor("/work/plan.vellicor")).toBe('{"filename":"x.png","language":"en","choose":true,"projectPath":"/work/plan.vellicor"}\n');
     // 1024 bytes with the line feed is the most; one byte more and the path is left out.
-    const fitting = "/" + "a".repeat(1024 - '{"filename":"x.png","language":"en","projectPath":"/"}\n'.length);
-    expect(new TextEncoder().encode(await headOf(fitting)).length).toBe(1024);
-    expect(await headOf(fitting + "a")).toBe('{"filename":"x.png","language":"en"}\n');
+    const fitting = "/" + "a".repeat(1024 - '{"filename":"x.png","language":"en","choose":true,"projectPath":"/"}\n'.length);
+    expect(new TextEncoder().encode(await headFor(fitting)).length).toBe(1024);
+    expect(await headFor(fitting + "a")).toBe('{"filename":"x.png","language":"en","choose":true}\n');
   });
 });
 
