@@ -7,6 +7,7 @@ import { ProjectDialog } from "../shell/dialogs";
 import { translate, translateMessage } from "../shell/i18n";
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { computePngExportSize, pngExportDefaultMargin } from "./pngExportSize";
+import { preparePngEncoder } from "./pngEncode";
 import { pngEncodeFailedMessage, renderSnapshotPng } from "./snapshotRender";
 
 export interface PngExportDialogProps {
@@ -64,6 +65,7 @@ export function PngExportDialog({ snapshot, name, projectPath, onClose }: PngExp
     drawing.current = stop;
     setProgress(0);
     performance.mark("png export start");
+    preparePngEncoder();
     // The picture is made while the save dialog (on the desktop) asks where it goes.
     const picture = renderSnapshotPng(snapshot, size, { signal: stop.signal, onProgress: (done) => setProgress(Math.floor(done * 100)) }).then((png) => {
       performance.mark("png export drawn");

@@ -1,13 +1,13 @@
 // Encodes a drawn canvas as an 8-bit RGBA PNG a band of rows at a time: the
-// page reads the rows band by band, with a pause for the page in between,
-// and hands them to a worker that filters and compresses them meanwhile, so
+// page reads and filters the rows band by band, with a pause for the page in
+// between, and hands them to a worker that compresses them meanwhile, so
 // that even the largest picture never holds the page up for long and the
 // encoding can be stopped.
-import { pngChunk } from "./pngChunks";
+import { filterRowsUp, pngChunk } from "./pngChunks";
 import type { DeflateAnswer, DeflateRequest } from "./pngDeflate.worker";
 
 const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-/** Bytes of pixels read and handed over in one step. */
+/** Bytes of pixels read, filtered and handed over in one step. */
 const bandBytes = 1 << 22;
 /** Bands handed over and not yet compressed, at most. */
 const bandsAhead = 3;
@@ -22,6 +22,21 @@ function header(width: number, height: number): Uint8Array {
 }
 
 const pause = () => new Promise<void>((done) => setTimeout(done, 0));
+
+// A worker started ahead of the encoding, so that its script is loaded by then.
+let spare: Worker | undefined;
+const startWorker = () => new Worker(new URL("./pngDeflate.worker.ts", import.meta.url), { type: "module" });
+
+/** Starts the encoder's worker ahead of an encoding (when an export begins). */
+export function preparePngEncoder(): void {
+  spare ??= startWorker();
+}
+
+function takeWorker(): Worker {
+  const worker = spare ?? startWorker();
+  spare = undefined;
+  return worker;
+}
 
 export interface PngEncodeOptions {
   signal?: AbortSignal;
@@ -40,7 +55,7 @@ export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onPro
   const { width, height } = canvas;
   const stride = width * 4;
   const bandRows = Math.max(1, Math.floor(bandBytes / stride));
-  const worker = new Worker(new URL("./pngDeflate.worker.ts", import.meta.url), { type: "module" });
+  const worker = takeWorker();
   const send = (request: DeflateRequest, transfer: Transferable[] = []) => worker.postMessage(request, transfer);
   let taken = 0;
   let sent = 0;
@@ -69,14 +84,18 @@ export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onPro
     if (failure) throw failure;
   };
   try {
-    send({ kind: "start", stride });
+    send({ kind: "start" });
+    let above = new Uint8Array(stride);
     for (let top = 0; top < height; top += bandRows) {
       const rows = Math.min(bandRows, height - top);
       // The worker compresses while the page reads on, a few bands ahead of it.
       while (sent - taken >= bandsAhead * bandRows && !failure && !signal?.aborted) await new Promise<void>((resolve) => (wake = resolve));
       check();
       const pixels = context.getImageData(0, top, width, rows).data;
-      send({ kind: "band", rows, pixels: pixels.buffer as ArrayBuffer }, [pixels.buffer as ArrayBuffer]);
+      const bytes = new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength);
+      const scanlines = filterRowsUp(bytes, rows, stride, above);
+      above = bytes.subarray((rows - 1) * stride);
+      send({ kind: "band", rows, scanlines: scanlines.buffer }, [scanlines.buffer]);
       sent += rows;
       await pause();
       check();

@@ -9,6 +9,7 @@ import { showEveryCard } from "../../../frontend/src/canvas/stageCulling";
 import { pngExportBody } from "../../../frontend/src/document/files";
 import { captureCanvasSnapshot } from "../../../frontend/src/media/canvasSnapshot";
 import { computePngExportSize } from "../../../frontend/src/media/pngExportSize";
+import { preparePngEncoder } from "../../../frontend/src/media/pngEncode";
 import { renderSnapshotPng } from "../../../frontend/src/media/snapshotRender";
 import { loadSpec, renderOwnElements, stage, watchLongestTask, wideCanvas } from "../../../frontend/test-pages/png-export-baseline";
 
@@ -84,6 +85,8 @@ const probes = {
     const timings = { prepare: 0, render: 0, encode: 0 };
     const longestTask = watchLongestTask();
     const start = performance.now();
+    // As the export's dialog does.
+    preparePngEncoder();
     const png = await renderSnapshotPng(snapshot, size, { timings });
     let mark = performance.now();
     const body = pngExportBody({ filename: "bench.png", language: "en" }, new Uint8Array(await png.arrayBuffer()));
