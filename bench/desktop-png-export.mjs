@@ -32,11 +32,11 @@
 // With no sizes the small wide canvas alone; "500" the generated 500-node
 // canvas. Needs a build (bash scripts/build.sh); the display, openbox and
 // xdotool are the desktop tests' (tests/e2e/display.mjs).
-import { existsSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automation-driver.mjs";
-import { projectText, task, port } from "../tests/browser/media-fixtures.mjs";
+import { pngSize, port, projectText, task } from "../tests/browser/media-fixtures.mjs";
 import { drawnWindow, openExportDialog } from "../tests/e2e/editor-window.mjs";
 import { Editor, openTimes, sandbox, steps, waitFor, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
 import { confirmDialog, dialogKeys, isDialogShown } from "../tests/e2e/native-dialog.mjs";
@@ -97,6 +97,8 @@ async function editorExports(count) {
       const picture = drawn - marks["png-export-start"];
       const after = writtenAt - Math.max(drawn, answered);
       figures.push({
+        size: pngSize(readFileSync(`${target}.png`)),
+        bytes: statSync(`${target}.png`).size,
         dialog,
         wait,
         gtk: answered - (performance.timeOrigin + confirmed),
@@ -150,7 +152,8 @@ for (const count of canvases) {
   const { baseline, exports } = await harnessFigures(count);
   const pick = (list, key) => median(list.map((item) => item[key]));
   const { width, height } = baseline[0];
-  console.log(`\n${count ? `${count} nodes` : "small canvas"}, picture ${width} × ${height} pixels, PNG ${(exports[0].bytes / 1048576).toFixed(1)} MiB`);
+  const { size, bytes } = editorRuns[0];
+  console.log(`\n${count ? `${count} nodes` : "small canvas"}: the editor's picture ${size.width} × ${size.height} pixels, PNG ${(bytes / 1048576).toFixed(1)} MiB; the harness's ${width} × ${height}, PNG ${(exports[0].bytes / 1048576).toFixed(1)} MiB`);
   const columns = ["dialog", "wait", "gtk", "picture", "after", "export", "longestTask"];
   console.log(`  editor: ${columns.map((name) => (name === "longestTask" ? "longest task" : name).padStart(name === "longestTask" ? 13 : 7)).join(" ")}`);
   console.log(`          ${columns.map((name) => pick(editorRuns, name).toFixed(0).padStart(name === "longestTask" ? 13 : 7)).join(" ")}`);

@@ -11,10 +11,10 @@ import { join } from "node:path";
 import { describe, test } from "node:test";
 import { promisify } from "node:util";
 
-import { PNG_BYTES, pngPixels, pngSize, projectText, showcase, task } from "../browser/media-fixtures.mjs";
+import { PNG_BYTES, pngPixels, pngSize, port, projectText, showcase, task } from "../browser/media-fixtures.mjs";
 import { drawnWindow, keys, openExportDialog, openProject } from "./editor-window.mjs";
-import { ARTIFACTS, chooseLanguage, Editor, policyViolations, sandbox, sleep, steps, waitFor, waitForReady } from "./lib.mjs";
-import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
+import { ARTIFACTS, chooseLanguage, Editor, openTimes, policyViolations, sandbox, sleep, steps, waitFor, waitForReady } from "./lib.mjs";
+import { confirmDialog, dialogKeys, dialogWindow, isDialogShown } from "./native-dialog.mjs";
 
 const run = promisify(execFile);
 
@@ -90,6 +90,41 @@ for (const item of cases) {
     }
   });
 }
+
+// The editor started with VELLICOR_OPEN_TIMES writes the export's steps
+// ("png-export-start", "png-export-drawn" once the picture is made,
+// "png-export-end") to its output.
+test("the save dialog shows while the picture is still being made, and Cancel there stops it and writes nothing", async () => {
+  const box = sandbox("png-export-cancel");
+  const project = join(box.dir, "plan.vellicor");
+  // 200 cards: their picture takes seconds to make, the dialog a moment to show.
+  const nodes = Array.from({ length: 200 }, (_, index) =>
+    task(`n${index}`, { inputs: [port("in")], outputs: [port("out")] }, { x: (index % 20) * 300, y: Math.floor(index / 20) * 200 }),
+  );
+  writeFileSync(project, projectText(nodes, [], "Plan"));
+  const editor = Editor.start({ args: ["--automation", box.automation], home: box.home, env: { VELLICOR_OPEN_TIMES: "1" } });
+  try {
+    await waitForReady(box.automation);
+    const window = await drawnWindow(editor);
+    await openProject(window, box.automation, project, "Open project");
+    await openExportDialog(window);
+    await keys(window, "Return");
+    await dialogWindow("Export PNG");
+    const shown = openTimes(editor.output);
+    assert.ok(shown["png-export-start"], editor.output);
+    assert.equal(shown["png-export-drawn"], undefined, "the picture is still being made when the save dialog shows");
+    await dialogKeys("Export PNG", "Escape");
+    await waitFor(async () => !(await isDialogShown("Export PNG")), { what: "the save dialog to close" });
+    await waitFor(() => openTimes(editor.output)["png-export-end"], { what: "the export's end" });
+    // The picture was stopped rather than finished, and nothing was written.
+    assert.equal(openTimes(editor.output)["png-export-drawn"], undefined);
+    assert.deepEqual(readdirSync(box.dir).sort(), ["automation", "home", "plan.vellicor"]);
+    assert.equal((await editor.close()).code, 0);
+  } catch (error) {
+    await editor.kill();
+    throw new Error(`${error.message}\n${editor.output.slice(-3000)}`);
+  }
+});
 
 describe("the page's policy violations", () => {
   // The export draws the canvas again off screen (a copy of the page with its
