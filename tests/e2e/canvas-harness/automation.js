@@ -6,7 +6,7 @@ import "../../../frontend/test-pages/canvas/main.tsx";
 import { samplePathSegments } from "../../../frontend/src/canvas/hitTesting";
 import { startAutomation } from "../harness/automation-loop.js";
 import { showEveryCard } from "../../../frontend/src/canvas/stageCulling";
-import { pngExportBody } from "../../../frontend/src/document/files";
+import { pngChoiceBody } from "../../../frontend/src/document/files";
 import { captureCanvasSnapshot } from "../../../frontend/src/media/canvasSnapshot";
 import { computePngExportSize } from "../../../frontend/src/media/pngExportSize";
 import { preparePngEncoder } from "../../../frontend/src/media/pngEncode";
@@ -79,7 +79,7 @@ const probes = {
   },
   // The export's steps in the page: drawing, encoding, the save body, and the
   // body through the command channel to a host that refuses it once read (its
-  // header is no JSON object).
+  // choice is not one the host keeps).
   "png-export-steps": async ({ nodes }) => {
     const { snapshot, size } = await exportCanvas(nodes);
     const timings = { prepare: 0, render: 0, encode: 0 };
@@ -89,9 +89,9 @@ const probes = {
     preparePngEncoder();
     const png = await renderSnapshotPng(snapshot, size, { timings });
     let mark = performance.now();
-    const body = pngExportBody({ filename: "bench.png", language: "en" }, new Uint8Array(await png.arrayBuffer()));
+    const body = await pngChoiceBody("bench", png);
     const bodyTime = performance.now() - mark;
-    body[0] = 0x78;
+    // A choice the host does not keep: it refuses the body once it has all of it.
     mark = performance.now();
     const refused = await host.invoke("save_canvas_png", body).then(String, String);
     const channel = performance.now() - mark;

@@ -24,18 +24,29 @@ export interface PngChoiceHeader {
 const pngHeadBytes = 1024;
 
 /**
- * The raw body of `save_canvas_png`: the compact header JSON, a line feed,
- * then the PNG bytes. A project path too long for the header is left out:
- * the dialog then starts where it would without a project.
+ * The header line of `save_canvas_png`'s raw body: the compact header JSON
+ * and a line feed. A project path too long for the header is left out: the
+ * dialog then starts where it would without a project.
  */
-export function pngExportBody(header: PngExportHeader | PngChoiceHeader, png: Uint8Array): Uint8Array {
+function pngHeadLine(header: PngExportHeader | PngChoiceHeader): Uint8Array<ArrayBuffer> {
   const encoder = new TextEncoder();
-  let head = encoder.encode(JSON.stringify(header) + "\n");
-  if (head.length > pngHeadBytes && "projectPath" in header) head = encoder.encode(JSON.stringify({ ...header, projectPath: undefined }) + "\n");
+  const head = encoder.encode(JSON.stringify(header) + "\n");
+  if (head.length <= pngHeadBytes || !("projectPath" in header)) return head;
+  return encoder.encode(JSON.stringify({ ...header, projectPath: undefined }) + "\n");
+}
+
+/** The raw body of `save_canvas_png`: the header line, then the PNG bytes. */
+export function pngExportBody(header: PngExportHeader | PngChoiceHeader, png: Uint8Array): Uint8Array {
+  const head = pngHeadLine(header);
   const body = new Uint8Array(head.length + png.length);
   body.set(head, 0);
   body.set(png, head.length);
   return body;
+}
+
+/** The body that sends the picture to the place the dialog shown alone answered; the picture's bytes are copied once. */
+export async function pngChoiceBody(choice: string, png: Blob): Promise<Uint8Array> {
+  return new Uint8Array(await new Blob([pngHeadLine({ choice }), png]).arrayBuffer());
 }
 
 /**
@@ -55,6 +66,5 @@ export async function saveCanvasPng(picture: Blob | Promise<Blob>, title: string
   const header: PngExportHeader = { filename, language: getLanguage(), choose: true, projectPath };
   const chosen = await invokeCommand<{ choice: string } | null>("save_canvas_png", pngExportBody(header, new Uint8Array(0)));
   if (chosen === null) return false;
-  const png = new Uint8Array(await (await picture).arrayBuffer());
-  return (await invokeCommand<boolean>("save_canvas_png", pngExportBody({ choice: chosen.choice }, png))) === true;
+  return (await invokeCommand<boolean>("save_canvas_png", await pngChoiceBody(chosen.choice, await picture))) === true;
 }

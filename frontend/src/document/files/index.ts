@@ -11,7 +11,7 @@ export {
   writeFileHandle,
   type PickerFileType,
 } from "./browserFiles";
-export { pngExportBody, saveCanvasPng, type PngExportHeader } from "./canvasPng";
+export { pngChoiceBody, pngExportBody, saveCanvasPng, type PngExportHeader } from "./canvasPng";
 export { reportDraftProblem, subscribeDraftProblems, type DraftProblem, type DraftProblemKind } from "./draftProblems";
 export {
   initialDocument,
