@@ -30,45 +30,35 @@
 //   node bench/desktop-png-export.mjs [nodes…] [--rounds=N]
 //
 // With no sizes the small wide canvas alone; "500" the generated 500-node
-// canvas. Needs a build (bash scripts/build.sh); the display, openbox and
+// canvas (1,500 wires, 40 frames), as png-export-bench.mjs draws it; "0" the
+// small one. Both are the canvas test page's, which the editor opens as a
+// project written from them. Needs a build (bash scripts/build.sh); the display, openbox and
 // xdotool are the desktop tests' (tests/e2e/display.mjs).
 import { existsSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import { AutomationDriver, waitForAutomationReady } from "../tests/lib/automation-driver.mjs";
-import { pngSize, port, projectText, task } from "../tests/browser/media-fixtures.mjs";
+import { pngSize, projectText } from "../tests/browser/media-fixtures.mjs";
 import { drawnWindow, openExportDialog } from "../tests/e2e/editor-window.mjs";
 import { Editor, openTimes, sandbox, steps, waitFor, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
 import { confirmDialog, dialogKeys, isDialogShown } from "../tests/e2e/native-dialog.mjs";
-import { generateProject } from "./lib/generated-project.mjs";
 import { waitForIdle } from "./lib/page-idle.mjs";
 
 const args = process.argv.slice(2);
 const rounds = Math.max(1, Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9)) || 3);
-const sizes = args.filter((arg) => !arg.startsWith("--")).map(Number).filter((value) => value > 0);
-const canvases = sizes.length > 0 ? sizes : [0];
+const canvases = args.some((arg) => /^\d+$/.test(arg)) ? args.filter((arg) => /^\d+$/.test(arg)).map(Number) : [0];
 const SAVE_TITLE = "Export PNG";
 const LONG = 600000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-/** The wide canvas: six cards 800 units apart, every other one 950 units lower, each wired to the next. */
-function wideProject() {
-  const nodes = Array.from({ length: 6 }, (_, index) =>
-    task(`wide${index}`, { title: `Step ${index}`, inputs: [port("in")], outputs: [port("out")] }, { x: index * 800, y: (index % 2) * 950 }),
-  );
-  const edges = nodes.slice(1).map((node, index) => ({ id: `wire${index}`, source: `wide${index}`, sourceHandle: "out", target: node.id, targetHandle: "in", arrow: "forward" }));
-  return projectText(nodes, edges, "Plan");
-}
-
 /** The editor's exports of the canvas: per round the dialog's and the write's times, the page's longest task and its steps. */
-async function editorExports(count) {
+async function editorExports(text) {
   const box = sandbox("png-export-bench");
   const editor = Editor.start({ args: ["--automation", box.automation], home: box.home, env: { VELLICOR_OPEN_TIMES: "1" } });
   try {
     await waitForAutomationReady(box.automation, { timeout: 60000 });
     const driver = new AutomationDriver(box.automation, { timeout: LONG, interval: 20 });
     const path = join(box.dir, "plan.vellicor");
-    const text = count ? generateProject(count).text : wideProject();
     writeFileSync(path, text);
     const opened = await driver.file({ op: "open", path, document: JSON.parse(text) });
     if (!opened.ok) throw new Error(JSON.stringify(opened).slice(0, 500));
@@ -126,6 +116,8 @@ async function harnessFigures(count) {
     await waitForReady(box.automation);
     const [ready] = await steps(box.automation, [{ probe: "ready" }], { timeout: 60000 });
     if (!ready.ok) throw new Error(JSON.stringify(ready));
+    const [canvas] = await steps(box.automation, [{ probe: "png-canvas", nodes: count }], { timeout: LONG });
+    if (!canvas.ok) throw new Error(JSON.stringify(canvas).slice(0, 500));
     const baseline = [];
     const exports = [];
     // A first round of each warms the renderer up; then they take turns.
@@ -136,7 +128,7 @@ async function harnessFigures(count) {
       baseline.push(own.value);
       exports.push(steps_.value);
     }
-    return { baseline, exports };
+    return { baseline, exports, text: projectText(canvas.value.nodes, canvas.value.edges, "Plan") };
   } finally {
     await harness.close(60000).catch(() => harness.kill());
     rmSync(box.dir, { recursive: true, force: true });
@@ -148,8 +140,8 @@ console.log('"dialog": Return on Export until GTK\'s save dialog shows; "wait": 
 console.log('"picture": the page drawing and encoding; "after": from the later of the picture and GTK\'s answer until the PNG is on disk; "export": the two');
 console.log('"baseline": html2canvas-pro drawing the canvas\'s own elements and encoding them, in the same web view (canvas harness); ratio export / baseline (target ≤ 1.00)');
 for (const count of canvases) {
-  const editorRuns = await editorExports(count);
-  const { baseline, exports } = await harnessFigures(count);
+  const { baseline, exports, text } = await harnessFigures(count);
+  const editorRuns = await editorExports(text);
   const pick = (list, key) => median(list.map((item) => item[key]));
   const { width, height } = baseline[0];
   const { size, bytes } = editorRuns[0];

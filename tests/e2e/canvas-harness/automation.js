@@ -72,6 +72,12 @@ async function exportCanvas(nodes) {
 }
 
 const probes = {
+  // The canvas of the PNG export benchmark as the page holds it (nodes and wires as a project has them).
+  "png-canvas": async ({ nodes }) => {
+    await exportCanvas(nodes);
+    const { nodes: list, edges } = window.harness.graph();
+    return { nodes: list, edges };
+  },
   // html2canvas-pro drawing the canvas's own elements at the export's size, then encoding them.
   "png-baseline": async ({ nodes }) => {
     const { snapshot, size } = await exportCanvas(nodes);
