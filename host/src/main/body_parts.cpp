@@ -1,5 +1,7 @@
 #include "body_parts.hpp"
 
+#include "url_text.hpp"
+
 namespace vellicor {
 
 namespace {
@@ -9,16 +11,6 @@ bool is_upload_name(std::string_view name) {
     for (char c : name)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-')) return false;
     return true;
-}
-
-std::optional<std::uint64_t> decimal(std::string_view digits) {
-    if (digits.empty() || digits.size() > 18) return std::nullopt;
-    std::uint64_t value = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        value = value * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return value;
 }
 
 // The value of `key`=... at the start of `query`, up to the next "&" (or the
@@ -55,7 +47,7 @@ std::optional<BodyPartQuery> body_part_query(std::string_view query) {
         if (!form.number_key.empty()) {
             auto number = value_of(rest, form.number_key, true);
             if (!number) return std::nullopt;
-            auto value = decimal(*number);
+            auto value = decimal_number(*number);
             if (!value) return std::nullopt;
             parsed.number = *value;
         }
