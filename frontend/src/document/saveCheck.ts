@@ -61,19 +61,7 @@ export async function checkedProjectPieces(project: Project, pause: SavePause = 
   // The text is `JSON.stringify(written, null, 2)`, written in pieces. The
   // text of a value made of plain JSON alone reads back as an equal value:
   // the parser's own output, which it would give back unchanged, so only the
-  // rules after parsing run on it. They run first, so that the text's last
-  // piece is the save's last step: what a sink does with the pieces then
-  // overlaps all of the rest. Their verdict counts only once every piece is
-  // known to read back so.
-  let fault: { error: unknown } | undefined;
-  try {
-    await loadParsedProjectInSteps(written, async () => {
-      if (pause.due?.()) await pause();
-    });
-  } catch (error) {
-    fault = { error };
-  }
-  await pause();
+  // rules after parsing run on it. Each piece is looked at as it is written.
   const pieces: string[] = [];
   let readsBack = true;
   for (const piece of indentedJsonPieces(written)) {
@@ -87,7 +75,10 @@ export async function checkedProjectPieces(project: Project, pause: SavePause = 
   }
   sink?.written?.();
   if (readsBack) {
-    if (fault) throw fault.error;
+    await pause();
+    await loadParsedProjectInSteps(written, async () => {
+      if (pause.due?.()) await pause();
+    });
     return pieces;
   }
   // Anything else is read back from the text and loaded as opening it would.
