@@ -41,17 +41,20 @@ class BodyParts {
 public:
     // Keeps part `index` of `upload`, a body for `command`. Parts may come in
     // any order; those that come in order are joined at once, so that the
-    // last piece finds the body almost whole. Fails, forgetting the upload, when the index comes twice or
-    // the parts together hold more than `limit` bytes.
-    Result<Done, BodyPartsFault> add(std::string_view command, std::string_view upload, std::uint64_t index, std::string bytes, size_t limit);
+    // last piece finds the body almost whole. Fails, forgetting the upload,
+    // when the index comes twice or the parts together hold more than
+    // `limit` bytes.
+    Result<Done, BodyPartsFault> add(std::string_view command, std::string_view upload, std::uint64_t index,
+                                     std::string bytes, size_t limit);
 
     // The whole body: parts 0 to `count` - 1, then `last`; the upload is
     // forgotten either way. Fails when the upload is not the one under way,
     // was for another command, misses a part or holds more than `count`, or
     // when all of it holds more than `limit` bytes. `padding` spare bytes are
     // reserved past the end (a JSON reader then reads the body in place).
-    Result<std::string, BodyPartsFault> finish(std::string_view command, std::string_view upload, std::uint64_t count,
-                               std::string_view last, size_t limit, size_t padding = 0);
+    Result<std::string, BodyPartsFault> finish(std::string_view command, std::string_view upload,
+                                               std::uint64_t count, std::string_view last, size_t limit,
+                                               size_t padding = 0);
 
     // Forgets `upload` when it is the one under way.
     void drop(std::string_view upload);
@@ -64,8 +67,8 @@ private:
 
     std::string command_;
     std::string upload_;
-    std::string joined_;                             // parts 0 to next_ - 1, in order
-    std::uint64_t next_ = 0;                         // the index of the part that comes next in order
+    std::string joined_;                            // parts 0 to next_ - 1, in order
+    std::uint64_t next_ = 0;                        // the index of the part that comes next in order
     std::map<std::uint64_t, std::string> waiting_;  // parts that came before an earlier one
     size_t size_ = 0;                               // the bytes of all of them
 };

@@ -15,8 +15,9 @@ namespace vellicor::platform {
 // <name>?part=<upload>&index=<i>, then the last piece to
 // <name>?parts=<upload>&count=<n> once every part has been taken, which runs
 // the command on the parts joined in order and answers as one invoke does;
-// <name>?drop=<upload> gives the upload up. Each part stays under the
-// announced size, and the host refuses parts that together pass the bound.
+// <name>?drop=<upload> gives the upload up. Parts are not announced: the
+// host refuses the part with which the parts together pass the command's
+// bound, so that at most one part past it crosses.
 const char* const kBridgeScript = R"js((() => {
   if (window.top !== window || window.__VELLICOR_HOST__) return;
   const base = "ipc://localhost/";
