@@ -15,7 +15,9 @@
 // local file in the storage choice, timed until GTK's save dialog shows
 // (then cancelled).
 // Run under a display: xvfb-run -a -s "-screen 0 1920x1080x24" node bench/desktop-project-save.mjs [sizes…]
-// Target: a save within 3x of JSON.stringify and the channel, and the
+// (a size followed by "t", such as 20000t, has big tables: 44.8 MB at 20,000 nodes)
+// Target: a save within 3x of JSON.stringify and a plain write of the same
+// bytes ("goal"), within 3x of JSON.stringify and the channel, and the
 // 20,000-node save taking no more than its share of bytes longer than the
 // 5,000-node one; save as's dialog within 1 s of the choice.
 import { rmSync, statSync, writeFileSync } from "node:fs";
@@ -26,12 +28,11 @@ import { Editor, sandbox, sleep, steps, waitFor, waitForReady, xdotool } from ".
 import { SAVE_DIALOG } from "../tests/e2e/files-steps.mjs";
 import { dialogKeys, isDialogShown } from "../tests/e2e/native-dialog.mjs";
 import { removeDiskWrite, timedDiskWrite } from "./lib/disk-write.mjs";
-import { generateProject } from "./lib/generated-project.mjs";
+import { generateProject, projectSizes } from "./lib/generated-project.mjs";
 import { waitForIdle } from "./lib/page-idle.mjs";
 
 const RUNS = 3;
-const args = process.argv.slice(2).map(Number).filter((value) => value > 0);
-const counts = args.length > 0 ? args : [1000, 5000, 20000];
+const sizes = projectSizes(process.argv.slice(2));
 const median = (runs) => [...runs].sort((a, b) => a - b)[Math.floor(runs.length / 2)];
 
 /**
@@ -139,14 +140,15 @@ console.log(`Ctrl+S in the desktop editor until the file is replaced, median of 
 console.log('"disk" is writing as many bytes beside the file, syncing and renaming them over it, which the baseline leaves out; "+disk" the ratio with it');
 console.log('"key" is the key press itself, from starting xdotool until a page in the web view gets the keydown; "+key" the ratio with disk and key');
 console.log('"save as" is the Return that picks a local file in the storage choice until GTK\'s save dialog shows (target: within 1 s)');
-console.log("nodes     MB      save  stringify  channel   disk    key  ratio  +disk   +key   save as");
-for (const count of counts) {
-  const { text, nodes } = generateProject(count);
+console.log('"goal" is the save against JSON.stringify and the disk alone (target: at most 3)');
+console.log("nodes     MB      save  stringify  channel   disk    key  ratio  +disk   +key   goal   save as");
+for (const { count, tableRows } of sizes) {
+  const { text, nodes } = generateProject(count, { tableRows });
   const { times, disk: diskTimes, saveAs, bytes } = await editorSaves(text);
   const floor = await baselines(bytes);
   const save = median(times);
   const disk = median(diskTimes);
   console.log(
-    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${floor.key.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk + floor.key)).toFixed(2).padStart(6)} ${median(saveAs).toFixed(0).padStart(9)}`,
+    `${String(nodes).padStart(5)} ${(bytes / 1e6).toFixed(1).padStart(6)} ${save.toFixed(0).padStart(9)} ${floor.stringify.toFixed(0).padStart(10)} ${floor.channel.toFixed(0).padStart(8)} ${disk.toFixed(0).padStart(6)} ${floor.key.toFixed(0).padStart(6)} ${(save / (floor.stringify + floor.channel)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk)).toFixed(2).padStart(6)} ${(save / (floor.stringify + floor.channel + disk + floor.key)).toFixed(2).padStart(6)} ${(save / (floor.stringify + disk)).toFixed(2).padStart(6)} ${median(saveAs).toFixed(0).padStart(9)}`,
   );
 }

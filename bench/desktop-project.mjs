@@ -26,6 +26,7 @@
 // and the File menu clicked in the same editor before the open.
 //
 //   node bench/desktop-project.mjs [sizes…] [--rounds=N]
+// (a size followed by "t", such as 20000t, has big tables: 44.8 MB at 20,000 nodes)
 //
 // The editor and MiniBrowser each get a virtual display of their own (Xvfb,
 // openbox, xdotool and ImageMagick's import as for the desktop tests); the
@@ -50,7 +51,7 @@ import { openTimes, sandbox, waitFor } from "../tests/e2e/lib.mjs";
 import { confirmDialog } from "../tests/e2e/native-dialog.mjs";
 import { ScreenReference, waitForLook } from "../tests/e2e/screen-reference.mjs";
 import { changedPixels } from "../tests/e2e/window-image.mjs";
-import { generateProject } from "./lib/generated-project.mjs";
+import { generateProject, projectSizes } from "./lib/generated-project.mjs";
 import { waitForIdle } from "./lib/page-idle.mjs";
 import { median } from "./lib/project-steps.mjs";
 import { shaderCacheFiles, shaderCacheNote, sharedShaderCache } from "./lib/shader-cache.mjs";
@@ -58,8 +59,7 @@ import { startWebviewPages, webviewPagesMissing } from "./lib/webview-pages.mjs"
 
 const args = process.argv.slice(2);
 const rounds = Math.max(1, Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9)) || 3);
-const sizes = args.filter((arg) => !arg.startsWith("--")).map(Number).filter((value) => value > 0);
-const counts = sizes.length > 0 ? sizes : [1000, 5000, 20000];
+const sizes = projectSizes(args);
 const LONG = 600000;
 // The editors started here write the open's steps with their times.
 process.env.VELLICOR_OPEN_TIMES = "1";
@@ -173,11 +173,11 @@ if (missing) {
   console.error(missing);
   process.exit(1);
 }
-const projects = counts.map((count) => ({ count, ...generateProject(count), name: `Generated ${count}` }));
+const projects = sizes.map(({ key, count, tableRows }) => ({ key, count, ...generateProject(count, { tableRows }), name: `Generated ${count}` }));
 sharedShaderCache();
 const reference = await ScreenReference.open(WINDOW);
 const pages = await startWebviewPages();
-const results = new Map(projects.map(({ count }) => [count, []]));
+const results = new Map(projects.map(({ key }) => [key, []]));
 const plainMounts = [];
 try {
   await reference.keepNames(projects.map(({ name }) => name));
@@ -187,7 +187,7 @@ try {
   await editorRound(reference, projects[0]);
   for (let round = 0; round < rounds; round += 1) {
     plainMounts.push((await pages.measure("bare", 2000, 0.5, { wires: 1500, frames: 40 })).mount);
-    for (const project of projects) results.get(project.count).push(await editorRound(reference, project));
+    for (const project of projects) results.get(project.key).push(await editorRound(reference, project));
   }
 } finally {
   pages.close();
@@ -197,7 +197,7 @@ try {
 const plain = median(plainMounts);
 const seconds = (value, width = 8) => (value / 1000).toFixed(2).padStart(width);
 /** A project's median of one figure over its rounds. */
-const figureOf = (project) => (key) => median(results.get(project.count).map((run) => (typeof key === "function" ? key(run) : run[key])));
+const figureOf = (project) => (key) => median(results.get(project.key).map((run) => (typeof key === "function" ? key(run) : run[key])));
 console.log(`The desktop editor on generated projects, window ${WINDOW.width} × ${WINDOW.height}, median of ${rounds} round${rounds === 1 ? "" : "s"}, seconds`);
 console.log(shaderCacheNote());
 console.log(`Mesa's shader cache held ${shaderCacheFiles()} files at the end`);
@@ -229,7 +229,7 @@ for (const project of projects) {
 }
 console.log("each round (open dialog/sign/shown/idle, fit changes/idle, menu after/before; split: the line above):");
 for (const project of projects) {
-  for (const run of results.get(project.count)) {
+  for (const run of results.get(project.key)) {
     const values = ["openDialogGone", "openSign", "openShown", "openIdle", "fitChanges", "fitIdle", "menuAfterFit", "menuBefore"].map((key) => seconds(run[key], 0));
     const steps = OPEN_STEPS.map(([key]) => seconds(run[`step_${key}`], 0));
     console.log(`${String(project.nodes).padStart(5)}   ${values.join(" ")}   split ${steps.join(" ")}`);

@@ -9,7 +9,8 @@
 //
 //   node bench/project-bench.mjs [sizes…] [--rounds=N]
 //
-// Sizes are 1,000, 5,000 and 20,000 nodes unless given; figures are medians
+// Sizes are 1,000, 5,000 and 20,000 nodes unless given (a size followed by
+// "t", such as 20000t, has big tables: 44.8 MB at 20,000 nodes); figures are medians
 // of N rounds (1 unless given). "longest task" is the longest task of the
 // page (PerformanceObserver "longtask") while the step ran. A step's time
 // ends on the second animation frame after the page shows its result.
@@ -23,7 +24,7 @@ import { fileURLToPath } from "node:url";
 
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
-const { generateProject } = await import(join(root, "bench/lib/generated-project.mjs"));
+const { generateProject, projectSizes } = await import(join(root, "bench/lib/generated-project.mjs"));
 const { longestSince, measureSteps, median, projectSteps, settle, startLongTasks, zoomTo } = await import(join(root, "bench/lib/project-steps.mjs"));
 const appPages = process.env.PROJECT_BENCH_APP ?? join(root, "frontend/dist");
 const testPages = process.env.PROJECT_BENCH_PAGES ?? join(root, "frontend/dist-test");
@@ -35,8 +36,7 @@ if (!existsSync(join(appPages, "index.html")) || !existsSync(join(testPages, "ba
 const args = process.argv.slice(2);
 const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
 const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 1;
-const sizes = args.map(Number).filter((value) => value > 0);
-const counts = sizes.length > 0 ? sizes : [1000, 5000, 20000];
+const sizes = projectSizes(args);
 const steps = 30;
 
 const app = await serve(appPages);
@@ -98,8 +98,8 @@ const rows = [
 
 console.log(`Big projects in the editor against plain React Flow (2,000 default nodes, zoomed out to 0.12 for "fitted"), headless Chromium, 1440 × 900, median of ${rounds} round${rounds === 1 ? "" : "s"}`);
 console.log('"baseline" for save is JSON.stringify of the same project in the page and the write of its text to a file; steps/s are pointer moves each followed by an animation frame');
-for (const count of counts) {
-  const { text, nodes } = generateProject(count);
+for (const { count, tableRows } of sizes) {
+  const { text, nodes } = generateProject(count, { tableRows });
   const results = { editor: [], plain: [] };
   for (let round = 0; round < rounds; round += 1) {
     results.plain.push(await plainFlow());

@@ -1,7 +1,9 @@
 // The generated projects of the benchmarks: frames of twelve nodes (io
 // nodes, some linked to presets, a comment, a table of 36 cells, and packed
 // nodes three levels deep) joined by one chain of wires, about `target` nodes
-// in all.
+// in all. With `tableRows`, each table has that many rows of six cells
+// instead of six: at 20,000 nodes, 151 rows make a project of about 44.8 MB
+// (`bigTableRows`), 6 one of 23.7 MB.
 const palette = ["#6edec4", "#7faaf5", "#ae96f7", "#ee8ba4", "#eeb76b", "#9ba9bf"];
 const port = (id, name, type) => ({ id, name, type });
 
@@ -19,8 +21,11 @@ function templateDefinition(index) {
   };
 }
 
-/** A generated project with about `target` nodes in all (inner canvases included). */
-export function generateProject(target) {
+/** Rows per table that give the 20,000-node project about 44.8 MB. */
+export const bigTableRows = 151;
+
+/** A generated project with about `target` nodes in all (inner canvases included), its tables `tableRows` rows high. */
+export function generateProject(target, { tableRows = 6 } = {}) {
   let count = 0;
   const templates = Array.from({ length: 20 }, (_, index) => ({ ...templateDefinition(index), id: `template-${index}`, groupId: "library-1" }));
 
@@ -35,10 +40,10 @@ export function generateProject(target) {
   const tableNode = (id, position, parentId) => {
     count += 1;
     const cells = [["name", "value", "unit", "low", "high", "note"]];
-    for (let row = 1; row < 6; row += 1) cells.push([`item ${row}`, String(row * 7), "m", String(row), String(row * 10), row % 2 ? "checked" : ""]);
+    for (let row = 1; row < tableRows; row += 1) cells.push([`item ${row}`, String(row * 7), "m", String(row), String(row * 10), row % 2 ? "checked" : ""]);
     return {
       id, type: "task", position, ...(parentId ? { parentId } : {}),
-      data: { format: "vellicor-node", version: 1, title: "Table", kind: "table", table: { showTitle: true, rows: 6, columns: 6, rowHeights: [], columnWidths: [120], cells }, tableSize: { width: 344, height: 212 }, color: "#6edec4", opacity: 1, glyph: "table", inputs: [port("table-in", "Records", "list")], outputs: [port("table-out", "Records", "list")], collapsed: false },
+      data: { format: "vellicor-node", version: 1, title: "Table", kind: "table", table: { showTitle: true, rows: tableRows, columns: 6, rowHeights: [], columnWidths: [120], cells }, tableSize: { width: 344, height: 212 }, color: "#6edec4", opacity: 1, glyph: "table", inputs: [port("table-in", "Records", "list")], outputs: [port("table-out", "Records", "list")], collapsed: false },
     };
   };
   const commentNode = (id, position, parentId, index) => {
@@ -98,4 +103,15 @@ export function generateProject(target) {
     templates, libraryGroups: [{ id: "library-1", title: "Presets", path: "Presets" }], customColors: ["#123456"], canvases: [],
   };
   return { text: JSON.stringify(project, null, 2), nodes: count };
+}
+
+/**
+ * The projects that a benchmark's arguments ask for: node counts, each
+ * followed by "t" for tables of `bigTableRows` rows ("20000t": the 20,000-node
+ * project of about 44.8 MB); `defaults` when none is given. `key` tells the
+ * sizes apart, `tableRows` goes to `generateProject`.
+ */
+export function projectSizes(args, defaults = [1000, 5000, 20000]) {
+  const asked = args.filter((arg) => /^[1-9]\d*t?$/.test(arg));
+  return (asked.length > 0 ? asked : defaults.map(String)).map((key) => ({ key, count: Number.parseInt(key, 10), tableRows: key.endsWith("t") ? bigTableRows : 6 }));
 }

@@ -181,6 +181,64 @@ describe("bridge", () => {
     assert.match(results[4].error, /^无法定位项目文件：.* \(os error 2\)$/);
   });
 
+  test("a body in parts: the command runs once, on all of it in order; one given up, cut short or refused runs nothing and leaves the file as it was", async () => {
+    const MiB = 2 ** 20;
+    const path = join(box.dir, "parts.vellicor");
+    writeFileSync(path, PROJECT);
+    const header = JSON.stringify({ path }) + "\n";
+    const edited = PROJECT.replace('"Plan"', '"计划 😀 in parts"');
+    // Cut between characters, as the page's parts always are.
+    const at = edited.indexOf("😀");
+    const parts = [header + edited.slice(0, 20), edited.slice(20, at), edited.slice(at, at + 2)];
+    const rest = edited.slice(at + 2);
+
+    const given = await steps(box.automation, [
+      { probe: "command-in-parts", name: "save_project", parts, drop: true },
+      { probe: "command-in-parts", name: "save_project", parts: [header + PROJECT.replace('"vellicor"', '"vellicor-node"')] },
+    ]);
+    assert.deepEqual(given, [
+      { ok: true, value: "dropped" },
+      { ok: false, error: "文件不是 Vellicor 项目。" },
+    ]);
+    assert.equal(readFileSync(path, "utf8"), PROJECT);
+
+    // Straight to the host: a last piece after its upload was given up, or
+    // one that counts a part that never came, runs nothing.
+    const post = (query, text) => ({ probe: "direct-post", name: "save_project", query, text });
+    const direct = await steps(box.automation, [
+      post("?part=gone&index=0", parts[0]),
+      post("?drop=gone"),
+      post("?parts=gone&count=1", edited.slice(20)),
+      post("?part=short&index=0", parts[0]),
+      post("?part=short&index=2", parts[2]),
+      post("?parts=short&count=3", rest),
+      post("?part=../x&index=0", parts[0]),
+      { probe: "direct-post", name: "save_canvas_png", query: "?part=big&index=0", zeros: 40 * MiB },
+      { probe: "direct-post", name: "save_canvas_png", query: "?part=big&index=1", zeros: 40 * MiB },
+      { probe: "direct-post", name: "save_canvas_png", query: "?parts=big&count=2" },
+    ], { timeout: 120000 });
+    assert.deepEqual(
+      direct.map((result) => result.value),
+      [
+        { status: 204, text: "" },
+        { status: 204, text: "" },
+        { status: 400, text: "命令请求无效。" },
+        { status: 204, text: "" },
+        { status: 204, text: "" },
+        { status: 400, text: "命令请求无效。" },
+        { status: 400, text: "命令请求无效。" },
+        { status: 204, text: "" },
+        { status: 413, text: `命令内容过大：save_canvas_png > ${72 * MiB + 1024} B` },
+        { status: 400, text: "命令请求无效。" },
+      ],
+    );
+    assert.equal(readFileSync(path, "utf8"), PROJECT);
+
+    const [saved] = await steps(box.automation, [{ probe: "command-in-parts", name: "save_project", parts, last: rest }]);
+    assert.deepEqual(saved, { ok: true, value: null });
+    assert.equal(readFileSync(path, "utf8"), edited);
+  });
+
   test("a project file past the host's limits is refused on opening and on saving with a message that names the fault", async () => {
     const path = join(box.dir, "limits.vellicor");
     writeFileSync(path, PROJECT);

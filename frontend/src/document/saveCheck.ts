@@ -17,6 +17,12 @@ export type SavePause = (() => Promise<void>) & { due?: () => boolean };
 
 const goOn: SavePause = () => Promise.resolve();
 
+/** What takes the pieces of a project's text as they are written: each in order, then `written` after the last. */
+export interface PieceSink {
+  add(piece: string): void;
+  written?(): void;
+}
+
 /**
  * The exact text to write for a project file (`serializeProject(project, true)`),
  * after the reading rules have passed on it; otherwise throws the one message
@@ -31,9 +37,12 @@ export async function checkProjectBeforeSave(project: Project, pause: SavePause 
 /**
  * `checkProjectBeforeSave`'s text in the pieces it was written in, for the
  * transports that take pieces as they are instead of one joined copy. Each
- * piece is whole JSON tokens, so none ends inside a surrogate pair.
+ * piece is whole JSON tokens, so none ends inside a surrogate pair. `sink`
+ * gets each piece as soon as it is written, before the text is checked:
+ * whatever it does with them must wait for this promise before it writes
+ * anything, and give them up when it rejects.
  */
-export async function checkedProjectPieces(project: Project, pause: SavePause = goOn): Promise<string[]> {
+export async function checkedProjectPieces(project: Project, pause: SavePause = goOn, sink?: PieceSink): Promise<string[]> {
   // What the page does to show that it is saving comes first: its updates
   // run before the steps, and the pause may draw them.
   await pause();
@@ -57,12 +66,14 @@ export async function checkedProjectPieces(project: Project, pause: SavePause = 
   let readsBack = true;
   for (const piece of indentedJsonPieces(written)) {
     pieces.push(piece.text);
+    sink?.add(piece.text);
     if (readsBack) {
       // Frames hold keys, which only the surrogate look concerns.
       readsBack = piece.kind === "values" ? readsBackUnchanged(piece.values, piece.text, piece.depth - 1) : !hasSurrogateEscape(piece.text);
     }
     if (pause.due?.()) await pause();
   }
+  sink?.written?.();
   if (readsBack) {
     await pause();
     await loadParsedProjectInSteps(written, async () => {

@@ -9,6 +9,7 @@ const PROJECT_FILE = "application/vnd.vellicor.project-file";
 
 interface Bridge {
   invoke(command: string, args: unknown): Promise<unknown>;
+  begin(command: string): { send(part: Uint8Array): void; finish(last: Uint8Array): Promise<unknown>; drop(): void };
 }
 
 /** The bytes the host sends for an opened project: its path as a line of JSON, then the file. */
@@ -33,12 +34,12 @@ function streamedReply(pieces: Uint8Array[], type: string): Response {
 }
 
 /** The host's bridge on a page whose every command is answered with `answer()`. */
-function bridgeAnswering(answer: () => Response): Bridge {
+function bridgeAnswering(answer: (url: string, init: RequestInit) => Response | Promise<Response>): Bridge {
   const source = readFileSync(new URL("../../../host/src/platform/gtk/bridge_script.cpp", import.meta.url), "utf8");
   const script = source.slice(source.indexOf('R"js(') + 5, source.indexOf(')js"'));
   const page: Record<string, unknown> = {};
   page.top = page;
-  new Function("window", "fetch", script)(page, async () => answer());
+  new Function("window", "fetch", script)(page, async (url: string, init: RequestInit) => answer(url, init));
   return page.__VELLICOR_HOST__ as Bridge;
 }
 
@@ -150,5 +151,71 @@ describe("the host bridge's reply for a service request", () => {
     const bridge = bridgeAnswering(() => streamedReply([serviceReply({ retryAfter: null, status: 200 }, "{}")], SERVICE_REPLY));
     await bridge.invoke("service_request", {});
     expect(performance.getEntriesByType("mark")).toEqual([]);
+  });
+});
+
+describe("the host bridge's body in parts", () => {
+  /** A host that records each request (its URL after the command name, and its body's bytes) and answers through `answer`. */
+  function recordingHost(answer: (query: string) => Response | Promise<Response> = (query) => (query.startsWith("?parts=") ? new Response("null") : new Response(null, { status: 204 }))) {
+    const requests: Array<{ query: string; body: number[] | null }> = [];
+    const bridge = bridgeAnswering(async (url, init) => {
+      const query = url.slice(url.indexOf("save_project") + "save_project".length);
+      requests.push({ query, body: init.body ? [...(init.body as Uint8Array)] : null });
+      return answer(query);
+    });
+    return { bridge, requests };
+  }
+  const upload = (query: string) => /=([^&]+)/.exec(query)![1];
+
+  it("sends each part at once, then the last piece with the count once every part is taken, and answers as one invoke", async () => {
+    const { bridge, requests } = recordingHost();
+    const command = bridge.begin("save_project");
+    command.send(new Uint8Array([1, 2]));
+    command.send(new Uint8Array([3]));
+    expect(requests.length).toBe(2);
+    expect(await command.finish(new Uint8Array([4]))).toBeNull();
+    const name = upload(requests[0]!.query);
+    expect(name).toMatch(/^[A-Za-z0-9-]{1,64}$/);
+    expect(requests).toEqual([
+      { query: `?part=${name}&index=0`, body: [1, 2] },
+      { query: `?part=${name}&index=1`, body: [3] },
+      { query: `?parts=${name}&count=2`, body: [4] },
+    ]);
+    expect(() => command.send(new Uint8Array([5]))).toThrow();
+    // Another body in parts is another upload.
+    const other = bridge.begin("save_project");
+    await other.finish(new Uint8Array(0));
+    expect(upload(requests[3]!.query)).not.toBe(name);
+    expect(requests[3]!.query).toMatch(/&count=0$/);
+  });
+
+  it("runs nothing when a part was refused: the host's text rejects, and the upload is given up", async () => {
+    const tooLarge = "命令内容过大：save_project > 1073741824 B";
+    const { bridge, requests } = recordingHost((query) =>
+      query.endsWith("&index=1") ? new Response(tooLarge, { status: 413 }) : new Response(null, { status: 204 }),
+    );
+    const command = bridge.begin("save_project");
+    command.send(new Uint8Array([1]));
+    command.send(new Uint8Array([2]));
+    command.send(new Uint8Array([3]));
+    await expect(command.finish(new Uint8Array([4]))).rejects.toBe(tooLarge);
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(requests.map((request) => request.query.split("=")[0])).toEqual(["?part", "?part", "?part", "?drop"]);
+  });
+
+  it("gives a dropped upload up once its parts are sent, and sends nothing more for it", async () => {
+    const { bridge, requests } = recordingHost();
+    const command = bridge.begin("save_project");
+    command.send(new Uint8Array([1]));
+    command.drop();
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const name = upload(requests[0]!.query);
+    expect(requests).toEqual([
+      { query: `?part=${name}&index=0`, body: [1] },
+      { query: `?drop=${name}`, body: null },
+    ]);
+    command.drop();
+    await expect(command.finish(new Uint8Array(0))).rejects.toMatch(/already sent/);
+    expect(requests.length).toBe(2);
   });
 });

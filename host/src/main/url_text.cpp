@@ -70,17 +70,20 @@ std::string to_valid_utf8(std::string_view bytes) {
     return out;
 }
 
+std::optional<std::uint64_t> decimal_number(std::string_view digits) {
+    if (digits.empty() || digits.size() > 18) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    return value;
+}
+
 std::optional<std::uint64_t> announced_body_length(std::string_view query) {
     constexpr std::string_view kKey = "body-length=";
     if (query.substr(0, kKey.size()) != kKey) return std::nullopt;
-    const std::string_view digits = query.substr(kKey.size());
-    if (digits.empty() || digits.size() > 18) return std::nullopt;
-    std::uint64_t length = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        length = length * 10 + static_cast<std::uint64_t>(c - '0');
-    }
-    return length;
+    return decimal_number(query.substr(kKey.size()));
 }
 
 }  // namespace vellicor

@@ -23,6 +23,10 @@ size_t utf8_sequence_length(std::string_view s);
 // Replaces every invalid UTF-8 sequence with U+FFFD.
 std::string to_valid_utf8(std::string_view bytes);
 
+// The number written by 1 to 18 decimal digits and nothing else; nothing for
+// any other text.
+std::optional<std::uint64_t> decimal_number(std::string_view digits);
+
 // The body length that a command's size check announces: the query
 // "body-length=" followed by 1 to 18 decimal digits. Nothing for any other query.
 std::optional<std::uint64_t> announced_body_length(std::string_view query);

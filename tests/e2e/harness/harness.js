@@ -169,11 +169,23 @@ const probes = {
     const text = JSON.stringify(project, null, 2);
     return { milliseconds: performance.now() - started, length: text.length };
   },
+  // A command whose body goes through the bridge in parts: each text of
+  // `parts` as its UTF-8 bytes, then `last`; or, with `drop`, the parts given
+  // up instead of the last piece.
+  "command-in-parts": async ({ name, parts, last = "", drop = false }) => {
+    const command = host.begin(name);
+    for (const part of parts) command.send(new TextEncoder().encode(part));
+    if (drop) {
+      command.drop();
+      return "dropped";
+    }
+    return command.finish(new TextEncoder().encode(last));
+  },
   // A command sent straight to the host, past the bridge and its size check.
-  "direct-post": async ({ name, query = "", zeros }) => {
+  "direct-post": async ({ name, query = "", zeros, text }) => {
     const response = await fetch("ipc://localhost/" + encodeURIComponent(name) + query, {
       method: "POST",
-      body: zeros === undefined ? undefined : new Uint8Array(zeros),
+      body: text !== undefined ? new TextEncoder().encode(text) : zeros === undefined ? undefined : new Uint8Array(zeros),
       headers: { "Content-Type": "application/octet-stream" },
     });
     return { status: response.status, text: await response.text() };

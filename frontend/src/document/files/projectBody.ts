@@ -2,6 +2,8 @@
 // compact JSON, a line feed, then the project text in UTF-8. The text goes to
 // the host as it is, so neither side writes or reads it again as a JSON
 // string with every quote and line break escaped.
+import type { CommandInParts } from "../../host/bridge";
+import type { PieceSink } from "../saveCheck";
 
 const encoder = new TextEncoder();
 
@@ -10,8 +12,15 @@ const encoder = new TextEncoder();
  * text may come in pieces, none of which ends inside a surrogate pair.
  */
 export function projectSaveBody(header: Record<string, unknown>, text: string | readonly string[]): Uint8Array {
-  const pieces = typeof text === "string" ? [text] : text;
-  const head = encoder.encode(JSON.stringify(header) + "\n");
+  return encodedPieces(headerLine(header), typeof text === "string" ? [text] : text);
+}
+
+function headerLine(header: Record<string, unknown>): Uint8Array {
+  return encoder.encode(JSON.stringify(header) + "\n");
+}
+
+// `head`, then the pieces in UTF-8, in one buffer.
+function encodedPieces(head: Uint8Array, pieces: readonly string[]): Uint8Array {
   let units = 0;
   for (const piece of pieces) units += piece.length;
   // A project text is mostly ASCII, one byte to a UTF-16 unit: tried first.
@@ -33,4 +42,55 @@ export function projectSaveBody(header: Record<string, unknown>, text: string | 
     }
   }
   return body.subarray(0, length);
+}
+
+/** About how many UTF-16 units of the text go into one part of a body sent in parts. */
+export const bodyPartUnits = 1 << 21;
+
+/**
+ * A project save's body being sent in parts: `add` each piece of the text in
+ * order, `written` after the last, then `finish` or `drop`.
+ */
+export interface ProjectBodyParts extends PieceSink {
+  add(piece: string): void;
+  /** The text is whole: what is left of it goes at once, ahead of `finish`. */
+  written(): void;
+  /** Sends what is left and runs the command; its answer. */
+  finish(): Promise<unknown>;
+  drop(): void;
+}
+
+/**
+ * The bytes of `projectSaveBody(header, pieces)` sent through `command` in
+ * parts of about `partUnits` units of text as the pieces come, so that they
+ * cross to the host while the page writes and checks the rest. The pieces
+ * are copied into a part's bytes when it is sent and not kept. None of them
+ * may end inside a surrogate pair.
+ */
+export function projectBodyInParts(command: CommandInParts, header: Record<string, unknown>, partUnits = bodyPartUnits): ProjectBodyParts {
+  let head: Uint8Array = headerLine(header);
+  let pieces: string[] = [];
+  let units = 0;
+  const take = (): Uint8Array => {
+    const bytes = encodedPieces(head, pieces);
+    head = new Uint8Array(0);
+    pieces = [];
+    units = 0;
+    return bytes;
+  };
+  return {
+    add(piece) {
+      pieces.push(piece);
+      units += piece.length;
+      if (units >= partUnits) command.send(take());
+    },
+    written: () => {
+      if (units > 0) command.send(take());
+    },
+    finish: () => command.finish(take()),
+    drop: () => {
+      pieces = [];
+      command.drop();
+    },
+  };
 }

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { setLanguage } from "../../shell/i18n/language";
 import { setTelemetryClient } from "../../telemetry/telemetry";
 import { parseProjectText } from "../read";
-import type { Project } from "../types";
+import type { Project, TaskNode } from "../types";
 import { serializeProject } from "../write";
 import { smallProject } from "./fixtures/fakes";
 
@@ -10,12 +10,11 @@ const host = vi.hoisted(() => ({
   desktop: true,
   calls: [] as Array<[string, unknown]>,
   reply: (_command: string, _args: unknown): unknown => null,
+  /** What went through commands sent in parts, in order: "part", "finish" or "drop". */
+  parts: [] as string[],
 }));
-vi.mock("../../host/bridge", () => ({
-  get isDesktop() {
-    return host.desktop;
-  },
-  invokeCommand: async (command: string, args: unknown) => {
+vi.mock("../../host/bridge", () => {
+  const invokeCommand = async (command: string, args: unknown) => {
     // A project text comes as a raw body; recorded as the arguments it stands for.
     if (args instanceof Uint8Array && command.startsWith("save_project")) {
       const text = new TextDecoder("utf-8", { fatal: true }).decode(args);
@@ -24,8 +23,31 @@ vi.mock("../../host/bridge", () => ({
     }
     host.calls.push([command, args]);
     return host.reply(command, args);
-  },
-}));
+  };
+  return {
+    get isDesktop() {
+      return host.desktop;
+    },
+    invokeCommand,
+    // The parts are joined as the host joins them, and the command runs on the whole body.
+    beginCommand: (command: string) => {
+      const parts: Uint8Array[] = [];
+      return {
+        send: (part: Uint8Array) => {
+          host.parts.push("part");
+          parts.push(part.slice());
+        },
+        finish: (last: Uint8Array) => {
+          host.parts.push("finish");
+          const body = new Uint8Array([...parts, last].reduce((sum, part) => sum + part.byteLength, 0));
+          [...parts, last].reduce((at, part) => (body.set(part, at), at + part.byteLength), 0);
+          return invokeCommand(command, body);
+        },
+        drop: () => void host.parts.push("drop"),
+      };
+    },
+  };
+});
 const downloads = vi.hoisted(() => [] as Array<{ blob: Blob; name: string }>);
 vi.mock("./browserFiles", async (original) => ({
   ...(await original<typeof import("./browserFiles")>()),
@@ -76,6 +98,7 @@ beforeEach(() => {
   host.desktop = true;
   host.calls = [];
   host.reply = () => null;
+  host.parts = [];
   downloads.length = 0;
   vi.clearAllMocks();
 });
@@ -158,6 +181,30 @@ describe("on the desktop", () => {
       ["local.save", "failure"],
       ["local.save_as", "failure"],
     ]);
+  });
+
+  it("sends a long text to the host in parts as it is written, and runs the save on the whole of it only once it is checked", async () => {
+    const note = "说明 ü ".repeat(400);
+    const first = project.nodes[0] as TaskNode;
+    const nodes: TaskNode[] = Array.from({ length: 2500 }, (_, i) => ({ ...first, id: `n${i}`, data: { ...first.data, note: `${i} ${note}` } }));
+    const large: Project = { ...project, nodes, edges: [] };
+    const text = serializeProject(large, true);
+    expect(text.length).toBeGreaterThan(3 * 2 ** 21);
+    await saveLocalProject({ kind: "desktop", path: "/p/a.vellicor" }, large);
+    expect(host.calls).toEqual([["save_project", { path: "/p/a.vellicor", contents: text }]]);
+    expect(host.parts.filter((step) => step === "part").length).toBeGreaterThanOrEqual(3);
+    expect(host.parts.at(-1)).toBe("finish");
+
+    // A fault that only reading the written text back finds, after the
+    // parts have gone: they are given up and nothing runs.
+    host.calls = [];
+    host.parts = [];
+    const broken = { ...large, nodes: [...nodes, { ...nodes[0]! }] };
+    await expect(saveLocalProject({ kind: "desktop", path: "/p/a.vellicor" }, broken)).rejects.toThrow("项目中存在重复的标识。");
+    expect(host.parts.filter((step) => step === "part").length).toBeGreaterThanOrEqual(3);
+    expect(host.parts.at(-1)).toBe("drop");
+    expect(host.parts).not.toContain("finish");
+    expect(host.calls).toEqual([]);
   });
 
   // Whether a task queued before the save ran before the host got the text:

@@ -2,14 +2,14 @@
 // commands show the native dialogs and do the disk work; in a browser the
 // File System Access pickers do, with a file input for opening and a
 // download for saving as where the browser has no picker or refuses it.
-import { invokeCommand, isDesktop } from "../../host/bridge";
+import { beginCommand, invokeCommand, isDesktop } from "../../host/bridge";
 import { getLanguage, translate } from "../../shell/i18n/language";
 import { checkedProjectPieces } from "../saveCheck";
 import type { Project } from "../types";
 import { downloadBlob, filePickers, isAbortError, isSecurityError, projectFileType, writeFileHandle } from "./browserFiles";
 import { projectFileName } from "./fileNames";
 import { nextPageTurn, pauseWhenLong, type StepPause } from "./pageTurn";
-import { projectSaveBody } from "./projectBody";
+import { projectBodyInParts, projectSaveBody } from "./projectBody";
 
 /** Where a local project is saved. */
 export type ProjectTarget =
@@ -75,12 +75,22 @@ export async function pickProjectFile(): Promise<PickedProjectFile> {
  * opening it would give is thrown instead.
  */
 export async function writeProjectToTarget(target: ProjectTarget, project: Project): Promise<void> {
-  const pieces = await checkedProjectPieces(project, pauseWhenLong());
-  if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   if (target.kind === "desktop") {
-    await invokeCommand("save_project", projectSaveBody({ path: target.path }, pieces));
+    // The text crosses to the host in parts while it is still being written
+    // and checked; the host writes the file only once the check has passed
+    // and the last part has gone, and forgets the parts of a failed check.
+    const body = projectBodyInParts(beginCommand("save_project"), { path: target.path });
+    try {
+      await checkedProjectPieces(project, pauseWhenLong(), body);
+    } catch (error) {
+      body.drop();
+      throw error;
+    }
+    await body.finish();
     return;
   }
+  const pieces = await checkedProjectPieces(project, pauseWhenLong());
+  if (target.kind === "read-only") throw new Error(translate(readOnlyTargetMessage, target.name));
   await writeFileHandle(target.handle, pieces.join(""));
 }
 

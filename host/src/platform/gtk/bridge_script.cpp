@@ -10,6 +10,14 @@ namespace vellicor::platform {
 // without a body: the web view hands the host a body only once all of it has
 // arrived, so the host refuses an unknown command or a body past the
 // command's bound before it is sent.
+// A large body that the page makes in pieces may go in parts instead, each as
+// soon as it is made (begin(command).send(bytes)): POSTs to
+// <name>?part=<upload>&index=<i>, then the last piece to
+// <name>?parts=<upload>&count=<n> once every part has been taken, which runs
+// the command on the parts joined in order and answers as one invoke does;
+// <name>?drop=<upload> gives the upload up. Parts are not announced: the
+// host refuses the part with which the parts together pass the command's
+// bound, so that at most one part past it crosses.
 const char* const kBridgeScript = R"js((() => {
   if (window.top !== window || window.__VELLICOR_HOST__) return;
   const base = "ipc://localhost/";
@@ -125,6 +133,50 @@ const char* const kBridgeScript = R"js((() => {
     mark("text");
     return reply;
   };
+  const answer = async (command, response) => {
+    const type = response.headers.get("Content-Type") || "";
+    if (type.startsWith("application/octet-stream")) return replyBytes(command, response);
+    if (type.startsWith("application/vnd.vellicor.project-file"))
+      return textReply(command, response, "contents", projectMark);
+    if (type.startsWith("application/vnd.vellicor.service-reply")) return textReply(command, response, "body", () => {});
+    return JSON.parse(await response.text());
+  };
+  // A body of bytes sent in parts as the page makes them: each part goes out
+  // at once, and the last piece, sent once every part has been taken, runs
+  // the command on all of them.
+  const octets = { "Content-Type": "application/octet-stream" };
+  let uploads = 0;
+  const begin = (command) => {
+    const upload = Date.now().toString(36) + "-" + (++uploads).toString(36) + "-" + Math.random().toString(36).slice(2, 10);
+    const sent = [];
+    let failure = null;
+    let ended = false;
+    const end = () => {
+      if (ended) throw "The body of the command " + command + " was already sent";
+      ended = true;
+    };
+    return Object.freeze({
+      send(part) {
+        if (ended) throw "The body of the command " + command + " was already sent";
+        const query = "?part=" + upload + "&index=" + sent.length;
+        sent.push(post(command, query, part, octets).then(() => {}, (error) => { failure ??= error; }));
+      },
+      async finish(last) {
+        end();
+        await Promise.all(sent);
+        if (failure !== null) {
+          post(command, "?drop=" + upload, undefined, {}).catch(() => {});
+          throw failure;
+        }
+        return answer(command, await post(command, "?parts=" + upload + "&count=" + sent.length, last, octets));
+      },
+      drop() {
+        if (ended) return;
+        ended = true;
+        Promise.all(sent).then(() => post(command, "?drop=" + upload, undefined, {})).catch(() => {});
+      },
+    });
+  };
   const invoke = (command, args) => {
     const binary = args instanceof ArrayBuffer || ArrayBuffer.isView(args);
     let body;
@@ -140,19 +192,10 @@ const char* const kBridgeScript = R"js((() => {
       if (!binary) body = new TextEncoder().encode(body);
       checked = post(command, "?body-length=" + body.byteLength, undefined, {});
     }
-    return checked
-      .then(() => post(command, "", body, headers))
-      .then(async (response) => {
-        const type = response.headers.get("Content-Type") || "";
-        if (type.startsWith("application/octet-stream")) return replyBytes(command, response);
-        if (type.startsWith("application/vnd.vellicor.project-file"))
-          return textReply(command, response, "contents", projectMark);
-        if (type.startsWith("application/vnd.vellicor.service-reply")) return textReply(command, response, "body", () => {});
-        return JSON.parse(await response.text());
-      });
+    return checked.then(() => post(command, "", body, headers)).then((response) => answer(command, response));
   };
   Object.defineProperty(window, "__VELLICOR_HOST__", {
-    value: Object.freeze({ invoke, windowLabel: "main" }),
+    value: Object.freeze({ invoke, begin, windowLabel: "main" }),
   });
   Object.defineProperty(window, "__VELLICOR_DESKTOP__", { value: true });
 })();

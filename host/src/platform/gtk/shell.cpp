@@ -19,6 +19,7 @@
 #include <string>
 
 #include "bridge_script.hpp"
+#include "main/body_parts.hpp"
 #include "main/dispatch.hpp"
 #include "main/shell_commands.hpp"
 #include "main/url_text.hpp"
@@ -195,10 +196,17 @@ struct CommandRequest {
     std::string data;
     std::unique_ptr<char[]> step;  // what one read brings in
     size_t step_size;
+    std::optional<BodyPartQuery> part;  // the body is one part of a larger one
 };
+
+// The parts of a large body that the page is sending (see body_parts.hpp).
+BodyParts g_body_parts;
 
 // The most that one read brings in: a project's text can be tens of megabytes.
 constexpr size_t kBodyStep = 4 << 20;
+// Spare room past the end of a body joined from parts: a JSON reader may read
+// that far ahead, and reads a project text in place when it is there.
+constexpr size_t kBodyPadding = 64;
 
 void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::string body, bool raw_body) {
     ReplyHandle reply = reply_handle_for(request);
@@ -208,6 +216,27 @@ void dispatch_request(WebKitURISchemeRequest* request, std::string name, std::st
     }
     Invocation invocation{name, std::move(body), raw_body};
     if (!g_shell.hooks.dispatch(std::move(invocation), reply)) reply.send(fail(command_not_found(to_valid_utf8(name))));
+}
+
+// A part's body has come: it is kept, or, with the last piece, the command
+// runs on the whole body.
+void take_body_part(WebKitURISchemeRequest* request, std::string name, std::string data, const BodyPartQuery& part,
+                    size_t limit) {
+    auto refuse = [&](BodyPartsFault fault) {
+        if (fault == BodyPartsFault::TooLarge)
+            finish(request, 413, "Payload Too Large", body_too_large(to_valid_utf8(name), limit), "text/plain; charset=utf-8");
+        else
+            finish_outcome(request, fail("命令请求无效。"));
+    };
+    if (part.kind == BodyPartQuery::Kind::Part) {
+        auto kept = g_body_parts.add(name, part.upload, part.number, std::move(data), limit);
+        if (!kept) return refuse(kept.failure());
+        finish(request, 204, "No Content", "", "text/plain");
+        return;
+    }
+    auto whole = g_body_parts.finish(name, part.upload, part.number, data, limit, kBodyPadding);
+    if (!whole) return refuse(whole.failure());
+    dispatch_request(request, std::move(name), std::move(whole).value(), true);
 }
 
 void read_body_chunk(CommandRequest* pending);
@@ -239,6 +268,8 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
         finish(pending->request, 400, "Bad Request", std::string("the command's body could not be read: ") + error->message,
                "text/plain; charset=utf-8");
         g_error_free(error);
+    } else if (pending->part) {
+        take_body_part(pending->request, std::move(pending->name), std::move(pending->data), *pending->part, pending->limit);
     } else {
         dispatch_request(pending->request, std::move(pending->name), std::move(pending->data), pending->raw_body);
     }
@@ -299,6 +330,23 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
         limit = *known;
     }
 
+    // A body in parts: a part or the last piece (read below), or the page
+    // giving one up. Only bytes come in parts, and never for the shell's own
+    // commands.
+    std::optional<BodyPartQuery> part;
+    if (query && (part = body_part_query(*query))) {
+        if ((!raw_body && part->kind != BodyPartQuery::Kind::Drop) || is_shell_command(name)) {
+            finish_outcome(request, fail("命令请求无效。"));
+            return;
+        }
+        if (part->kind == BodyPartQuery::Kind::Drop) {
+            g_body_parts.drop(part->upload);
+            finish(request, 204, "No Content", "", "text/plain");
+            return;
+        }
+        query.reset();
+    }
+
     // A size check: the page announces a large body before it sends it, so
     // that a body past the bound never travels to the host at all.
     if (query) {
@@ -314,13 +362,16 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
 
     GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
     if (!body) {
-        dispatch_request(request, std::move(name), raw_body ? "" : "{}", raw_body);
+        if (part)
+            take_body_part(request, std::move(name), "", *part, limit);
+        else
+            dispatch_request(request, std::move(name), raw_body ? "" : "{}", raw_body);
         return;
     }
     g_object_ref(request);
     const size_t step = std::min(kBodyStep, limit + 1);
     read_body_chunk(new CommandRequest{request, std::move(name), raw_body, body, limit, {},
-                                       std::unique_ptr<char[]>(new char[step]), step});
+                                       std::unique_ptr<char[]>(new char[step]), step, std::move(part)});
 }
 
 // ---- Web view policy -----------------------------------------------------
