@@ -205,6 +205,41 @@ describe("a pause of the culling", () => {
   });
 });
 
+describe("a hold of the culling", () => {
+  it("builds the sketched cards a batch at a time, ignores view moves meanwhile, and follows the view again once released", () => {
+    vi.stubGlobal("document", { activeElement: null });
+    vi.stubGlobal("requestAnimationFrame", () => 1);
+    vi.stubGlobal("cancelAnimationFrame", () => {});
+    const lookup = new Map([node("a", 0, 0), node("b", 3000, 0), node("c", 6000, 0), node("d", 9000, 0)].map((item) => [item.id, item]));
+    const { store, view } = fakeStore(lookup, 1000, 800);
+    const culling = createCardCulling();
+    const told: string[] = [];
+    for (const id of lookup.keys()) culling.subscribe(id, () => told.push(id));
+    const stop = culling.follow(store);
+    const sketches = () => [...lookup.keys()].filter((id) => culling.isSketch(id));
+    expect(sketches()).toEqual(["b", "c", "d"]);
+    told.length = 0;
+
+    const hold = culling.hold();
+    expect(culling.cardMode()).toBe("whole");
+    // Nothing is built until asked for; the view moving meanwhile builds nothing either.
+    view({ transform: [-9000, 0, 1] });
+    culling.refresh();
+    expect(sketches()).toEqual(["b", "c", "d"]);
+    expect(hold.build(2)).toBe(1);
+    expect(told).toEqual(["b", "c"]);
+    expect(hold.build(2)).toBe(0);
+    expect(sketches()).toEqual([]);
+
+    hold.release();
+    hold.release();
+    expect(culling.cardMode()).toBe("cards");
+    expect(sketches()).toEqual([]);
+    stop();
+    vi.unstubAllGlobals();
+  });
+});
+
 describe("the culling while the cards are shapes", () => {
   it("builds only the cards nearest the middle of the view however much of the graph it shows, and the view's cards once it zooms in again", () => {
     vi.stubGlobal("document", { activeElement: null });

@@ -8,6 +8,7 @@
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { scrollableSelector } from "./canvasSnapshot";
 import type { PngExportSize } from "./pngExportSize";
+import { adaptiveBatch, pauseForPage, throwIfStopped } from "./exportSteps";
 import { encodeCanvasPng } from "./pngEncode";
 import { translate } from "../shell/i18n";
 
@@ -276,11 +277,6 @@ const batchesAhead = 3;
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
-const pause = () => new Promise<void>((done) => setTimeout(done, 0));
-
-function throwIfStopped(signal: AbortSignal | undefined) {
-  if (signal?.aborted) throw signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
-}
 
 /** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
 export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, options: SnapshotRenderOptions = {}): Promise<Blob> {
@@ -316,15 +312,12 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     if (!context) throw new Error(pngEncodeFailedMessage);
     const background = container.style.background;
     const styleText = pageStyleText();
-    let count = 1;
-    const measured = (ms: number, size: number) => {
-      if (ms > stepBudget) count = Math.max(1, Math.min(count, Math.floor((size * stepBudget) / ms)));
-      else if (ms < stepBudget * 0.7 && size >= count) count = Math.min(largestBatch, count + Math.max(1, Math.floor(count / 4)));
-    };
+    const batching = adaptiveBatch(stepBudget, largestBatch);
+    const measured = batching.measured;
     let drawn = 0;
     let previous: Promise<unknown> = Promise.resolve();
     for (let done = 0; done < items.length; ) {
-      const batch = items.slice(done, done + count);
+      const batch = items.slice(done, done + batching.size);
       done += batch.length;
       const copyStart = performance.now();
       showSnapshotItems(container, batch);
@@ -356,7 +349,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       batchDrawn.catch(() => undefined);
       batches.push(batchDrawn);
       previous = batchDrawn;
-      await pause();
+      await pauseForPage();
       if (batches.length > batchesAhead) await batches[batches.length - 1 - batchesAhead];
       throwIfStopped(signal);
     }
