@@ -316,40 +316,56 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     const measured = batching.measured;
     let drawn = 0;
     let previous: Promise<unknown> = Promise.resolve();
+    // The steps (copying a batch, drawing a batch) run one at a time, each in
+    // a task of its own started after the one before it ended: at most one
+    // step is waiting to run at any time, so the page always gets its turn
+    // between two of them.
+    let turn: Promise<unknown> = Promise.resolve();
+    const inTurn = (step: () => void) => {
+      const run = turn.then(pauseForPage).then(step);
+      turn = run.catch(() => undefined);
+      return run;
+    };
     for (let done = 0; done < items.length; ) {
-      const batch = items.slice(done, done + batching.size);
-      done += batch.length;
-      const copyStart = performance.now();
-      showSnapshotItems(container, batch);
-      // The first batch paints the background; the later ones paint over what is there.
-      container.style.background = batches.length === 0 ? background : "transparent";
-      const before = previous;
-      let drawStart = 0;
-      // The renderer copies the batch now and draws it once the batches before it are drawn.
-      const options = snapshotRenderOptions(container, canvas, size, area, styleText);
-      const batchDrawn = html2canvas(container, {
-        ...options,
-        ...(batches.length === 0 ? {} : { backgroundColor: null }),
-        signal,
-        iframeContainer: frames,
-        onclone: async (copy: Document) => {
-          await options.onclone(copy);
-          await before;
-          throwIfStopped(signal);
-          context.setTransform(1, 0, 0, 1, 0, 0);
-          drawStart = performance.now();
-        },
-      }).then(() => {
-        measured(performance.now() - drawStart, batch.length);
-        drawn += batch.length;
-        onProgress?.((drawn / items.length) * drawnShare);
+      let batchDrawn: Promise<void> = Promise.resolve();
+      await inTurn(() => {
+        throwIfStopped(signal);
+        const batch = items.slice(done, done + batching.size);
+        done += batch.length;
+        const copyStart = performance.now();
+        showSnapshotItems(container, batch);
+        // The first batch paints the background; the later ones paint over what is there.
+        container.style.background = batches.length === 0 ? background : "transparent";
+        const before = previous;
+        let drawStart = 0;
+        // The renderer copies the batch now and draws it once the batches before it are drawn.
+        const options = snapshotRenderOptions(container, canvas, size, area, styleText);
+        batchDrawn = html2canvas(container, {
+          ...options,
+          ...(batches.length === 0 ? {} : { backgroundColor: null }),
+          signal,
+          iframeContainer: frames,
+          onclone: async (copy: Document) => {
+            await options.onclone(copy);
+            await before;
+            // The drawing follows in the task that this step starts.
+            await inTurn(() => {
+              throwIfStopped(signal);
+              context.setTransform(1, 0, 0, 1, 0, 0);
+              drawStart = performance.now();
+            });
+          },
+        }).then(() => {
+          measured(performance.now() - drawStart, batch.length);
+          drawn += batch.length;
+          onProgress?.((drawn / items.length) * drawnShare);
+        });
+        measured(performance.now() - copyStart, batch.length);
       });
-      measured(performance.now() - copyStart, batch.length);
       // A failure is taken up where the batches are awaited; a stop may come before.
       batchDrawn.catch(() => undefined);
       batches.push(batchDrawn);
       previous = batchDrawn;
-      await pauseForPage();
       if (batches.length > batchesAhead) await batches[batches.length - 1 - batchesAhead];
       throwIfStopped(signal);
     }
