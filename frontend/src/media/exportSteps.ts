@@ -1,8 +1,15 @@
 // The export's long work is done in steps that each hold the page up only
 // briefly, with a pause for the page between two steps.
 
-/** Lets the page draw and answer input before the next step. */
-export const pauseForPage = () => new Promise<void>((done) => setTimeout(done, 0));
+/**
+ * The least delay browsers give a timer set from a chain of timers: the page's
+ * own repeating timers wait this long, and a step that waited less would run
+ * ahead of those set before it.
+ */
+const chainedTimerDelay = 4;
+
+/** Lets the page draw, answer input and run the timers it set meanwhile before the next step. */
+export const pauseForPage = () => new Promise<void>((done) => setTimeout(done, chainedTimerDelay));
 
 export interface AdaptiveBatch {
   /** How many items the next step takes. */
