@@ -274,6 +274,17 @@ const largestBatch = 64;
  */
 const batchesAhead = 3;
 
+/**
+ * Bytes the export asks for, and lets go of at the next batch, after each
+ * batch is drawn. Each batch leaves the renderer's copy of the page (a frame
+ * with its own document and script globals) to the garbage collector, which
+ * goes by the script's own allocations and would let dozens of those copies
+ * pile up over a long export; an allocation of this size has it collect them
+ * as the export goes. The buffer is never written, so it takes no memory of
+ * its own.
+ */
+const collectorNudge = 64 << 20;
+
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
@@ -318,6 +329,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     const batching = adaptiveBatch(stepBudget, largestBatch);
     const measured = batching.measured;
     let drawn = 0;
+    let nudge: ArrayBuffer | undefined;
     let previous: Promise<unknown> = Promise.resolve();
     // The steps (copying a batch, drawing a batch) run one at a time, each in
     // a task of its own started after the one before it ended: at most one
@@ -360,6 +372,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
           },
         }).then(() => {
           measured(performance.now() - drawStart, batch.length);
+          nudge = new ArrayBuffer(collectorNudge);
           drawn += batch.length;
           onProgress?.((drawn / items.length) * drawnShare);
         });
@@ -373,6 +386,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       throwIfStopped(signal);
     }
     await Promise.all(batches);
+    nudge = undefined;
     container.replaceChildren();
     lap("render");
     const png = await encodeCanvasPng(canvas, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
