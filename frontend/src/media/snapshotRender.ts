@@ -319,10 +319,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     await inlineSnapshotImages(holder, objectUrls);
     lap("prepare");
     throwIfStopped(signal);
-    // The picture is read back whole to be encoded: kept in memory the page
-    // can read, it costs the browser less memory and time than a canvas
-    // drawn by the graphics processor and copied back.
-    const context = canvas.getContext("2d", { willReadFrequently: true });
+    const context = canvas.getContext("2d");
     if (!context) throw new Error(pngEncodeFailedMessage);
     const background = container.style.background;
     const styleText = pageStyleText();
