@@ -262,12 +262,11 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
 /**
  * Milliseconds that one step of the renderer (copying a batch into its
  * frame, or reading and drawing it) may take, so that the page is never held
- * up for long: a drawing step and the copying step after it may come back
- * to back. Each step also costs the renderer's frame, whatever the batch:
+ * up for long. Each step also costs the renderer's frame, whatever the batch:
  * batches grow while their steps stay well within this and shrink when a
  * step goes over it.
  */
-const stepBudget = 70;
+const stepBudget = 100;
 const largestBatch = 64;
 /**
  * Batches copied ahead of the one being drawn: the renderer waits for each
