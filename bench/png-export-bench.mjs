@@ -129,7 +129,9 @@ function report(engine, figures) {
   console.log(`\n${engine}: ${figures.count} nodes, picture ${first.width} × ${first.height} pixels, PNG ${(first.bytes / 1048576).toFixed(1)} MiB`);
   console.log(`  capture ${ms(pick("capture"))}, layout and pictures ${ms(pick("prepare"))}, render ${ms(pick("render"))}, encode ${ms(pick("encode"))}, save body ${ms(pick("transfer"))}`);
   console.log(`  whole export ${ms(total)}; html2canvas-pro on the canvas's own elements ${ms(baseline)}; ratio ${(total / baseline).toFixed(2)} (target ≤ 1.00)`);
-  console.log(`  longest task: export from the press on Export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}; the copy taken when the dialog opens is one task of ${ms(pick("capture"))}`);
+  // Pages built before the copy was taken over several tasks took it in one.
+  const copyTask = figures.exports[0].captureLongestTask === undefined ? pick("capture") : pick("captureLongestTask");
+  console.log(`  longest task: export from the press on Export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}; the copy taken when the dialog opens ${ms(pick("capture"))}, its longest task ${ms(copyTask)}`);
   const heap = pick("heapPeak");
   const { export: during, baseline: baselinePeak } = figures.peakMiB;
   console.log(`  peak memory of the page's process: export ${during.toFixed(0)} MiB (target < 1024), html2canvas-pro on the canvas's own elements ${baselinePeak.toFixed(0)} MiB${heap ? `; JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);

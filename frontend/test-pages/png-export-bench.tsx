@@ -6,7 +6,7 @@
 import "./canvas/main.tsx";
 import { showEveryCard } from "../src/canvas/stageCulling";
 import { pngExportBody } from "../src/document/files";
-import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
+import { captureCanvasSnapshot, takeCanvasSnapshot } from "../src/media/canvasSnapshot";
 import { computePngExportSize, type PngExportSize } from "../src/media/pngExportSize";
 import { renderSnapshotPng, type SnapshotRenderTimings } from "../src/media/snapshotRender";
 import { frame, loadSpec, renderOwnElements as ownElements, stage, watchLongestTask, wideCanvas } from "./png-export-baseline";
@@ -53,6 +53,8 @@ function phase(name: "export" | "baseline" | "other") {
 
 interface ExportFigures extends SnapshotRenderTimings {
   capture: number;
+  /** The longest task while the copy was taken. */
+  captureLongestTask: number;
   transfer: number;
   total: number;
   width: number;
@@ -67,11 +69,11 @@ async function exportOnce(measured = true): Promise<ExportFigures> {
   if (measured) phase("export");
   await frame();
   const start = performance.now();
-  // The copy is taken in one go when the dialog opens; the longest task is watched from the press on Export.
-  const resume = showEveryCard(stage());
-  const snapshot = captureCanvasSnapshot(stage());
-  resume();
+  // The copy is taken over several tasks when the dialog opens, then the export runs from the press on Export.
+  const captureTask = watchLongestTask();
+  const snapshot = await takeCanvasSnapshot(stage());
   const capture = performance.now() - start;
+  const captureLongestTask = captureTask();
   const longestTask = watchLongestTask();
   if (!snapshot) throw new Error("nothing to export");
   const size = computePngExportSize(snapshot.bounds, 8, 8)!;
@@ -86,7 +88,7 @@ async function exportOnce(measured = true): Promise<ExportFigures> {
   const total = performance.now() - start;
   const longest = longestTask();
   phase("other");
-  return { capture, ...timings, transfer, total, width: size.width, height: size.height, bytes: body.length, heapPeak, longestTask: longest };
+  return { capture, captureLongestTask, ...timings, transfer, total, width: size.width, height: size.height, bytes: body.length, heapPeak, longestTask: longest };
 }
 
 const renderOwnElements = (size: PngExportSize, bounds: { x: number; y: number }) => ownElements(size, bounds, phase);
@@ -127,7 +129,7 @@ async function run(count: number, rounds: number) {
   return { count, exports, baseline, wide, wideBaseline, liveObjectUrls: liveUrls.size, detachedCanvases: detachedCanvases(), viewport: [innerWidth, innerHeight] };
 }
 
-const parts = { showEveryCard, captureCanvasSnapshot, computePngExportSize, renderSnapshotPng, stage };
+const parts = { showEveryCard, captureCanvasSnapshot, takeCanvasSnapshot, computePngExportSize, renderSnapshotPng, stage };
 
 declare global {
   interface Window {

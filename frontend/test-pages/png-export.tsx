@@ -1,11 +1,11 @@
 // The PNG export on the canvas test page: the export as the editor runs it
-// (drawn in batches, with progress and a stop) next to the same snapshot
-// drawn by html2canvas-pro in one pass over all its copies, and the pixels in
-// which the two pictures differ.
+// (the copy taken over several tasks, drawn in batches, with progress and a
+// stop) next to a copy taken at once drawn by html2canvas-pro in one pass
+// over all its copies, and the pixels in which the two pictures differ.
 import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
 import { showEveryCard } from "../src/canvas/stageCulling";
-import { captureCanvasSnapshot } from "../src/media/canvasSnapshot";
+import { captureCanvasSnapshot, takeCanvasSnapshot } from "../src/media/canvasSnapshot";
 import { computePngExportSize } from "../src/media/pngExportSize";
 import { renderSnapshotPng, showSnapshotItems, snapshotLayout, snapshotRenderOptions } from "../src/media/snapshotRender";
 
@@ -47,10 +47,16 @@ async function pixels(png: Blob) {
   return { width: bitmap.width, height: bitmap.height, data: context.getImageData(0, 0, bitmap.width, bitmap.height).data };
 }
 
-/** The export against the one pass: both sizes, and how many pixels differ. */
+/**
+ * The export as the editor runs it (the copy taken over several tasks, drawn
+ * in batches) against the one pass over a copy taken at once: both sizes,
+ * and how many pixels differ.
+ */
 async function compare() {
   const progress: number[] = [];
-  const { snapshot, size } = snapshotNow();
+  const snapshot = await takeCanvasSnapshot(stage());
+  if (!snapshot) throw new Error("nothing to export");
+  const size = computePngExportSize(snapshot.bounds, 8, 8)!;
   const exported = await pixels(await renderSnapshotPng(snapshot, size, { onProgress: (done) => progress.push(done) }));
   const reference = await pixels(await onePass());
   let different = 0;

@@ -1,7 +1,8 @@
-// The PNG export drawn in batches on the canvas test page: the picture is
-// pixel for pixel the one html2canvas-pro draws in a single pass over the
-// whole copy, on the canvas showcase, the media showcase and a generated
-// canvas of many batches, and the progress climbs to the end.
+// The PNG export drawn in batches on the canvas test page: the picture, from
+// a copy taken over several tasks, is pixel for pixel the one html2canvas-pro
+// draws in a single pass over a copy taken at once, on the canvas showcase,
+// the media showcase (also seen from far off, its cards not yet built) and a
+// generated canvas of many batches, and the progress climbs to the end.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -31,11 +32,18 @@ for (const [name, graph] of [
   ["the canvas showcase", undefined],
   ["the media showcase", showcase()],
   ["a generated canvas of 60 nodes", { generated: [60, 50, 3] }],
+  // The cards lie far outside the view: the copy has them built in full and measured a batch at a time.
+  ["the media showcase seen from far off its cards", { ...showcase(), viewport: { x: 6000, y: 6000, zoom: 2 } }],
 ]) {
   test(`the batched export of ${name} is pixel-identical to a single pass`, async () => {
     const { page, context, problems } = await openExportPage();
     if (graph) await show(page, graph);
     else await page.locator(".react-flow__node").first().waitFor();
+    if (graph?.viewport) {
+      // Far off the view every card is still a sketch, or hidden.
+      const far = await page.evaluate(() => document.querySelectorAll(".react-flow__node:is([data-sketch], [data-far])").length);
+      assert.ok(far > 10, `${far} cards far off the view`);
+    }
     const { exported, reference, different, progress } = await page.evaluate(() => window.pngCheck.compare());
     assert.deepEqual(exported, reference);
     assert.equal(different, 0, `${different} pixels differ`);

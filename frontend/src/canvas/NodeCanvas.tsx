@@ -386,16 +386,22 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // to look at for them, and the nodes coming next are looked at once with them.
   const surfaceNodes = fed ? display.nodes : bareNodes;
   // The PNG export copies every card: through the stage it has every card put
-  // into the page and pauses the culling.
+  // into the page and pauses or holds the culling.
   useLayoutEffect(() => {
     if (!stage.current) return undefined;
-    return registerStageCulling(stage.current, () => {
+    const everyCardWhile = (release: () => void) => {
       setEveryCard((count) => count + 1);
-      const resume = culling.pause();
       return () => {
-        resume();
+        release();
         setEveryCard((count) => count - 1);
       };
+    };
+    return registerStageCulling(stage.current, {
+      pause: () => everyCardWhile(culling.pause()),
+      hold: () => {
+        const hold = culling.hold();
+        return { build: hold.build, release: everyCardWhile(hold.release) };
+      },
     });
   }, [culling]);
   // While the wires are drawn as shapes, the hit tests walk the drawn curves.

@@ -172,18 +172,28 @@ describe("a surface whose view is known before its nodes", () => {
   });
 });
 
+/**
+ * A culling following a view of 1000 x 800 over a row of cards 3000 units
+ * apart ("a", "b", ...), the first in view; `told` lists the cards it built.
+ */
+function followedRow(count: number) {
+  vi.stubGlobal("document", { activeElement: null });
+  vi.stubGlobal("requestAnimationFrame", () => 1);
+  vi.stubGlobal("cancelAnimationFrame", () => {});
+  const ids = "abcdefgh".slice(0, count).split("");
+  const lookup = new Map(ids.map((id, index) => [id, node(id, index * 3000, 0)]));
+  const { store, view } = fakeStore(lookup, 1000, 800);
+  const culling = createCardCulling();
+  const told: string[] = [];
+  for (const id of lookup.keys()) culling.subscribe(id, () => told.push(id));
+  const stop = culling.follow(store);
+  const sketches = () => [...lookup.keys()].filter((id) => culling.isSketch(id));
+  return { culling, view, told, stop, sketches };
+}
+
 describe("a pause of the culling", () => {
   it("builds every card while paused, ignores view moves meanwhile, and follows the view again afterwards", () => {
-    vi.stubGlobal("document", { activeElement: null });
-    vi.stubGlobal("requestAnimationFrame", () => 1);
-    vi.stubGlobal("cancelAnimationFrame", () => {});
-    const lookup = new Map([node("a", 0, 0), node("b", 3000, 0), node("c", 6000, 0)].map((item) => [item.id, item]));
-    const { store, view } = fakeStore(lookup, 1000, 800);
-    const culling = createCardCulling();
-    const told: string[] = [];
-    for (const id of lookup.keys()) culling.subscribe(id, () => told.push(id));
-    const stop = culling.follow(store);
-    const sketches = () => [...lookup.keys()].filter((id) => culling.isSketch(id));
+    const { culling, view, told, stop, sketches } = followedRow(3);
     expect(sketches()).toEqual(["b", "c"]);
 
     const resume = culling.pause();
@@ -199,6 +209,32 @@ describe("a pause of the culling", () => {
 
     resume();
     // Cards once built stay built.
+    expect(sketches()).toEqual([]);
+    stop();
+    vi.unstubAllGlobals();
+  });
+});
+
+describe("a hold of the culling", () => {
+  it("builds the sketched cards a batch at a time, ignores view moves meanwhile, and follows the view again once released", () => {
+    const { culling, view, told, stop, sketches } = followedRow(4);
+    expect(sketches()).toEqual(["b", "c", "d"]);
+    told.length = 0;
+
+    const hold = culling.hold();
+    expect(culling.cardMode()).toBe("whole");
+    // Nothing is built until asked for; the view moving meanwhile builds nothing either.
+    view({ transform: [-9000, 0, 1] });
+    culling.refresh();
+    expect(sketches()).toEqual(["b", "c", "d"]);
+    expect(hold.build(2)).toBe(1);
+    expect(told).toEqual(["b", "c"]);
+    expect(hold.build(2)).toBe(0);
+    expect(sketches()).toEqual([]);
+
+    hold.release();
+    hold.release();
+    expect(culling.cardMode()).toBe("cards");
     expect(sketches()).toEqual([]);
     stop();
     vi.unstubAllGlobals();

@@ -154,6 +154,14 @@ export interface CardCulling {
    */
   pause: () => () => void;
   /**
+   * Stops following the view and draws the cards as cards, not shapes,
+   * leaving the far ones hidden and the sketches unbuilt: the hold builds
+   * the sketched cards a few at a time (for a copy of the whole canvas taken
+   * over several tasks) until it is released; then the far set follows the
+   * view again.
+   */
+  hold: () => CullingHold;
+  /**
    * How the cards are drawn now: "shapes" (zoomed out far enough), "cards",
    * or "whole" while paused (every card built in full at once).
    */
@@ -170,6 +178,12 @@ export interface CardCulling {
 
 export type CardMode = "shapes" | "cards" | "whole";
 
+export interface CullingHold {
+  /** Builds up to `count` sketched cards in full; tells how many sketches are left. */
+  build: (count: number) => number;
+  release: () => void;
+}
+
 /** A culling that draws every card: for views shown outside a canvas. */
 export const noCulling: CardCulling = {
   isSketch: () => false,
@@ -177,6 +191,7 @@ export const noCulling: CardCulling = {
   follow: () => () => {},
   refresh: () => {},
   pause: () => () => {},
+  hold: () => ({ build: () => 0, release: () => {} }),
   cardMode: () => "cards",
   subscribeMode: () => () => {},
   headFor: () => {},
@@ -383,6 +398,28 @@ export function createCardCulling(): CardCulling {
     mark(flow);
   };
 
+  /** Stops following the view and leaves the shapes; the returned function follows it again. */
+  const hold = () => {
+    paused += 1;
+    if (paused === 1) {
+      if (frame !== 0) cancelAnimationFrame(frame);
+      frame = 0;
+      kept = undefined;
+      leaveShapes();
+      tellMode();
+    }
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      paused -= 1;
+      if (paused === 0) {
+        if (store) update(store);
+        tellMode();
+      }
+    };
+  };
+
   return {
     isSketch,
     subscribe: (id, listener) => {
@@ -454,26 +491,30 @@ export function createCardCulling(): CardCulling {
       ahead = true;
     },
     pause: () => {
-      paused += 1;
-      if (paused === 1) {
-        if (frame !== 0) cancelAnimationFrame(frame);
-        frame = 0;
-        kept = undefined;
-        leaveShapes();
-        const root = store && flowRoot(store);
-        if (store && root) waiting = applyMarks(root, new Set(), nodeLookup(store));
-        setFar(new Set());
-        tellMode();
-      }
-      let resumed = false;
-      return () => {
-        if (resumed) return;
-        resumed = true;
-        paused -= 1;
-        if (paused === 0) {
-          if (store) update(store);
-          tellMode();
-        }
+      const release = hold();
+      // Every card near and built in full, at once.
+      const root = store && flowRoot(store);
+      if (store && root) waiting = applyMarks(root, new Set(), nodeLookup(store));
+      setFar(new Set());
+      return release;
+    },
+    hold: () => {
+      const release = hold();
+      return {
+        build: (count) => {
+          // Before the view is known every card is a sketch: each is then built as its turn comes.
+          far ??= new Set(listeners.keys());
+          let left = 0;
+          for (const id of [...listeners.keys()]) {
+            if (!isSketch(id)) continue;
+            if (count > 0) {
+              build(id);
+              count -= 1;
+            } else left += 1;
+          }
+          return left;
+        },
+        release,
       };
     },
   };

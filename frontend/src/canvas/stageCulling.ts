@@ -1,14 +1,23 @@
 // Lets code outside the canvas have every card of a shown canvas built in
-// full for a moment (to copy the whole canvas), by way of the stage element.
+// full (to copy the whole canvas), by way of the stage element: at once, or
+// a few cards at a time over several tasks while far cards stay hidden.
 import { flushSync } from "react-dom";
+import type { CullingHold } from "./cardCulling";
 
-const pauses = new WeakMap<Element, () => () => void>();
+export interface StageCulling {
+  /** Builds and shows every card at once; the returned function culls again. */
+  pause: () => () => void;
+  /** Stops culling without building anything yet (see `CardCulling.hold`). */
+  hold: () => CullingHold;
+}
 
-/** Registers the culling pause of the canvas shown in the stage; the returned function unregisters it. */
-export function registerStageCulling(stage: Element, pause: () => () => void): () => void {
-  pauses.set(stage, pause);
+const cullings = new WeakMap<Element, StageCulling>();
+
+/** Registers the culling of the canvas shown in the stage; the returned function unregisters it. */
+export function registerStageCulling(stage: Element, culling: StageCulling): () => void {
+  cullings.set(stage, culling);
   return () => {
-    if (pauses.get(stage) === pause) pauses.delete(stage);
+    if (cullings.get(stage) === culling) cullings.delete(stage);
   };
 }
 
@@ -17,11 +26,56 @@ export function registerStageCulling(stage: Element, pause: () => () => void): (
  * the returned function lets the canvas cull far cards again.
  */
 export function showEveryCard(stage: Element): () => void {
-  const pause = pauses.get(stage);
-  if (!pause) return () => {};
+  const culling = cullings.get(stage);
+  if (!culling) return () => {};
   let resume: () => void = () => {};
   flushSync(() => {
-    resume = pause();
+    resume = culling.pause();
   });
   return resume;
+}
+
+/**
+ * Holds the culling of the canvas in the stage: each `build` puts that many
+ * more cards into the page in full before it returns (hidden while far), and
+ * tells how many are left; `release` lets the canvas cull again.
+ */
+export function holdStageCulling(stage: Element): CullingHold {
+  const culling = cullings.get(stage);
+  if (!culling) return { build: () => 0, release: () => {} };
+  let hold: CullingHold | undefined;
+  flushSync(() => {
+    hold = culling.hold();
+  });
+  const held = hold!;
+  return {
+    build: (count) => {
+      let left = 0;
+      flushSync(() => {
+        left = held.build(count);
+      });
+      return left;
+    },
+    release: held.release,
+  };
+}
+
+/**
+ * Runs `read` with the given node elements shown as if near (their far marks
+ * lifted), then hides them again before the page is drawn: a far card can be
+ * measured and copied as drawn without the whole canvas being laid out.
+ */
+export function withCardsShown<T>(elements: readonly HTMLElement[], read: () => T): T {
+  const marks = elements.map((element) => element.getAttribute("data-far"));
+  elements.forEach((element, index) => {
+    if (marks[index] !== null) element.removeAttribute("data-far");
+  });
+  try {
+    return read();
+  } finally {
+    elements.forEach((element, index) => {
+      const mark = marks[index];
+      if (mark !== null) element.setAttribute("data-far", mark);
+    });
+  }
 }

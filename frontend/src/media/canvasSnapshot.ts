@@ -1,6 +1,8 @@
 // A copy of the shown canvas for the PNG export: every visible node and every
 // wire as rendered, with their places in canvas units, taken once when the
 // export starts so later edits do not reach the picture.
+import { holdStageCulling, withCardsShown } from "../canvas/stageCulling";
+import { adaptiveBatch, inSteps, pauseForPage, throwIfStopped } from "./exportSteps";
 import { snapshotPadding, type SnapshotBounds } from "./pngExportSize";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -43,14 +45,12 @@ function nodeCopy(element: HTMLElement): HTMLElement {
   return copy;
 }
 
-/** Copies the rendered canvas inside the stage; none when nothing visible is on it. */
-export function captureCanvasSnapshot(stage: HTMLElement): CanvasSnapshot | undefined {
-  const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
-  if (!viewport) return undefined;
-  const zoom = viewportZoom(viewport);
-  if (!Number.isFinite(zoom) || zoom <= 0) return undefined;
-  const origin = viewport.getBoundingClientRect();
-
+/**
+ * Gathers the copy of a canvas a part at a time: its nodes (measured against
+ * the viewport as it is when each part is added, so the view may move in
+ * between) and its wires, growing the bounds with each.
+ */
+function snapshotGatherer(stage: HTMLElement, viewport: HTMLElement) {
   let minX = Infinity;
   let minY = Infinity;
   let maxX = -Infinity;
@@ -61,44 +61,112 @@ export function captureCanvasSnapshot(stage: HTMLElement): CanvasSnapshot | unde
     maxX = Math.max(maxX, right);
     maxY = Math.max(maxY, bottom);
   };
-
   const nodes: SnapshotNode[] = [];
-  for (const element of viewport.querySelectorAll<HTMLElement>(".react-flow__node")) {
-    const box = element.getBoundingClientRect();
-    if (box.width === 0 || box.height === 0) continue;
-    const style = getComputedStyle(element);
-    if (style.visibility !== "visible" || Number(style.opacity) === 0) continue;
-    const x = (box.left - origin.left) / zoom;
-    const y = (box.top - origin.top) / zoom;
-    grow(x, y, x + box.width / zoom, y + box.height / zoom);
-    const scroll = [...element.querySelectorAll<HTMLElement>(scrollableSelector)].map((part) => ({ x: part.scrollLeft, y: part.scrollTop }));
-    nodes.push({ element: nodeCopy(element), x, y, scroll });
-  }
-  if (nodes.length === 0) return undefined;
-
   const wires = document.createElementNS(svgNamespace, "svg");
   const defs = stage.querySelector(".wire-markers defs");
   if (defs) wires.append(defs.cloneNode(true));
-  for (const path of viewport.querySelectorAll<SVGPathElement>(".react-flow__edge-path")) {
-    const box = path.getBBox();
-    grow(box.x, box.y, box.x + box.width, box.y + box.height);
-    const copy = path.cloneNode(false) as SVGPathElement;
-    copy.removeAttribute("id");
-    copy.setAttribute("fill", "none");
-    const style = getComputedStyle(path);
-    for (const property of ["stroke", "stroke-width", "stroke-dasharray", "opacity"]) {
-      copy.style.setProperty(property, style.getPropertyValue(property));
-    }
-    wires.append(copy);
-  }
 
-  const x = Math.floor(minX + 0.001) - snapshotPadding;
-  const y = Math.floor(minY + 0.001) - snapshotPadding;
-  const bounds = {
-    x,
-    y,
-    width: Math.ceil(maxX - 0.001) + snapshotPadding - x,
-    height: Math.ceil(maxY - 0.001) + snapshotPadding - y,
+  return {
+    /** Adds the visible ones of the node elements; false when the view's zoom is unusable. */
+    addNodes(elements: readonly HTMLElement[]): boolean {
+      const zoom = viewportZoom(viewport);
+      if (!Number.isFinite(zoom) || zoom <= 0) return false;
+      const origin = viewport.getBoundingClientRect();
+      for (const element of elements) {
+        const box = element.getBoundingClientRect();
+        if (box.width === 0 || box.height === 0) continue;
+        const style = getComputedStyle(element);
+        if (style.visibility !== "visible" || Number(style.opacity) === 0) continue;
+        const x = (box.left - origin.left) / zoom;
+        const y = (box.top - origin.top) / zoom;
+        grow(x, y, x + box.width / zoom, y + box.height / zoom);
+        const scroll = [...element.querySelectorAll<HTMLElement>(scrollableSelector)].map((part) => ({ x: part.scrollLeft, y: part.scrollTop }));
+        nodes.push({ element: nodeCopy(element), x, y, scroll });
+      }
+      return true;
+    },
+    addWires(paths: readonly SVGPathElement[]) {
+      for (const path of paths) {
+        const box = path.getBBox();
+        grow(box.x, box.y, box.x + box.width, box.y + box.height);
+        const copy = path.cloneNode(false) as SVGPathElement;
+        copy.removeAttribute("id");
+        copy.setAttribute("fill", "none");
+        const style = getComputedStyle(path);
+        for (const property of ["stroke", "stroke-width", "stroke-dasharray", "opacity"]) {
+          copy.style.setProperty(property, style.getPropertyValue(property));
+        }
+        wires.append(copy);
+      }
+    },
+    /** The snapshot; none when no node was added. */
+    finish(): CanvasSnapshot | undefined {
+      if (nodes.length === 0) return undefined;
+      const x = Math.floor(minX + 0.001) - snapshotPadding;
+      const y = Math.floor(minY + 0.001) - snapshotPadding;
+      const bounds = {
+        x,
+        y,
+        width: Math.ceil(maxX - 0.001) + snapshotPadding - x,
+        height: Math.ceil(maxY - 0.001) + snapshotPadding - y,
+      };
+      return { bounds, nodes, wires, background: getComputedStyle(stage).backgroundColor };
+    },
   };
-  return { bounds, nodes, wires, background: getComputedStyle(stage).backgroundColor };
+}
+
+const nodeSelector = ".react-flow__node";
+const wireSelector = ".react-flow__edge-path";
+
+/** Copies the rendered canvas inside the stage at once; none when nothing visible is on it. */
+export function captureCanvasSnapshot(stage: HTMLElement): CanvasSnapshot | undefined {
+  const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
+  if (!viewport) return undefined;
+  const gather = snapshotGatherer(stage, viewport);
+  if (!gather.addNodes([...viewport.querySelectorAll<HTMLElement>(nodeSelector)])) return undefined;
+  gather.addWires([...viewport.querySelectorAll<SVGPathElement>(wireSelector)]);
+  return gather.finish();
+}
+
+/** Milliseconds one step of taking the copy may hold the page up. */
+const captureStepBudget = 40;
+
+/**
+ * Copies the whole canvas inside the stage, every card built in full, over
+ * several tasks: the canvas builds its sketched cards a batch a step (far
+ * cards stay hidden meanwhile), then the nodes are measured and copied a
+ * batch a step, each batch shown as if near only while it is copied, then
+ * the wires. None when nothing visible is on the canvas.
+ */
+export async function takeCanvasSnapshot(stage: HTMLElement, signal?: AbortSignal): Promise<CanvasSnapshot | undefined> {
+  const hold = holdStageCulling(stage);
+  try {
+    const building = adaptiveBatch(captureStepBudget, 256, 8);
+    for (;;) {
+      throwIfStopped(signal);
+      const start = performance.now();
+      const count = building.size;
+      const left = hold.build(count);
+      building.measured(performance.now() - start, count);
+      if (left === 0) break;
+      await pauseForPage();
+    }
+    const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
+    if (!viewport) return undefined;
+    const gather = snapshotGatherer(stage, viewport);
+    let usable = true;
+    await inSteps(
+      [...viewport.querySelectorAll<HTMLElement>(nodeSelector)],
+      adaptiveBatch(captureStepBudget, 256, 16),
+      (elements) => {
+        usable &&= withCardsShown(elements, () => gather.addNodes(elements.filter((element) => element.isConnected)));
+      },
+      signal,
+    );
+    if (!usable) return undefined;
+    await inSteps([...viewport.querySelectorAll<SVGPathElement>(wireSelector)], adaptiveBatch(captureStepBudget, 1024, 64), (paths) => gather.addWires(paths.filter((path) => path.isConnected)), signal);
+    return gather.finish();
+  } finally {
+    hold.release();
+  }
 }

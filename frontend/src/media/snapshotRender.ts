@@ -8,6 +8,7 @@
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { scrollableSelector } from "./canvasSnapshot";
 import type { PngExportSize } from "./pngExportSize";
+import { adaptiveBatch, pauseForPage, throwIfStopped } from "./exportSteps";
 import { encodeCanvasPng } from "./pngEncode";
 import { translate } from "../shell/i18n";
 
@@ -273,14 +274,20 @@ const largestBatch = 64;
  */
 const batchesAhead = 3;
 
+/**
+ * Bytes the export asks for, and lets go of at the next batch, after each
+ * batch is drawn. Each batch leaves the renderer's copy of the page (a frame
+ * with its own document and script globals) to the garbage collector, which
+ * goes by the script's own allocations and would let dozens of those copies
+ * pile up over a long export; an allocation of this size has it collect them
+ * as the export goes. The buffer is never written, so it takes no memory of
+ * its own.
+ */
+const collectorNudge = 64 << 20;
+
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
-const pause = () => new Promise<void>((done) => setTimeout(done, 0));
-
-function throwIfStopped(signal: AbortSignal | undefined) {
-  if (signal?.aborted) throw signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
-}
 
 /** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
 export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, options: SnapshotRenderOptions = {}): Promise<Blob> {
@@ -316,51 +323,67 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     if (!context) throw new Error(pngEncodeFailedMessage);
     const background = container.style.background;
     const styleText = pageStyleText();
-    let count = 1;
-    const measured = (ms: number, size: number) => {
-      if (ms > stepBudget) count = Math.max(1, Math.min(count, Math.floor((size * stepBudget) / ms)));
-      else if (ms < stepBudget * 0.7 && size >= count) count = Math.min(largestBatch, count + Math.max(1, Math.floor(count / 4)));
-    };
+    const batching = adaptiveBatch(stepBudget, largestBatch);
+    const measured = batching.measured;
     let drawn = 0;
+    let nudge: ArrayBuffer | undefined;
     let previous: Promise<unknown> = Promise.resolve();
+    // The steps (copying a batch, drawing a batch) run one at a time, each in
+    // a task of its own started after the one before it ended: at most one
+    // step is waiting to run at any time, so the page always gets its turn
+    // between two of them.
+    let turn: Promise<unknown> = Promise.resolve();
+    const inTurn = (step: () => void) => {
+      const run = turn.then(pauseForPage).then(step);
+      turn = run.catch(() => undefined);
+      return run;
+    };
     for (let done = 0; done < items.length; ) {
-      const batch = items.slice(done, done + count);
-      done += batch.length;
-      const copyStart = performance.now();
-      showSnapshotItems(container, batch);
-      // The first batch paints the background; the later ones paint over what is there.
-      container.style.background = batches.length === 0 ? background : "transparent";
-      const before = previous;
-      let drawStart = 0;
-      // The renderer copies the batch now and draws it once the batches before it are drawn.
-      const options = snapshotRenderOptions(container, canvas, size, area, styleText);
-      const batchDrawn = html2canvas(container, {
-        ...options,
-        ...(batches.length === 0 ? {} : { backgroundColor: null }),
-        signal,
-        iframeContainer: frames,
-        onclone: async (copy: Document) => {
-          await options.onclone(copy);
-          await before;
-          throwIfStopped(signal);
-          context.setTransform(1, 0, 0, 1, 0, 0);
-          drawStart = performance.now();
-        },
-      }).then(() => {
-        measured(performance.now() - drawStart, batch.length);
-        drawn += batch.length;
-        onProgress?.((drawn / items.length) * drawnShare);
+      let batchDrawn: Promise<void> = Promise.resolve();
+      await inTurn(() => {
+        throwIfStopped(signal);
+        const batch = items.slice(done, done + batching.size);
+        done += batch.length;
+        const copyStart = performance.now();
+        showSnapshotItems(container, batch);
+        // The first batch paints the background; the later ones paint over what is there.
+        container.style.background = batches.length === 0 ? background : "transparent";
+        const before = previous;
+        let drawStart = 0;
+        // The renderer copies the batch now and draws it once the batches before it are drawn.
+        const options = snapshotRenderOptions(container, canvas, size, area, styleText);
+        batchDrawn = html2canvas(container, {
+          ...options,
+          ...(batches.length === 0 ? {} : { backgroundColor: null }),
+          signal,
+          iframeContainer: frames,
+          onclone: async (copy: Document) => {
+            await options.onclone(copy);
+            await before;
+            // The drawing follows in the task that this step starts.
+            await inTurn(() => {
+              throwIfStopped(signal);
+              context.setTransform(1, 0, 0, 1, 0, 0);
+              drawStart = performance.now();
+            });
+          },
+        }).then(() => {
+          measured(performance.now() - drawStart, batch.length);
+          nudge = new ArrayBuffer(collectorNudge);
+          drawn += batch.length;
+          onProgress?.((drawn / items.length) * drawnShare);
+        });
+        measured(performance.now() - copyStart, batch.length);
       });
-      measured(performance.now() - copyStart, batch.length);
       // A failure is taken up where the batches are awaited; a stop may come before.
       batchDrawn.catch(() => undefined);
       batches.push(batchDrawn);
       previous = batchDrawn;
-      await pause();
       if (batches.length > batchesAhead) await batches[batches.length - 1 - batchesAhead];
       throwIfStopped(signal);
     }
     await Promise.all(batches);
+    nudge = undefined;
     container.replaceChildren();
     lap("render");
     const png = await encodeCanvasPng(canvas, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {

@@ -359,7 +359,7 @@ export function createFileFlows(context: AppContext, documents: DocumentCommands
       case "settings":
         return set((state) => ({ ...state, settings: true }));
       case "export-png":
-        return startPngExport(context, documents);
+        return void startPngExport(context, documents);
     }
   };
 

@@ -1,10 +1,12 @@
 // The file menu's PNG export: a copy of the shown canvas with every card
-// built in full, then the export dialog under the project's and canvas's name.
-import { locationTitle } from "../../document";
+// built in full, taken over several tasks, then the export dialog under the
+// project's and canvas's name.
+import { graphAtLocation, locationTitle } from "../../document";
 import { desktopTargetPath } from "../../document/files";
 import { showEveryCard } from "../../canvas/stageCulling";
-import { captureCanvasSnapshot } from "../../media/canvasSnapshot";
+import { captureCanvasSnapshot, takeCanvasSnapshot } from "../../media/canvasSnapshot";
 import type { AppContext } from "./context";
+import { isActive } from "./documentState";
 import type { DocumentCommands } from "./documentCommands";
 
 export const nothingToExportMessage = "当前画布没有可导出的内容。";
@@ -14,19 +16,50 @@ export function pngExportName(projectName: string, canvasTitle: string | undefin
   return [projectName, canvasTitle ?? ""].filter((part) => part !== "").join(" - ");
 }
 
-export function startPngExport(context: AppContext, documents: DocumentCommands): void {
+/** Stages whose copy is being taken: a second command meanwhile does nothing. */
+const taking = new WeakSet<Element>();
+
+/**
+ * Takes the copy over several tasks; an edit or a switch of canvas made
+ * meanwhile has it taken again, the last time at once, so the copy shows
+ * one moment of the canvas.
+ */
+async function snapshotOf(context: AppContext, stage: HTMLElement) {
+  const { store, derive } = context;
+  // What the copy shows: the shown canvas's nodes and wires (a pan or zoom changes neither).
+  const moment = () => {
+    const active = derive(store.get()).tabs.active;
+    const graph = active ? graphAtLocation(store.get().document.project, active) : undefined;
+    return { active, nodes: graph?.nodes, edges: graph?.edges };
+  };
+  for (let attempt = 0; attempt < 2; attempt += 1) {
+    const before = moment();
+    const snapshot = await takeCanvasSnapshot(stage);
+    const after = moment();
+    if (isActive(before.active, after.active) && before.nodes === after.nodes && before.edges === after.edges) return snapshot;
+  }
+  const resume = showEveryCard(stage);
+  try {
+    return captureCanvasSnapshot(stage);
+  } finally {
+    resume();
+  }
+}
+
+export async function startPngExport(context: AppContext, documents: DocumentCommands): Promise<void> {
   const { store, refs, derive } = context;
   const stage = refs.stage.current;
-  const active = derive(store.get()).tabs.active;
+  if (stage && taking.has(stage)) return;
   let snapshot;
   if (stage) {
-    const resume = showEveryCard(stage);
+    taking.add(stage);
     try {
-      snapshot = captureCanvasSnapshot(stage);
+      snapshot = await snapshotOf(context, stage);
     } finally {
-      resume();
+      taking.delete(stage);
     }
   }
+  const active = derive(store.get()).tabs.active;
   if (!snapshot || !active) {
     documents.notifyError(new Error(nothingToExportMessage));
     return;
