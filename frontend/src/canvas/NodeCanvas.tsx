@@ -93,7 +93,7 @@ import {
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { useNearWires } from "./nearWires";
 import { clipWiresToView } from "./wireClip";
-import { idleScrollersClass, scrollbarsTakeNoRoom } from "./idleScrollers";
+import { scrollbarsTakeNoRoom } from "./idleScrollers";
 import { afterNextFrame } from "../document/files/pageTurn";
 import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
@@ -778,11 +778,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
   };
 
   const tooltipWire = tooltip ? graph.edges.find((wire) => wire.id === tooltip.id) : undefined;
-  const stageClass = `stage tool-${tool}${display.legend.length > 0 ? " has-wire-legend" : ""}${idleScrollers ? ` ${idleScrollersClass}` : ""}`;
+  const stageClass = `stage tool-${tool}${display.legend.length > 0 ? " has-wire-legend" : ""}`;
 
   return (
     <section
       className={stageClass}
+      data-idle-scrollers={idleScrollers ? "" : undefined}
       aria-label={translate("节点画布")}
       ref={setStage}
       onPointerDownCapture={onPointerDownCapture}

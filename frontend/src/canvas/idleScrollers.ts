@@ -23,5 +23,4 @@ export function scrollbarsTakeNoRoom(): boolean {
   return noRoom;
 }
 
-/** The stage's class while its cards' scrolling parts scroll only when pointed at or focused. */
-export const idleScrollersClass = "idle-scrollers";
+// The stage carries the attribute "data-idle-scrollers" while it does this.
