@@ -2,13 +2,13 @@
 // view. The browser gives the surface's moving layer (the viewport, once
 // anything inside it has a layer of its own, as a table that scrolls does)
 // a backing store as large as everything drawn in it, and a wire runs to
-// wherever its far node lies: without the clip a large graph's layer held
-// hundreds of megabytes of pixels, which the web view's compositor, drawing
-// on the processor, went over on every step of a pan or a drag. The region
-// is the view grown by a share of its size on every side; it is worked out
-// again, before the frame that moved the view is drawn, when the view has
-// moved or zoomed out past it (or zoomed in far, where a smaller region
-// serves), so whatever the clip hides lies outside the view.
+// wherever its far node lies: without the clip that layer held 170 to 280
+// MiB in the benchmarks' projects (bench/README.md), all of it made again
+// whenever the layer is. The region is the view grown by a share of its
+// size on every side; it is worked out again, before the frame that moved
+// the view is drawn, when the view has moved or zoomed out past it (or
+// zoomed in far, where a smaller region serves), so whatever the clip hides
+// lies outside the view.
 import { grow, viewRect, type ViewRect } from "./cardCulling";
 import { flowRoot, flowView, type FlowStore } from "./flowInternals";
 
