@@ -129,7 +129,7 @@ async function connect(address) {
 }
 
 // The page pauses before and after each gesture's steps, while the JavaScript sampling starts and stops.
-const pause = "&pauseAtSteps=700";
+const pause = "&pauseAtSteps=1500";
 const address = plainFlow
   ? `${server.origin}/bare-flow.html?nodes=2000&wires=1500&drive=plain&steps=${steps}&width=${width}&height=${height}&stepsOnly=1${pause}`
   : `${server.origin}/index.html?drive=editor&name=${encodeURIComponent(name)}&steps=${steps}&width=${width}&height=${height}&stepsOnly=1${pause}`;
