@@ -156,11 +156,10 @@ try {
     const started = told.find((body) => body.startsWith(`steps start: ${gesture}`)) ?? (await waitFor(`steps start: ${gesture}`));
     await next(started);
     const before = threadTimes();
-    const layersBefore = await compositedLayers(inspector);
     await inspector.send("ScriptProfiler.startTracking", { includeSamples: true });
     await next(started.replace("start", "end"));
     threads.set(gesture, spentSince(before));
-    layers.set(gesture, { before: layersBefore, after: await compositedLayers(inspector) });
+    layers.set(gesture, await compositedLayers(inspector));
     const taken = new Promise((done) => (tracked = done));
     await inspector.send("ScriptProfiler.stopTracking");
     samples.set(gesture, await taken);
@@ -302,13 +301,9 @@ function report(result, records, samples, threads, layers) {
     const kinds = [...byType].sort((a, b) => b[1] - a[1]).filter(([, ms]) => ms >= 0.5);
     const spent = [...(threads.get(gesture) ?? [])].filter(([, ms]) => ms >= 1).sort((a, b) => b[1] - a[1]);
     console.log(`  processor time by thread of the browser's processes (ms, from the pause before the steps to the pause after): ${spent.map(([thread, ms]) => `${thread} ${ms.toFixed(0)}`).join(", ")}`);
-    const { before, after } = layers.get(gesture) ?? { before: [], after: [] };
-    const painted = after.map((layer) => ({ ...layer, paints: layer.paintCount - (before.find((earlier) => earlier.layerId === layer.layerId)?.paintCount ?? 0) }));
-    console.log(`  composited layers: ${after.length}, ${(after.reduce((sum, layer) => sum + layer.memory, 0) / 2 ** 20).toFixed(1)} MiB; painted during the steps (paints, size, what):`);
-    for (const layer of painted.filter((item) => item.paints > 0).sort((a, b) => b.paints - a.paints)) {
-      console.log(`    ${String(layer.paints).padStart(4)}  ${Math.round(layer.bounds.width)} × ${Math.round(layer.bounds.height)}  ${layer.what}`);
-    }
-    console.log(`  layers not painted: ${painted.filter((item) => item.paints <= 0).map((layer) => `${Math.round(layer.bounds.width)}×${Math.round(layer.bounds.height)} ${layer.what}`).join("; ")}`);
+    const shown = layers.get(gesture) ?? [];
+    console.log(`  composited layers at the end of the steps: ${shown.length}, ${(shown.reduce((sum, layer) => sum + layer.memory, 0) / 2 ** 20).toFixed(1)} MiB:`);
+    for (const layer of shown) console.log(`    ${Math.round(layer.bounds.width)} × ${Math.round(layer.bounds.height)}  ${layer.what}`);
     console.log(`  engine work, alone (ms over ${steps} steps): ${kinds.map(([type, ms]) => `${type} ${ms.toFixed(1)}`).join(", ")}`);
     const inside = samples.get(gesture) ?? [];
     const alone = new Map();
