@@ -7,7 +7,11 @@
 // JSON.stringify of the same project in the page and the write of its text
 // into a file, the floor of any save.
 //
-//   node bench/project-bench.mjs [sizes…] [--rounds=N]
+//   node bench/project-bench.mjs [sizes…] [--rounds=N] [--steps-only]
+//
+// --steps-only measures the open and the pan and drag at zoom 1 alone and
+// prints each round's ratios; PROJECT_BENCH_BEFORE names another build of the
+// editor, measured in the same rounds right before this one.
 //
 // Sizes are 1,000, 5,000 and 20,000 nodes unless given (a size followed by
 // "t", such as 20000t, has big tables: 44.8 MB at 20,000 nodes); figures are medians
@@ -25,7 +29,7 @@ import { fileURLToPath } from "node:url";
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch, serve } = await import(join(root, "tests/browser/lib.mjs"));
 const { generateProject, projectSizes } = await import(join(root, "bench/lib/generated-project.mjs"));
-const { longestSince, measureSteps, median, projectSteps, settle, startLongTasks, zoomTo } = await import(join(root, "bench/lib/project-steps.mjs"));
+const { longestSince, measureSteps, median, projectSteps, settle, startLongTasks, stepRatios, zoomTo } = await import(join(root, "bench/lib/project-steps.mjs"));
 const appPages = process.env.PROJECT_BENCH_APP ?? join(root, "frontend/dist");
 const testPages = process.env.PROJECT_BENCH_PAGES ?? join(root, "frontend/dist-test");
 if (!existsSync(join(appPages, "index.html")) || !existsSync(join(testPages, "bare-flow.html"))) {
@@ -37,9 +41,16 @@ const args = process.argv.slice(2);
 const roundsArg = args.find((arg) => arg.startsWith("--rounds="));
 const rounds = roundsArg ? Math.max(1, Number(roundsArg.slice("--rounds=".length)) || 1) : 1;
 const sizes = projectSizes(args);
+const stepsOnly = args.includes("--steps-only");
+const beforePages = process.env.PROJECT_BENCH_BEFORE;
+if (beforePages && !existsSync(join(beforePages, "index.html"))) {
+  console.error(`No built editor in ${beforePages}`);
+  process.exit(1);
+}
 const steps = 30;
 
 const app = await serve(appPages);
+const before = beforePages ? await serve(beforePages) : undefined;
 const tests = await serve(testPages);
 const browser = await launch();
 
@@ -58,20 +69,24 @@ async function plainFlow() {
   const figures = { open: await page.evaluate(() => performance.now()), openLongest: await longestSince(page, 0) };
   await zoomTo(page, 1);
   Object.assign(figures, await measureSteps(page, { steps, pan: "left", prefix: "one" }));
+  if (stepsOnly) {
+    await context.close();
+    return figures;
+  }
   await zoomTo(page, 0.12);
   Object.assign(figures, await measureSteps(page, { steps, pan: "left", prefix: "far" }));
   await context.close();
   return figures;
 }
 
-async function editor(count, text) {
+async function editor(count, text, server = app) {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "en-US" });
   await context.addInitScript(startLongTasks);
   const page = await context.newPage();
-  await page.goto(`${app.url}/`);
+  await page.goto(`${server.url}/`);
   await page.locator(".editor").waitFor();
   await settle(page);
-  const figures = await projectSteps(page, { text, name: `Generated ${count}`, steps });
+  const figures = await projectSteps(page, { text, name: `Generated ${count}`, steps, stepsOnly });
   await context.close();
   return figures;
 }
@@ -100,15 +115,18 @@ console.log(`Big projects in the editor against plain React Flow (2,000 default 
 console.log('"baseline" for save is JSON.stringify of the same project in the page and the write of its text to a file; steps/s are pointer moves each followed by an animation frame');
 for (const { count, tableRows } of sizes) {
   const { text, nodes } = generateProject(count, { tableRows });
-  const results = { editor: [], plain: [] };
+  const results = { editor: [], plain: [], before: [] };
   for (let round = 0; round < rounds; round += 1) {
     results.plain.push(await plainFlow());
+    if (before) results.before.push(await editor(count, text, before));
     results.editor.push(await editor(count, text));
   }
   const pick = (list, key) => median(list.map((result) => result[key]));
   console.log(`\n${nodes} nodes, ${(text.length / 1e6).toFixed(1)} MB          editor   baseline   ratio`);
+  if (stepsOnly) for (const line of stepRatios(results)) console.log(line);
   for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
     const value = pick(results.editor, key);
+    if (stepsOnly && value === undefined) continue;
     const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
     const ratio = value === undefined || peer === undefined ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
     const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));
@@ -118,4 +136,5 @@ for (const { count, tableRows } of sizes) {
 
 await browser.close();
 await app.close();
+await before?.close();
 await tests.close();

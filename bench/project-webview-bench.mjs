@@ -10,8 +10,12 @@
 // the page drives itself (bench/lib/project-drive.js, added by this script's
 // server) with pointer, mouse, wheel and key events and posts its figures back.
 //
-//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only [--frames] | --open-only | --save-only]
+//   node bench/project-webview-bench.mjs [sizes…] [--rounds=N] [--fit-only [--frames] | --open-only | --save-only | --steps-only]
 //
+// --steps-only measures the open and the pan and drag at zoom 1 alone, next
+// to plain React Flow's, and prints each round's ratios; PROJECT_BENCH_BEFORE
+// names another build of the editor, measured in the same rounds right
+// before this one (the ratios of both and their medians are printed).
 // --open-only measures plain React Flow's mount and the editor's open alone
 // and prints each round's timeline of the open: the gaps between frames, the
 // page's own long callbacks (bench/lib/task-hooks.js) and the open's steps.
@@ -44,7 +48,7 @@ import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { generateProject } from "./lib/generated-project.mjs";
 import { startPageServer } from "./lib/page-server.mjs";
-import { median } from "./lib/project-steps.mjs";
+import { median, stepRatios } from "./lib/project-steps.mjs";
 import { shaderCacheFiles, shaderCacheNote } from "./lib/shader-cache.mjs";
 import { requireMiniBrowser, startWebView } from "./lib/webview.mjs";
 
@@ -70,6 +74,14 @@ const fitOnly = args.includes("--fit-only");
 const showFrames = args.includes("--frames");
 const openOnly = args.includes("--open-only");
 const saveOnly = args.includes("--save-only");
+// The open and the pan and drag at zoom 1 alone, next to plain React Flow's; each round's figures printed.
+const stepsOnly = args.includes("--steps-only");
+// Another build of the editor measured in the same rounds, right before this one.
+const beforePages = process.env.PROJECT_BENCH_BEFORE;
+if (beforePages && !existsSync(join(beforePages, "index.html"))) {
+  console.error(`No built editor in ${beforePages}`);
+  process.exit(1);
+}
 
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
@@ -82,6 +94,7 @@ const htmlTail = `${openOnly || saveOnly ? '<script src="/__bench/task-hooks.js"
 const files = {};
 const onProgress = (text) => verbose && console.error(`  ${new Date().toISOString().slice(11, 19)} ${text}`);
 const app = await startPageServer(appPages, { scripts, files, htmlTail, onProgress });
+const before = beforePages ? await startPageServer(beforePages, { scripts, files, htmlTail, onProgress }) : undefined;
 const tests = await startPageServer(testPages, { scripts, htmlTail, onProgress });
 const webView = await startWebView({ width, height });
 
@@ -99,9 +112,9 @@ async function measure(server, address, what) {
   }
 }
 
-const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}${saveOnly ? "&saveOnly=1" : ""}`;
+const query = `steps=${steps}&width=${width}&height=${height}${fitOnly ? "&fitOnly=1" : ""}${openOnly ? "&openOnly=1" : ""}${saveOnly ? "&saveOnly=1" : ""}${stepsOnly ? "&stepsOnly=1" : ""}`;
 const plainFlow = () => measure(tests, `/bare-flow.html?nodes=2000&wires=1500&drive=plain&${query}`, "plain React Flow");
-const editor = (name) => measure(app, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, "the editor");
+const editor = (name, server = app) => measure(server, `/index.html?drive=editor&name=${encodeURIComponent(name)}&${query}`, server === app ? "the editor" : "the editor before");
 // The shader cache's warming: plain React Flow's mount and the editor's open, figures dropped.
 const openQuery = `steps=${steps}&width=${width}&height=${height}&openOnly=1`;
 async function warmShaderCache(name) {
@@ -141,9 +154,10 @@ try {
     const name = JSON.parse(text).name;
     files["/__bench/project.vellicor"] = text;
     if (count === counts[0]) await warmShaderCache(name);
-    const results = { editor: [], plain: [] };
+    const results = { editor: [], plain: [], before: [] };
     for (let round = 0; round < rounds; round += 1) {
       if (!fitOnly && !saveOnly) results.plain.push(await plainFlow());
+      if (before) results.before.push(await editor(name, before));
       results.editor.push(await editor(name));
       if (verbose) console.error(JSON.stringify(results.editor.at(-1)));
     }
@@ -162,13 +176,14 @@ try {
         console.log(`    save as ${Math.round(result.saveAs)} ms, longest gap ${Math.round(result.saveAsGap)}: ${result.saveAsTimeline.join(", ")}`);
       }
     }
+    if (stepsOnly) for (const line of stepRatios(results)) console.log(line);
     if (fitOnly) console.log(`  fits (ms / longest gap): ${results.editor.map((result) => `${Math.round(result.fit)} / ${Math.round(result.fitGap)}`).join(", ")}`);
     if (fitOnly && showFrames) {
       for (const result of results.editor) console.log(`  frames (gap ms, zoom, node elements, shapes): ${result.fitFrames.map((entry) => entry.join(" ")).join(" | ")}`);
     }
     for (const [key, label, peerKey, digits = 0, better = "lower"] of rows) {
       const value = pick(results.editor, key);
-      if ((fitOnly || openOnly || saveOnly) && value === undefined) continue;
+      if ((fitOnly || openOnly || saveOnly || stepsOnly) && value === undefined) continue;
       const peer = peerKey === undefined ? undefined : pick(peerKey.startsWith("stringify") ? results.editor : results.plain, peerKey);
       const ratio = value === undefined || peer === undefined || better === "none" ? "" : (better === "lower" ? value / peer : peer / value).toFixed(2).padStart(8);
       const format = (figure) => (figure === undefined ? "-" : figure.toFixed(digits));
@@ -180,5 +195,6 @@ try {
 } finally {
   webView.close();
   app.close();
+  before?.close();
   tests.close();
 }

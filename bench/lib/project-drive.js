@@ -27,6 +27,10 @@ const fitOnly = params.get("fitOnly") === "1";
 const openOnly = params.get("openOnly") === "1";
 // Only the open and the two saves, with each save's long gaps (the bench's --save-only).
 const saveOnly = params.get("saveOnly") === "1";
+// Only the open and the pan and drag at zoom 1 (the bench's --steps-only).
+const stepsOnly = params.get("stepsOnly") === "1";
+// A pause (ms) before and after each gesture's measured steps, for a profiler to start and stop (bench/project-webview-profile.mjs).
+const pauseAtSteps = Number(params.get("pauseAtSteps") ?? 0);
 const width = Number(params.get("width") ?? 1440);
 const height = Number(params.get("height") ?? 900);
 
@@ -171,11 +175,22 @@ async function stepsPerSecond(start, button, look, what) {
   send("move", { x: start.x + 4, y: start.y }, button, buttons);
   await frame();
   let total = 0;
+  if (pauseAtSteps > 0) {
+    progress(`steps start: ${what}`);
+    await sleep(pauseAtSteps);
+  }
+  // Marks the measured steps in the web view's timeline (bench/project-webview-profile.mjs).
+  console.timeStamp?.(`steps start: ${what}`);
   for (let i = 1; i <= steps; i += 1) {
     const begin = performance.now();
     send("move", { x: start.x + 4 + i * 3, y: start.y + i * 2 }, button, buttons);
     await frame();
     total += performance.now() - begin;
+  }
+  console.timeStamp?.(`steps end: ${what}`);
+  if (pauseAtSteps > 0) {
+    progress(`steps end: ${what}`);
+    await sleep(pauseAtSteps);
   }
   const moved = look() !== before;
   send("up", { x: start.x + 4 + steps * 3, y: start.y + steps * 2 }, button, 0);
@@ -263,6 +278,7 @@ async function plain() {
   if (openOnly) return figures;
   await zoomTo(1);
   Object.assign(figures, await measureSteps({ pan: 0, prefix: "one" }));
+  if (stepsOnly) return figures;
   await zoomTo(0.12);
   Object.assign(figures, await measureSteps({ pan: 0, prefix: "far" }));
   return figures;
@@ -376,6 +392,7 @@ async function editor() {
   if (fitOnly) await settle();
   else Object.assign(figures, await measureSteps({ pan: 1, prefix: "one", nodes: ".react-flow__node-task" }));
   progress("zoom 1 measured");
+  if (stepsOnly) return figures;
 
   const before = viewZoom();
   start = performance.now();

@@ -130,7 +130,7 @@ export async function offerProjectFile(page, text) {
  * file, pans and drags at zoom 1, fitted into view, pans and drags while
  * fitted, then saved back into its file with Ctrl+S.
  */
-export async function projectSteps(page, { text, name, steps }) {
+export async function projectSteps(page, { text, name, steps, stepsOnly = false }) {
   await offerProjectFile(page, text);
   const figures = {};
 
@@ -147,6 +147,7 @@ export async function projectSteps(page, { text, name, steps }) {
 
   await zoomTo(page, 1);
   Object.assign(figures, await measureSteps(page, { steps, pan: "middle", prefix: "one", nodes: ".react-flow__node-task" }));
+  if (stepsOnly) return figures;
 
   const zoomBefore = await currentZoom(page);
   start = await mark(page);
@@ -263,4 +264,24 @@ export function median(values) {
   if (defined.length === 0) return undefined;
   const middle = Math.floor(defined.length / 2);
   return defined.length % 2 === 1 ? defined[middle] : (defined[middle - 1] + defined[middle]) / 2;
+}
+
+/**
+ * Each round's pan and drag at zoom 1 as ratios of plain React Flow's steps
+ * from the same round (below 1 is faster), with the earlier build's when
+ * `results.before` holds any, and then the medians before and after.
+ */
+export function stepRatios(results) {
+  const ratio = (result, round, key) => results.plain[round][key] / result[key];
+  const both = (result, round) => `pan ${ratio(result, round, "onePan").toFixed(2)}, drag ${ratio(result, round, "oneDrag").toFixed(2)}`;
+  const earlier = results.before?.length > 0;
+  const lines = results.editor.map((result, round) => {
+    const plain = results.plain[round];
+    return `  round ${round + 1}: plain pan ${plain.onePan.toFixed(1)}, drag ${plain.oneDrag.toFixed(1)} steps/s; editor: ${both(result, round)}${earlier ? `; before: ${both(results.before[round], round)}` : ""}`;
+  });
+  if (earlier) {
+    const middle = (list, key) => median(list.map((result, round) => ratio(result, round, key))).toFixed(2);
+    lines.push(`  median ratios, before → after: pan ${middle(results.before, "onePan")} → ${middle(results.editor, "onePan")}, drag ${middle(results.before, "oneDrag")} → ${middle(results.editor, "oneDrag")}`);
+  }
+  return lines;
 }

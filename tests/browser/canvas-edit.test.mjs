@@ -195,6 +195,41 @@ test("the table grid renders only what is visible, edits cells and resizes track
   assert.equal(await undoSteps(), steps);
 });
 
+test("where scrollbars take no room, a table and a note scroll while pointed at or focused, and keep their place when left", async () => {
+  await loadGraph(page, {
+    nodes: [
+      { id: "t", kind: "table", x: 0, y: 0, w: 420, h: 300, inputs: ["in:list"], table: { rows: 100, columns: 100 } },
+      { id: "c", kind: "comment", x: 500, y: 0, w: 250, h: 150, note: Array.from({ length: 40 }, (_, line) => `line ${line + 1}`).join("\n") },
+    ],
+  });
+  await setViewport(page, { x: 100, y: 100, zoom: 1 });
+  // This browser's scrollbars take no room, as the desktop web view's do.
+  assert.equal(await page.evaluate(() => { const probe = document.querySelector(".table-grid"); return probe.offsetWidth - probe.clientWidth; }), 0);
+  const overflow = (part) => part.evaluate((element) => getComputedStyle(element).overflow);
+  const away = async () => {
+    const pane = await box(page, ".react-flow");
+    await page.mouse.move(pane.x + pane.width - 40, pane.y + pane.height / 2);
+  };
+  for (const [name, selector] of [
+    ["table", '.react-flow__node[data-id="t"] .table-grid'],
+    ["note", '.react-flow__node[data-id="c"] .comment-note'],
+  ]) {
+    const part = page.locator(selector);
+    await away();
+    assert.equal(await overflow(part), "hidden", `${name}, not pointed at`);
+    await page.mouse.move(...Object.values(centre(await box(page, selector))));
+    assert.equal(await overflow(part), "auto", `${name}, pointed at`);
+    await page.mouse.wheel(0, 200);
+    await page.waitForFunction((wanted) => document.querySelector(wanted).scrollTop > 0, selector);
+    const scrolled = await part.evaluate((element) => element.scrollTop);
+    await away();
+    assert.equal(await overflow(part), "hidden", `${name}, left`);
+    assert.equal(await part.evaluate((element) => element.scrollTop), scrolled, `${name} keeps its place`);
+  }
+  await page.locator('.react-flow__node[data-id="t"] .table-grid').focus();
+  assert.equal(await overflow(page.locator('.react-flow__node[data-id="t"] .table-grid')), "auto", "table, focused");
+});
+
 test("a frame cannot be resized below its members or its minimum, and a resize is one undo step", async () => {
   await loadGraph(page, {
     fit: false,

@@ -92,6 +92,8 @@ import {
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { useNearWires } from "./nearWires";
+import { clipWiresToView } from "./wireClip";
+import { scrollbarsTakeNoRoom } from "./idleScrollers";
 import { afterNextFrame } from "../document/files/pageTurn";
 import { holdSurface, surfaceComesLater } from "./surfaceMount";
 import { FrameCard } from "./FrameCard";
@@ -351,6 +353,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
+  useLayoutEffect(() => clipWiresToView(store), [store]);
+  const [idleScrollers] = useState(scrollbarsTakeNoRoom);
   // The view data of the frames around a drag that holds its steps at cards
   // whose drop box the lookup does not show yet (`step`: worked out again for
   // the held positions, unless Alt is held: the drop then changes no box).
@@ -785,6 +789,7 @@ function CanvasStage(props: NodeCanvasAllProps) {
   return (
     <section
       className={stageClass}
+      data-idle-scrollers={idleScrollers ? "" : undefined}
       aria-label={translate("节点画布")}
       ref={setStage}
       onPointerDownCapture={onPointerDownCapture}
