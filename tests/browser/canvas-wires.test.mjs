@@ -111,29 +111,3 @@ for (const blind of [false, true]) {
     assert.equal((await graphOf(page)).edges.length, 1);
   });
 }
-
-test("wires are drawn in a box that holds the view and reaches only a little past it, wherever the view goes", async () => {
-  // Besides a > b, a wire runs on from b far to the right and down to c, and c > d lies there.
-  const spread = { nodes: [io("a", 0, 0), io("b", 800, 0), io("c", 20000, 3000), io("d", 20800, 3000)], wires: [["w", "a", 0, "b", 0], ["long", "b", 0, "c", 0], ["far", "c", 0, "d", 0]] };
-  await loadGraph(page, spread);
-  // Each view shows one wire running straight 67 units below its nodes' tops from 231 to 793 units right of their left edges.
-  const views = [
-    { viewport: { ...origin, zoom: 1 }, wire: "w", at: { x: 512, y: 67 } },
-    { viewport: { x: origin.x - 20000, y: origin.y - 3000, zoom: 1 }, wire: "far", at: { x: 512, y: 67 } },
-    { viewport: { ...origin, zoom: 0.5 }, wire: "w", at: { x: 256, y: 33.5 } },
-    { viewport: { x: origin.x - 10000, y: origin.y - 1500, zoom: 0.5 }, wire: "far", at: { x: 256, y: 33.5 } },
-  ];
-  for (const { viewport, wire, at } of views) {
-    await setViewport(page, viewport);
-    const pane = await box(page, ".react-flow");
-    const drawn = await box(page, ".react-flow__edges");
-    const where = JSON.stringify(viewport);
-    assert.ok(drawn.x <= pane.x && drawn.y <= pane.y && drawn.x + drawn.width >= pane.x + pane.width && drawn.y + drawn.height >= pane.y + pane.height, `the box holds the view at ${where}`);
-    assert.ok(drawn.width <= pane.width * 2 && drawn.height <= pane.height * 2, `the box reaches only a little past the view at ${where}`);
-    const hit = await page.evaluate(
-      ({ x, y }) => document.elementsFromPoint(x, y).map((element) => element.closest(".react-flow__edge")?.getAttribute("data-id")).filter(Boolean),
-      { x: origin.x + at.x, y: origin.y + at.y },
-    );
-    assert.ok(hit.includes(wire), `${wire} is under the pointer at ${where}: ${hit}`);
-  }
-});

@@ -92,7 +92,6 @@ import {
 } from "./flowInternals";
 import { FarShapeLayer, useFlowWires } from "./FarShapeLayer";
 import { useNearWires } from "./nearWires";
-import { clipWiresToView } from "./wireClip";
 import { scrollbarsTakeNoRoom } from "./idleScrollers";
 import { afterNextFrame } from "../document/files/pageTurn";
 import { holdSurface, surfaceComesLater } from "./surfaceMount";
@@ -353,7 +352,6 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // dragged nodes stay under the pointer).
   const [culling] = useState(createCardCulling);
   useLayoutEffect(() => culling.follow(store), [culling, store]);
-  useLayoutEffect(() => clipWiresToView(store), [store]);
   const [idleScrollers] = useState(scrollbarsTakeNoRoom);
   // The view data of the frames around a drag that holds its steps at cards
   // whose drop box the lookup does not show yet (`step`: worked out again for

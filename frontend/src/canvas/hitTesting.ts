@@ -56,12 +56,7 @@ function clientMap(path: SVGGraphicsElement): PointMap | undefined {
   };
 }
 
-/**
- * The unscaled offset of an element from the top-left of React Flow's
- * viewport layer. An outermost SVG element has no offsets of its own: the
- * place its style gives it counts (a wire's SVG is placed back at the flow's
- * origin inside its clipped container, wireClip.ts).
- */
+/** The unscaled offset of an element from the top-left of React Flow's viewport layer. */
 function offsetInLayer(element: Element, layer: Element): { x: number; y: number } {
   let x = 0;
   let y = 0;
@@ -72,13 +67,6 @@ function offsetInLayer(element: Element, layer: Element): { x: number; y: number
       y += current.offsetTop;
       current = current.offsetParent;
       continue;
-    }
-    if (current instanceof SVGSVGElement && current.parentElement instanceof HTMLElement) {
-      const style = getComputedStyle(current);
-      if (style.position === "absolute") {
-        x += Number.parseFloat(style.left) || 0;
-        y += Number.parseFloat(style.top) || 0;
-      }
     }
     current = current.parentElement;
   }
