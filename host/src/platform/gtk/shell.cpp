@@ -101,8 +101,10 @@ void finish(WebKitURISchemeRequest* request, int status, const char* reason, std
     }
     if (content_security_policy) soup_message_headers_append(headers, "Content-Security-Policy", content_security_policy);
     webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
-    webkit_uri_scheme_request_finish_with_response(request, response);
+    // Noted before the hand-over: once it is made, the page may have the
+    // answer before this call returns.
     if (noted) note_open_time("reply-handed");
+    webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
 }
