@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "command.hpp"
+#include "result.hpp"
 
 namespace vellicor {
 
@@ -25,19 +26,17 @@ CommandReply choice_reply(const std::optional<std::string>& choice);
 template <typename Place>
 class OneTimeChoice {
 public:
-    // Before a new dialog shows: the place of one that never sent its bytes is forgotten.
-    void forget() {
-        std::lock_guard<std::mutex> held(lock_);
-        choice_.clear();
-        place_ = Place{};
-    }
-
-    // Keeps the chosen place; returns the name the page gives with the bytes.
-    std::string keep(Place place) {
-        std::lock_guard<std::mutex> held(lock_);
-        choice_ = new_choice_name();
-        place_ = std::move(place);
-        return choice_;
+    // A new dialog: forgets the place of one that never sent its bytes, then
+    // keeps the place that `show` answers (a Result<std::optional<Place>>).
+    // Returns the name the page gives with the bytes, or nullopt when the
+    // dialog was cancelled.
+    template <typename Show>
+    Result<std::optional<std::string>> choose(Show&& show) {
+        forget();
+        auto chosen = show();
+        if (!chosen) return chosen.failure();
+        if (!*chosen) return std::optional<std::string>();
+        return std::optional<std::string>(keep(std::move(**chosen)));
     }
 
     // The place kept under `choice`, or nullopt; either way nothing is kept afterwards.
@@ -52,6 +51,19 @@ public:
     }
 
 private:
+    void forget() {
+        std::lock_guard<std::mutex> held(lock_);
+        choice_.clear();
+        place_ = Place{};
+    }
+
+    std::string keep(Place place) {
+        std::lock_guard<std::mutex> held(lock_);
+        choice_ = new_choice_name();
+        place_ = std::move(place);
+        return choice_;
+    }
+
     std::mutex lock_;
     std::string choice_;
     Place place_{};

@@ -192,12 +192,7 @@ OneTimeChoice<CopyPlace>& pending_copy_place() {
 Result<std::optional<std::string>> choose_project_copy_place(DialogProvider* dialogs, const std::string& filename,
                                                              const std::optional<std::string>& language,
                                                              const std::optional<std::string>& project_path) {
-    // A new save as forgets the place of one that never sent its text.
-    pending_copy_place().forget();
-    auto chosen = choose_copy_place(dialogs, filename, language, project_path);
-    if (!chosen) return chosen.failure();
-    if (!*chosen) return std::optional<std::string>();
-    return std::optional<std::string>(pending_copy_place().keep(std::move(**chosen)));
+    return pending_copy_place().choose([&] { return choose_copy_place(dialogs, filename, language, project_path); });
 }
 
 Result<std::string> save_project_to_chosen_place(const std::string& choice, const std::string& contents) {

@@ -80,11 +80,7 @@ OneTimeChoice<PngPlace>& pending_png_place() {
 Result<std::optional<std::string>> choose_png_export(DialogProvider* dialogs, const std::string& filename,
                                                      const std::optional<std::string>& language,
                                                      const std::optional<std::string>& project_path) {
-    pending_png_place().forget();
-    auto place = choose_png_place(dialogs, filename, language, project_path);
-    if (!place) return place.failure();
-    if (!*place) return std::optional<std::string>();
-    return std::optional<std::string>(pending_png_place().keep(std::move(**place)));
+    return pending_png_place().choose([&] { return choose_png_place(dialogs, filename, language, project_path); });
 }
 
 Status save_png_to_choice(const std::string& choice, std::string_view png) {
