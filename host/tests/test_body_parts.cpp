@@ -120,3 +120,16 @@ TEST(BodyParts, ANewUploadOrADropForgetsTheOneUnderWay) {
     EXPECT_EQ(parts.held(), 0u);
     EXPECT_EQ(parts.finish("save_project", "new", 1, "", 100).failure(), BodyPartsFault::Invalid);
 }
+
+TEST(BodyParts, TheLastPieceAloneTakesNothingOfAnotherUploadUnderWay) {
+    BodyParts parts;
+    ASSERT_TRUE(parts.add("save_project", "u1", 0, std::string(60, 'a'), 100));
+    auto body = parts.finish("save_project", "u2", 0, std::string(50, 'b'), 100);
+    ASSERT_TRUE(body);
+    EXPECT_EQ(*body, std::string(50, 'b'));
+    // The upload under way goes on.
+    EXPECT_EQ(parts.held(), 60u);
+    auto other = parts.finish("save_project", "u1", 1, "c", 100);
+    ASSERT_TRUE(other);
+    EXPECT_EQ(*other, std::string(60, 'a') + "c");
+}

@@ -99,21 +99,19 @@ Result<Done, BodyPartsFault> BodyParts::add(std::string_view command, std::strin
 Result<std::string, BodyPartsFault> BodyParts::finish(std::string_view command, std::string_view upload,
                                                       std::uint64_t count, std::string_view last, size_t limit,
                                                       size_t padding) {
-    if (count == 0) {
-        // The last piece alone: nothing was kept for it.
-        drop(upload);
-    } else if (upload != upload_ || command != command_ || next_ != count || !waiting_.empty()) {
-        drop(upload);
-        return BodyPartsFault::Invalid;
+    // The last piece alone takes nothing kept, and leaves another upload under way as it is.
+    std::string body;
+    if (count > 0) {
+        if (upload != upload_ || command != command_ || next_ != count || !waiting_.empty()) {
+            drop(upload);
+            return BodyPartsFault::Invalid;
+        }
+        body = std::move(joined_);
     }
-    if (last.size() > limit || size_ > limit - last.size()) {
-        forget();
-        return BodyPartsFault::TooLarge;
-    }
-    std::string body = std::move(joined_);
+    drop(upload);
+    if (last.size() > limit || body.size() > limit - last.size()) return BodyPartsFault::TooLarge;
     body.reserve(body.size() + last.size() + padding);
     body.append(last);
-    forget();
     return body;
 }
 

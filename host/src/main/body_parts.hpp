@@ -48,9 +48,11 @@ public:
                                      std::string bytes, size_t limit);
 
     // The whole body: parts 0 to `count` - 1, then `last`; the upload is
-    // forgotten either way. Fails when the upload is not the one under way,
-    // was for another command, misses a part or holds more than `count`, or
-    // when all of it holds more than `limit` bytes. `padding` spare bytes are
+    // forgotten either way. With parts, fails when the upload is not the one
+    // under way, was for another command, misses a part or holds more than
+    // `count`; with none (`count` 0), `last` is the body and an upload under
+    // way is left as it is. Fails too when all of it holds more than `limit`
+    // bytes. `padding` spare bytes are
     // reserved past the end (a JSON reader then reads the body in place).
     Result<std::string, BodyPartsFault> finish(std::string_view command, std::string_view upload,
                                                std::uint64_t count, std::string_view last, size_t limit,
