@@ -122,6 +122,18 @@ void finish_outcome(WebKitURISchemeRequest* request, CommandOutcome outcome) {
     }
 }
 
+// An answer with nothing in it: a preflight, a size check passed, a part kept
+// or an upload given up.
+void finish_empty(WebKitURISchemeRequest* request) { finish(request, 204, "No Content", "", "text/plain"); }
+
+// A body past the command's bound of `limit` bytes.
+void finish_too_large(WebKitURISchemeRequest* request, const std::string& name, size_t limit) {
+    finish(request, 413, "Payload Too Large", body_too_large(to_valid_utf8(name), limit), "text/plain; charset=utf-8");
+}
+
+// A command request whose query the host does not take.
+constexpr const char* kInvalidRequest = "命令请求无效。";
+
 // A reply produced on any thread, delivered on the main thread.
 struct PendingReply {
     WebKitURISchemeRequest* request;
@@ -226,14 +238,14 @@ void take_body_part(WebKitURISchemeRequest* request, std::string name, std::stri
                     size_t limit) {
     auto refuse = [&](BodyPartsFault fault) {
         if (fault == BodyPartsFault::TooLarge)
-            finish(request, 413, "Payload Too Large", body_too_large(to_valid_utf8(name), limit), "text/plain; charset=utf-8");
+            finish_too_large(request, name, limit);
         else
-            finish_outcome(request, fail("命令请求无效。"));
+            finish_outcome(request, fail(kInvalidRequest));
     };
     if (part.kind == BodyPartQuery::Kind::Part) {
         auto kept = g_body_parts.add(name, part.upload, part.number, std::move(data), limit);
         if (!kept) return refuse(kept.failure());
-        finish(request, 204, "No Content", "", "text/plain");
+        finish_empty(request);
         return;
     }
     auto whole = g_body_parts.finish(name, part.upload, part.number, data, limit, kBodyPadding);
@@ -257,8 +269,7 @@ void on_body_chunk(GObject* source, GAsyncResult* result, gpointer data) {
     if (count > 0) {
         if (static_cast<size_t>(count) > pending->limit - pending->data.size()) {
             // The rest is never read: a body past the bound is refused whole.
-            finish(pending->request, 413, "Payload Too Large", body_too_large(to_valid_utf8(pending->name), pending->limit),
-                   "text/plain; charset=utf-8");
+            finish_too_large(pending->request, pending->name, pending->limit);
             end_body_reading(pending);
             return;
         }
@@ -289,7 +300,7 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     const char* method = webkit_uri_scheme_request_get_http_method(request);
     if (method && std::string_view(method) == "OPTIONS") {
-        finish(request, 204, "No Content", "", "text/plain");
+        finish_empty(request);
         return;
     }
     if (!from_app_page(request)) {
@@ -338,12 +349,12 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
     std::optional<BodyPartQuery> part;
     if (query && (part = body_part_query(*query))) {
         if ((!raw_body && part->kind != BodyPartQuery::Kind::Drop) || is_shell_command(name)) {
-            finish_outcome(request, fail("命令请求无效。"));
+            finish_outcome(request, fail(kInvalidRequest));
             return;
         }
         if (part->kind == BodyPartQuery::Kind::Drop) {
             g_body_parts.drop(part->upload);
-            finish(request, 204, "No Content", "", "text/plain");
+            finish_empty(request);
             return;
         }
         query.reset();
@@ -354,11 +365,11 @@ void serve_command_request(WebKitURISchemeRequest* request, gpointer) {
     if (query) {
         auto length = announced_body_length(*query);
         if (!length)
-            finish_outcome(request, fail("命令请求无效。"));
+            finish_outcome(request, fail(kInvalidRequest));
         else if (*length > limit)
-            finish(request, 413, "Payload Too Large", body_too_large(to_valid_utf8(name), limit), "text/plain; charset=utf-8");
+            finish_too_large(request, name, limit);
         else
-            finish(request, 204, "No Content", "", "text/plain");
+            finish_empty(request);
         return;
     }
 
