@@ -151,21 +151,22 @@ const char* const kBridgeScript = R"js((() => {
     const sent = [];
     let failure = null;
     let ended = false;
-    const end = () => {
+    const checkOpen = () => {
       if (ended) throw "The body of the command " + command + " was already sent";
-      ended = true;
     };
+    const giveUp = () => post(command, "?drop=" + upload, undefined, {}).catch(() => {});
     return Object.freeze({
       send(part) {
-        if (ended) throw "The body of the command " + command + " was already sent";
+        checkOpen();
         const query = "?part=" + upload + "&index=" + sent.length;
         sent.push(post(command, query, part, octets).then(() => {}, (error) => { failure ??= error; }));
       },
       async finish(last) {
-        end();
+        checkOpen();
+        ended = true;
         await Promise.all(sent);
         if (failure !== null) {
-          post(command, "?drop=" + upload, undefined, {}).catch(() => {});
+          giveUp();
           throw failure;
         }
         return answer(command, await post(command, "?parts=" + upload + "&count=" + sent.length, last, octets));
@@ -173,7 +174,7 @@ const char* const kBridgeScript = R"js((() => {
       drop() {
         if (ended) return;
         ended = true;
-        Promise.all(sent).then(() => post(command, "?drop=" + upload, undefined, {})).catch(() => {});
+        Promise.all(sent).then(giveUp);
       },
     });
   };
