@@ -14,9 +14,10 @@ namespace vellicor::platform {
 bool open_times_enabled();
 
 // Notes that `step` happened now: "dialog-answered" (GTK's open dialog gave
-// its answer), "save-dialog-answered" (a save dialog gave its answer), "reply-ready" (the file was read and checked, on the
-// command's thread), "reply-handed" (the reply is handed to WebKit), "reply-drained"
-// (WebKit has read all of it).
+// its answer), "save-dialog-answered" (a save dialog gave its answer),
+// "reply-ready" (the file was read and checked, on the command's thread),
+// "reply-handed" (the reply is handed to WebKit), "reply-drained" (WebKit has
+// read all of it).
 void note_open_time(const char* step);
 
 // A page script that writes the page's project reply marks, open measures
