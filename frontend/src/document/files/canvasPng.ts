@@ -36,7 +36,7 @@ function pngHeadLine(header: PngExportHeader | PngChoiceHeader): Uint8Array<Arra
 }
 
 /** The raw body of `save_canvas_png`: the header line, then the PNG bytes. */
-export function pngExportBody(header: PngExportHeader | PngChoiceHeader, png: Uint8Array): Uint8Array {
+export function pngExportBody(header: PngExportHeader, png: Uint8Array): Uint8Array {
   const head = pngHeadLine(header);
   const body = new Uint8Array(head.length + png.length);
   body.set(head, 0);
@@ -64,7 +64,7 @@ export async function saveCanvasPng(picture: Blob | Promise<Blob>, title: string
     return true;
   }
   const header: PngExportHeader = { filename, language: getLanguage(), choose: true, projectPath };
-  const chosen = await invokeCommand<{ choice: string } | null>("save_canvas_png", pngExportBody(header, new Uint8Array(0)));
+  const chosen = await invokeCommand<{ choice: string } | null>("save_canvas_png", pngHeadLine(header));
   if (chosen === null) return false;
   return (await invokeCommand<boolean>("save_canvas_png", await pngChoiceBody(chosen.choice, await picture))) === true;
 }
