@@ -6,7 +6,6 @@ export interface HostBridge {
   invoke(command: string, args: unknown): Promise<unknown>;
   /** Starts a command whose body of bytes is sent in parts as they are made. */
   begin?(command: string): CommandInParts;
-
   /** The label of the window that shows this page. */
   readonly windowLabel: string;
 }
