@@ -2,7 +2,7 @@
 // wire as rendered, with their places in canvas units, taken once when the
 // export starts so later edits do not reach the picture.
 import { holdStageCulling, withCardsShown } from "../canvas/stageCulling";
-import { adaptiveBatch, inSteps, pauseForPage, throwIfStopped } from "./exportSteps";
+import { adaptiveBatch, inSteps, pauseForPage } from "./exportSteps";
 import { snapshotPadding, type SnapshotBounds } from "./pngExportSize";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -138,12 +138,11 @@ const captureStepBudget = 40;
  * batch a step, each batch shown as if near only while it is copied, then
  * the wires. None when nothing visible is on the canvas.
  */
-export async function takeCanvasSnapshot(stage: HTMLElement, signal?: AbortSignal): Promise<CanvasSnapshot | undefined> {
+export async function takeCanvasSnapshot(stage: HTMLElement): Promise<CanvasSnapshot | undefined> {
   const hold = holdStageCulling(stage);
   try {
     const building = adaptiveBatch(captureStepBudget, 256, 8);
     for (;;) {
-      throwIfStopped(signal);
       const start = performance.now();
       const count = building.size;
       const left = hold.build(count);
@@ -161,10 +160,9 @@ export async function takeCanvasSnapshot(stage: HTMLElement, signal?: AbortSigna
       (elements) => {
         usable &&= withCardsShown(elements, () => gather.addNodes(elements.filter((element) => element.isConnected)));
       },
-      signal,
     );
     if (!usable) return undefined;
-    await inSteps([...viewport.querySelectorAll<SVGPathElement>(wireSelector)], adaptiveBatch(captureStepBudget, 1024, 64), (paths) => gather.addWires(paths.filter((path) => path.isConnected)), signal);
+    await inSteps([...viewport.querySelectorAll<SVGPathElement>(wireSelector)], adaptiveBatch(captureStepBudget, 1024, 64), (paths) => gather.addWires(paths.filter((path) => path.isConnected)));
     return gather.finish();
   } finally {
     hold.release();

@@ -3,6 +3,8 @@
 // between, and hands them to a worker that compresses them meanwhile, so
 // that even the largest picture never holds the page up for long and the
 // encoding can be stopped.
+import { nextPageTurn } from "../document/files/pageTurn";
+import { stopError, throwIfStopped } from "./exportSteps";
 import { filterRowsUp, pngChunk } from "./pngChunks";
 import type { DeflateAnswer, DeflateRequest } from "./pngDeflate.worker";
 
@@ -20,8 +22,6 @@ function header(width: number, height: number): Uint8Array {
   data.set([8, 6, 0, 0, 0], 8); // 8 bits per sample, RGBA, deflate, adaptive filtering, no interlace
   return data;
 }
-
-const pause = () => new Promise<void>((done) => setTimeout(done, 0));
 
 // A worker started ahead of the encoding, so that its script is loaded by then.
 let spare: Worker | undefined;
@@ -42,10 +42,6 @@ export interface PngEncodeOptions {
   signal?: AbortSignal;
   /** Called with the share of the rows encoded, from 0 to 1. */
   onProgress?: (done: number) => void;
-}
-
-function stopped(signal: AbortSignal): Error {
-  return signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
 }
 
 /** The canvas's pixels as a PNG file. */
@@ -77,10 +73,10 @@ export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onPro
     else fail(new Error(data.message));
   };
   worker.onerror = (event) => fail(new Error(event.message || "the PNG encoder failed"));
-  const onStop = () => fail(stopped(signal!));
+  const onStop = () => fail(stopError(signal!));
   signal?.addEventListener("abort", onStop);
   const check = () => {
-    if (signal?.aborted) throw stopped(signal);
+    throwIfStopped(signal);
     if (failure) throw failure;
   };
   try {
@@ -97,7 +93,7 @@ export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onPro
       above = bytes.subarray((rows - 1) * stride);
       send({ kind: "band", rows, scanlines: scanlines.buffer }, [scanlines.buffer]);
       sent += rows;
-      await pause();
+      await nextPageTurn();
       check();
     }
     send({ kind: "end" });
