@@ -106,9 +106,7 @@ async function run(count: number, rounds: number) {
   // The exports first, then the baselines: memory a process once took is rarely given back.
   for (let round = 0; round < rounds; round += 1) exports.push(await exportOnce());
   for (let round = 0; round < rounds; round += 1) {
-    const resume = showEveryCard(stage());
     const snapshot = captureCanvasSnapshot(stage())!;
-    resume();
     const size = computePngExportSize(snapshot.bounds, 8, 8)!;
     baseline.push(await renderOwnElements(size, snapshot.bounds));
   }
@@ -116,9 +114,7 @@ async function run(count: number, rounds: number) {
   await loadSpec(wideCanvas);
   await frame();
   const wide = await exportOnce(false);
-  const resume = showEveryCard(stage());
   const wideSnapshot = captureCanvasSnapshot(stage())!;
-  resume();
   const wideBaseline = await renderOwnElements(computePngExportSize(wideSnapshot.bounds, 8, 8)!, wideSnapshot.bounds);
   // Five more exports of a smaller canvas, then what they left behind.
   await loadCanvas(leakCheckNodes, 150, 4);

@@ -4,17 +4,13 @@
 // over all its copies, and the pixels in which the two pictures differ.
 import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
-import { showEveryCard } from "../src/canvas/stageCulling";
 import { captureCanvasSnapshot, takeCanvasSnapshot } from "../src/media/canvasSnapshot";
 import { computePngExportSize } from "../src/media/pngExportSize";
 import { renderSnapshotPng, showSnapshotItems, snapshotLayout, snapshotRenderOptions } from "../src/media/snapshotRender";
-
-const stage = () => document.querySelector<HTMLElement>(".stage")!;
+import { stage } from "./png-export-baseline";
 
 function snapshotNow() {
-  const resume = showEveryCard(stage());
   const snapshot = captureCanvasSnapshot(stage());
-  resume();
   if (!snapshot) throw new Error("nothing to export");
   return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8)! };
 }

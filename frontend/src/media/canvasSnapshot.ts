@@ -1,7 +1,7 @@
 // A copy of the shown canvas for the PNG export: every visible node and every
 // wire as rendered, with their places in canvas units, taken once when the
 // export starts so later edits do not reach the picture.
-import { holdStageCulling, withCardsShown } from "../canvas/stageCulling";
+import { holdStageCulling, showEveryCard, withCardsShown } from "../canvas/stageCulling";
 import { adaptiveBatch, inSteps, pauseForPage } from "./exportSteps";
 import { snapshotPadding, type SnapshotBounds } from "./pngExportSize";
 
@@ -118,14 +118,22 @@ function snapshotGatherer(stage: HTMLElement, viewport: HTMLElement) {
 const nodeSelector = ".react-flow__node";
 const wireSelector = ".react-flow__edge-path";
 
-/** Copies the rendered canvas inside the stage at once; none when nothing visible is on it. */
+/**
+ * Copies the whole canvas inside the stage at once, every card built in full
+ * for the copy and culled again after it; none when nothing visible is on it.
+ */
 export function captureCanvasSnapshot(stage: HTMLElement): CanvasSnapshot | undefined {
-  const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
-  if (!viewport) return undefined;
-  const gather = snapshotGatherer(stage, viewport);
-  if (!gather.addNodes([...viewport.querySelectorAll<HTMLElement>(nodeSelector)])) return undefined;
-  gather.addWires([...viewport.querySelectorAll<SVGPathElement>(wireSelector)]);
-  return gather.finish();
+  const resume = showEveryCard(stage);
+  try {
+    const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
+    if (!viewport) return undefined;
+    const gather = snapshotGatherer(stage, viewport);
+    if (!gather.addNodes([...viewport.querySelectorAll<HTMLElement>(nodeSelector)])) return undefined;
+    gather.addWires([...viewport.querySelectorAll<SVGPathElement>(wireSelector)]);
+    return gather.finish();
+  } finally {
+    resume();
+  }
 }
 
 /** Milliseconds one step of taking the copy may hold the page up. */

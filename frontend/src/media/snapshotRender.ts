@@ -288,7 +288,6 @@ const collectorNudge = 64 << 20;
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
-
 /** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
 export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, options: SnapshotRenderOptions = {}): Promise<Blob> {
   const { signal, onProgress, timings } = options;
