@@ -44,11 +44,9 @@ export interface PngEncodeOptions {
   onProgress?: (done: number) => void;
 }
 
-/** The canvas's pixels as a PNG file. */
-export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onProgress }: PngEncodeOptions = {}): Promise<Blob> {
-  const context = canvas.getContext("2d");
-  if (!context) throw new Error("no drawing context");
-  const { width, height } = canvas;
+/** The pixels of the drawing context's canvas as a PNG file. */
+export async function encodeCanvasPng(context: CanvasRenderingContext2D, { signal, onProgress }: PngEncodeOptions = {}): Promise<Blob> {
+  const { width, height } = context.canvas;
   const stride = width * 4;
   const bandRows = Math.max(1, Math.floor(bandBytes / stride));
   const worker = takeWorker();

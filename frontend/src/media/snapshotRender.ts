@@ -385,7 +385,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     nudge = undefined;
     container.replaceChildren();
     lap("render");
-    const png = await encodeCanvasPng(canvas, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
+    const png = await encodeCanvasPng(context, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
       throwIfStopped(signal);
       throw new Error(pngEncodeFailedMessage, { cause: error });
     });
