@@ -1,8 +1,10 @@
 // The PNG export measured on the canvas test page: the whole export of a
-// generated canvas (copy, layout, render, encode and the save body) against
-// html2canvas-pro drawing the canvas's own elements at the same size, and
-// what five exports of a 200-node canvas leave behind. With ?auto=N the page loads N nodes, runs
-// the rounds and posts its figures to /__bench/result.
+// generated canvas (copy, layout, render, encode and the save body) with its
+// longest task and peak memory, against html2canvas-pro drawing the canvas's
+// own elements at the same size; the same for a small canvas exported 8192
+// pixels wide; and what five exports of a 200-node canvas leave behind. With
+// ?auto=N the page loads N nodes, runs the rounds and posts its figures to
+// /__bench/result.
 import "./canvas/main.tsx";
 import { showEveryCard } from "../src/canvas/stageCulling";
 import { pngExportBody } from "../src/document/files";

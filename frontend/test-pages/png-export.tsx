@@ -27,7 +27,7 @@ async function onePass(): Promise<Blob> {
     showSnapshotItems(container, items);
     await wires.decode();
     await Promise.all([...container.querySelectorAll("img")].map((image) => image.decode().catch(() => undefined)));
-    // As the export drew before it went in batches: a copy of the whole page, its style sheets loaded anew.
+    // The renderer's plain way: a copy of the whole page, its style sheets loaded anew.
     await html2canvas(container, { ...snapshotRenderOptions(container, canvas, size, area), ignoreElements: undefined });
     return await new Promise<Blob>((resolve, reject) => canvas.toBlob((png) => (png ? resolve(png) : reject(new Error("no PNG"))), "image/png"));
   } finally {

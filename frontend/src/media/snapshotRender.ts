@@ -101,7 +101,7 @@ function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: 
 
 /** Milliseconds spent on each step of one export, for measuring. */
 export interface SnapshotRenderTimings {
-  /** Loading the renderer, copying the nodes, decoding and fetching their pictures. */
+  /** Loading the renderer, laying the copy out, copying the nodes with pictures, decoding and fetching those pictures. */
   prepare: number;
   render: number;
   encode: number;
