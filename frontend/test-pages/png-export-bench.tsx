@@ -1,8 +1,10 @@
 // The PNG export measured on the canvas test page: the whole export of a
-// generated canvas (copy, layout, render, encode and the save body) against
-// html2canvas-pro drawing the canvas's own elements at the same size, and
-// what five exports of a 200-node canvas leave behind. With ?auto=N the page loads N nodes, runs
-// the rounds and posts its figures to /__bench/result.
+// generated canvas (copy, layout, render, encode and the save body) with its
+// longest task and peak memory, against html2canvas-pro drawing the canvas's
+// own elements at the same size; the same for a small canvas exported 8192
+// pixels wide; and what five exports of a 200-node canvas leave behind. With
+// ?auto=N the page loads N nodes, runs the rounds and posts its figures to
+// /__bench/result.
 import "./canvas/main.tsx";
 import { showEveryCard } from "../src/canvas/stageCulling";
 import { pngExportBody } from "../src/document/files";
@@ -106,9 +108,7 @@ async function run(count: number, rounds: number) {
   // The exports first, then the baselines: memory a process once took is rarely given back.
   for (let round = 0; round < rounds; round += 1) exports.push(await exportOnce());
   for (let round = 0; round < rounds; round += 1) {
-    const resume = showEveryCard(stage());
     const snapshot = captureCanvasSnapshot(stage())!;
-    resume();
     const size = computePngExportSize(snapshot.bounds, 8, 8)!;
     baseline.push(await renderOwnElements(size, snapshot.bounds));
   }
@@ -116,9 +116,7 @@ async function run(count: number, rounds: number) {
   await loadSpec(wideCanvas);
   await frame();
   const wide = await exportOnce(false);
-  const resume = showEveryCard(stage());
   const wideSnapshot = captureCanvasSnapshot(stage())!;
-  resume();
   const wideBaseline = await renderOwnElements(computePngExportSize(wideSnapshot.bounds, 8, 8)!, wideSnapshot.bounds);
   // Five more exports of a smaller canvas, then what they left behind.
   await loadCanvas(leakCheckNodes, 150, 4);

@@ -4,17 +4,13 @@
 // over all its copies, and the pixels in which the two pictures differ.
 import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
-import { showEveryCard } from "../src/canvas/stageCulling";
 import { captureCanvasSnapshot, takeCanvasSnapshot } from "../src/media/canvasSnapshot";
 import { computePngExportSize } from "../src/media/pngExportSize";
 import { renderSnapshotPng, showSnapshotItems, snapshotLayout, snapshotRenderOptions } from "../src/media/snapshotRender";
-
-const stage = () => document.querySelector<HTMLElement>(".stage")!;
+import { stage } from "./png-export-baseline";
 
 function snapshotNow() {
-  const resume = showEveryCard(stage());
   const snapshot = captureCanvasSnapshot(stage());
-  resume();
   if (!snapshot) throw new Error("nothing to export");
   return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8)! };
 }
@@ -31,7 +27,7 @@ async function onePass(): Promise<Blob> {
     showSnapshotItems(container, items);
     await wires.decode();
     await Promise.all([...container.querySelectorAll("img")].map((image) => image.decode().catch(() => undefined)));
-    // As the export drew before it went in batches: a copy of the whole page, its style sheets loaded anew.
+    // The renderer's plain way: a copy of the whole page, its style sheets loaded anew.
     await html2canvas(container, { ...snapshotRenderOptions(container, canvas, size, area), ignoreElements: undefined });
     return await new Promise<Blob>((resolve, reject) => canvas.toBlob((png) => (png ? resolve(png) : reject(new Error("no PNG"))), "image/png"));
   } finally {

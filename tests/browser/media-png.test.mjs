@@ -1,7 +1,8 @@
 // The PNG export of the application in Chromium: the size the dialog shows,
 // the picture handed to the stand-in desktop host (header, size, content),
-// far cards drawn in full, the renderer loaded only for the first export,
-// the browser download, and a showcase of every kind of node and wire saved
+// the save dialog asked for before the picture (and cancelled there), far
+// cards drawn in full, a long export's progress and its Cancel, the renderer
+// loaded only for the first export, the browser download, and a showcase of every kind of node and wire saved
 // for a look in English and Chinese.
 import assert from "node:assert/strict";
 import { readFileSync, writeFileSync } from "node:fs";

@@ -1,8 +1,8 @@
 // A copy of the shown canvas for the PNG export: every visible node and every
 // wire as rendered, with their places in canvas units, taken once when the
 // export starts so later edits do not reach the picture.
-import { holdStageCulling, withCardsShown } from "../canvas/stageCulling";
-import { adaptiveBatch, inSteps, pauseForPage, throwIfStopped } from "./exportSteps";
+import { holdStageCulling, showEveryCard, withCardsShown } from "../canvas/stageCulling";
+import { adaptiveBatch, inSteps, pauseForPage } from "./exportSteps";
 import { snapshotPadding, type SnapshotBounds } from "./pngExportSize";
 
 const svgNamespace = "http://www.w3.org/2000/svg";
@@ -118,14 +118,22 @@ function snapshotGatherer(stage: HTMLElement, viewport: HTMLElement) {
 const nodeSelector = ".react-flow__node";
 const wireSelector = ".react-flow__edge-path";
 
-/** Copies the rendered canvas inside the stage at once; none when nothing visible is on it. */
+/**
+ * Copies the whole canvas inside the stage at once, every card built in full
+ * for the copy and culled again after it; none when nothing visible is on it.
+ */
 export function captureCanvasSnapshot(stage: HTMLElement): CanvasSnapshot | undefined {
-  const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
-  if (!viewport) return undefined;
-  const gather = snapshotGatherer(stage, viewport);
-  if (!gather.addNodes([...viewport.querySelectorAll<HTMLElement>(nodeSelector)])) return undefined;
-  gather.addWires([...viewport.querySelectorAll<SVGPathElement>(wireSelector)]);
-  return gather.finish();
+  const resume = showEveryCard(stage);
+  try {
+    const viewport = stage.querySelector<HTMLElement>(".react-flow__viewport");
+    if (!viewport) return undefined;
+    const gather = snapshotGatherer(stage, viewport);
+    if (!gather.addNodes([...viewport.querySelectorAll<HTMLElement>(nodeSelector)])) return undefined;
+    gather.addWires([...viewport.querySelectorAll<SVGPathElement>(wireSelector)]);
+    return gather.finish();
+  } finally {
+    resume();
+  }
 }
 
 /** Milliseconds one step of taking the copy may hold the page up. */
@@ -138,12 +146,11 @@ const captureStepBudget = 40;
  * batch a step, each batch shown as if near only while it is copied, then
  * the wires. None when nothing visible is on the canvas.
  */
-export async function takeCanvasSnapshot(stage: HTMLElement, signal?: AbortSignal): Promise<CanvasSnapshot | undefined> {
+export async function takeCanvasSnapshot(stage: HTMLElement): Promise<CanvasSnapshot | undefined> {
   const hold = holdStageCulling(stage);
   try {
     const building = adaptiveBatch(captureStepBudget, 256, 8);
     for (;;) {
-      throwIfStopped(signal);
       const start = performance.now();
       const count = building.size;
       const left = hold.build(count);
@@ -161,10 +168,9 @@ export async function takeCanvasSnapshot(stage: HTMLElement, signal?: AbortSigna
       (elements) => {
         usable &&= withCardsShown(elements, () => gather.addNodes(elements.filter((element) => element.isConnected)));
       },
-      signal,
     );
     if (!usable) return undefined;
-    await inSteps([...viewport.querySelectorAll<SVGPathElement>(wireSelector)], adaptiveBatch(captureStepBudget, 1024, 64), (paths) => gather.addWires(paths.filter((path) => path.isConnected)), signal);
+    await inSteps([...viewport.querySelectorAll<SVGPathElement>(wireSelector)], adaptiveBatch(captureStepBudget, 1024, 64), (paths) => gather.addWires(paths.filter((path) => path.isConnected)));
     return gather.finish();
   } finally {
     hold.release();

@@ -35,18 +35,22 @@ export function adaptiveBatch(budget: number, largest: number, first = 1): Adapt
   };
 }
 
-/** Stops with the signal's reason, or an "AbortError", once the signal has fired. */
+/** What a stopped export fails with: the signal's reason, or an "AbortError". */
+export function stopError(signal: AbortSignal): Error {
+  return signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
+}
+
+/** Stops with `stopError` once the signal has fired. */
 export function throwIfStopped(signal: AbortSignal | undefined): void {
-  if (signal?.aborted) throw signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
+  if (signal?.aborted) throw stopError(signal);
 }
 
 /**
  * Does `work` on all the items, a batch per step, in their order, with a
  * pause for the page after each step.
  */
-export async function inSteps<T>(items: readonly T[], batch: AdaptiveBatch, work: (items: T[]) => void, signal?: AbortSignal): Promise<void> {
+export async function inSteps<T>(items: readonly T[], batch: AdaptiveBatch, work: (items: T[]) => void): Promise<void> {
   for (let done = 0; done < items.length; ) {
-    throwIfStopped(signal);
     const part = items.slice(done, done + batch.size);
     const start = performance.now();
     work(part);
@@ -54,5 +58,4 @@ export async function inSteps<T>(items: readonly T[], batch: AdaptiveBatch, work
     done += part.length;
     await pauseForPage();
   }
-  throwIfStopped(signal);
 }

@@ -3,6 +3,8 @@
 // between, and hands them to a worker that compresses them meanwhile, so
 // that even the largest picture never holds the page up for long and the
 // encoding can be stopped.
+import { nextPageTurn } from "../document/files/pageTurn";
+import { stopError, throwIfStopped } from "./exportSteps";
 import { filterRowsUp, pngChunk } from "./pngChunks";
 import type { DeflateAnswer, DeflateRequest } from "./pngDeflate.worker";
 
@@ -20,8 +22,6 @@ function header(width: number, height: number): Uint8Array {
   data.set([8, 6, 0, 0, 0], 8); // 8 bits per sample, RGBA, deflate, adaptive filtering, no interlace
   return data;
 }
-
-const pause = () => new Promise<void>((done) => setTimeout(done, 0));
 
 // A worker started ahead of the encoding, so that its script is loaded by then.
 let spare: Worker | undefined;
@@ -44,15 +44,9 @@ export interface PngEncodeOptions {
   onProgress?: (done: number) => void;
 }
 
-function stopped(signal: AbortSignal): Error {
-  return signal.reason instanceof Error ? signal.reason : new DOMException("The export was stopped.", "AbortError");
-}
-
-/** The canvas's pixels as a PNG file. */
-export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onProgress }: PngEncodeOptions = {}): Promise<Blob> {
-  const context = canvas.getContext("2d");
-  if (!context) throw new Error("no drawing context");
-  const { width, height } = canvas;
+/** The pixels of the drawing context's canvas as a PNG file. */
+export async function encodeCanvasPng(context: CanvasRenderingContext2D, { signal, onProgress }: PngEncodeOptions = {}): Promise<Blob> {
+  const { width, height } = context.canvas;
   const stride = width * 4;
   const bandRows = Math.max(1, Math.floor(bandBytes / stride));
   const worker = takeWorker();
@@ -77,10 +71,10 @@ export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onPro
     else fail(new Error(data.message));
   };
   worker.onerror = (event) => fail(new Error(event.message || "the PNG encoder failed"));
-  const onStop = () => fail(stopped(signal!));
+  const onStop = () => fail(stopError(signal!));
   signal?.addEventListener("abort", onStop);
   const check = () => {
-    if (signal?.aborted) throw stopped(signal);
+    throwIfStopped(signal);
     if (failure) throw failure;
   };
   try {
@@ -97,7 +91,7 @@ export async function encodeCanvasPng(canvas: HTMLCanvasElement, { signal, onPro
       above = bytes.subarray((rows - 1) * stride);
       send({ kind: "band", rows, scanlines: scanlines.buffer }, [scanlines.buffer]);
       sent += rows;
-      await pause();
+      await nextPageTurn();
       check();
     }
     send({ kind: "end" });

@@ -101,7 +101,7 @@ function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: 
 
 /** Milliseconds spent on each step of one export, for measuring. */
 export interface SnapshotRenderTimings {
-  /** Loading the renderer, copying the nodes, decoding and fetching their pictures. */
+  /** Loading the renderer, laying the copy out, copying the nodes with pictures, decoding and fetching those pictures. */
   prepare: number;
   render: number;
   encode: number;
@@ -288,7 +288,6 @@ const collectorNudge = 64 << 20;
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
-
 /** The snapshot drawn at the size's scale with its margins, as PNG bytes. */
 export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExportSize, options: SnapshotRenderOptions = {}): Promise<Blob> {
   const { signal, onProgress, timings } = options;
@@ -386,7 +385,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     nudge = undefined;
     container.replaceChildren();
     lap("render");
-    const png = await encodeCanvasPng(canvas, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
+    const png = await encodeCanvasPng(context, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
       throwIfStopped(signal);
       throw new Error(pngEncodeFailedMessage, { cause: error });
     });

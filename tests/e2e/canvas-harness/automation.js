@@ -5,7 +5,6 @@
 import "../../../frontend/test-pages/canvas/main.tsx";
 import { samplePathSegments } from "../../../frontend/src/canvas/hitTesting";
 import { startAutomation } from "../harness/automation-loop.js";
-import { showEveryCard } from "../../../frontend/src/canvas/stageCulling";
 import { pngChoiceBody } from "../../../frontend/src/document/files";
 import { captureCanvasSnapshot } from "../../../frontend/src/media/canvasSnapshot";
 import { computePngExportSize } from "../../../frontend/src/media/pngExportSize";
@@ -65,9 +64,7 @@ function rendered(ids) {
 async function exportCanvas(nodes) {
   await loadSpec(nodes ? window.harness.generated(nodes, nodes * 3, Math.round(nodes / 12.5)) : wideCanvas);
   await settle();
-  const resume = showEveryCard(stage());
   const snapshot = captureCanvasSnapshot(stage());
-  resume();
   return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8) };
 }
 

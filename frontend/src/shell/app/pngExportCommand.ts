@@ -3,7 +3,6 @@
 // project's and canvas's name.
 import { graphAtLocation, locationTitle } from "../../document";
 import { desktopTargetPath } from "../../document/files";
-import { showEveryCard } from "../../canvas/stageCulling";
 import { captureCanvasSnapshot, takeCanvasSnapshot } from "../../media/canvasSnapshot";
 import type { AppContext } from "./context";
 import { isActive } from "./documentState";
@@ -38,12 +37,7 @@ async function snapshotOf(context: AppContext, stage: HTMLElement) {
     const after = moment();
     if (isActive(before.active, after.active) && before.nodes === after.nodes && before.edges === after.edges) return snapshot;
   }
-  const resume = showEveryCard(stage);
-  try {
-    return captureCanvasSnapshot(stage);
-  } finally {
-    resume();
-  }
+  return captureCanvasSnapshot(stage);
 }
 
 export async function startPngExport(context: AppContext, documents: DocumentCommands): Promise<void> {
