@@ -68,7 +68,8 @@ export function grow(rect: ViewRect, share: number): ViewRect {
   return { x: rect.x - dx, y: rect.y - dy, width: rect.width + 2 * dx, height: rect.height + 2 * dy };
 }
 
-function overlaps(a: ViewRect, b: ViewRect): boolean {
+/** Whether the rectangles share some area (touching edges do not). */
+export function overlaps(a: ViewRect, b: ViewRect): boolean {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
