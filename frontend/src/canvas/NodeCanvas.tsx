@@ -37,6 +37,7 @@ import {
   isDot,
   maxZoom,
   minZoom,
+  samePreview,
   type ArrowStyle,
   type FramePreview,
   type Graph,
@@ -200,9 +201,6 @@ export interface NodeCanvasGestureCallbacks {
 export type NodeCanvasAllProps = NodeCanvasProps & NodeCanvasEditCallbacks & NodeCanvasGestureCallbacks;
 
 const arrowKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
-
-const samePreview = (a: FramePreview | undefined, b: FramePreview | undefined) =>
-  a === b || (a !== undefined && b !== undefined && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
 
 /** A change function of a table as a task-data patch; a change that leaves the table as it is gives an empty patch. */
 export function tablePatch(change: (table: TableModel) => TableModel): (data: TaskNodeData) => Partial<TaskNodeData> {
