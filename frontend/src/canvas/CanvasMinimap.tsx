@@ -193,9 +193,10 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // A change that moved the view and nothing else (a pan or zoom step) leaves the nodes' boxes as they were;
     // any other change may have changed a node in React Flow's lookup in place (a measure).
     // A change that only tells of nodes moved in the lookup (a drag holding its steps) is drawn as the quiet moves are.
-    let movesSeen = lookupRevision(store as unknown as FlowStore).moves;
-    const unsubscribe = (store as unknown as { subscribe: (listener: (state: ReactFlowState, previous: ReactFlowState) => void) => () => void }).subscribe((state, previous) => {
-      const moves = lookupRevision(store as unknown as FlowStore).moves;
+    const flow = store as unknown as FlowStore;
+    let movesSeen = lookupRevision(flow).moves;
+    const unsubscribe = store.subscribe((state, previous) => {
+      const moves = lookupRevision(flow).moves;
       const moved = moves !== movesSeen;
       movesSeen = moves;
       if (moved && state.nodes === previous.nodes && state.transform === previous.transform) {
@@ -205,7 +206,7 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
       if (!onlyViewMoved(state, previous)) nodesChanged = true;
       queue();
     });
-    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
+    const unsubscribeMoves = subscribeLookup(flow, queueMoves);
     return () => {
       stopped = true;
       window.clearTimeout(later);
