@@ -164,7 +164,8 @@ export interface CardCulling {
   hold: () => CullingHold;
   /**
    * How the cards are drawn now: "shapes" (zoomed out far enough), "cards",
-   * or "whole" while paused (every card built in full at once).
+   * or "whole" while paused or held (every card built in full, at once or
+   * a few at a time).
    */
   cardMode: () => CardMode;
   /** Calls the listener when the cards' mode changes. */

@@ -28,11 +28,7 @@ export function registerStageCulling(stage: Element, culling: StageCulling): () 
 export function showEveryCard(stage: Element): () => void {
   const culling = cullings.get(stage);
   if (!culling) return () => {};
-  let resume: () => void = () => {};
-  flushSync(() => {
-    resume = culling.pause();
-  });
-  return resume;
+  return flushSync(() => culling.pause());
 }
 
 /**
@@ -43,21 +39,8 @@ export function showEveryCard(stage: Element): () => void {
 export function holdStageCulling(stage: Element): CullingHold {
   const culling = cullings.get(stage);
   if (!culling) return { build: () => 0, release: () => {} };
-  let hold: CullingHold | undefined;
-  flushSync(() => {
-    hold = culling.hold();
-  });
-  const held = hold!;
-  return {
-    build: (count) => {
-      let left = 0;
-      flushSync(() => {
-        left = held.build(count);
-      });
-      return left;
-    },
-    release: held.release,
-  };
+  const held = flushSync(() => culling.hold());
+  return { build: (count) => flushSync(() => held.build(count)), release: held.release };
 }
 
 /**
