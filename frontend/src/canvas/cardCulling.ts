@@ -38,7 +38,7 @@
 import { isShapeCanvas, isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
 import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
 import { createNearCards, setMark } from "./nearCards";
-import { rectAt, type SnapLookupNode } from "./snapRecord";
+import { lookupRect, type SnapLookupNode } from "./snapRecord";
 
 export interface ViewRect {
   x: number;
@@ -82,8 +82,7 @@ export function farNodeIds(lookup: ReadonlyMap<string, SnapLookupNode>, kept: Vi
   const far = new Set<string>();
   for (const node of lookup.values()) {
     if (node.type !== "task" || node.id === except) continue;
-    const at = node.internals.positionAbsolute;
-    if (!overlaps(rectAt(node, at.x, at.y), kept)) far.add(node.id);
+    if (!overlaps(lookupRect(node), kept)) far.add(node.id);
   }
   return far;
 }

@@ -12,17 +12,12 @@
 import { useEffect, useReducer, useRef } from "react";
 import { grow, keptMargin, marksServe, overlaps, viewRect, type ViewRect } from "./cardCulling";
 import { flowView, lookupRevision, nodeLookup, subscribeLookup, type FlowStore } from "./flowInternals";
-import { rectAt, type SnapLookupNode } from "./snapRecord";
+import { lookupRect, type SnapLookupNode } from "./snapRecord";
 
 export interface NearWire {
   source: string;
   target: string;
   hidden?: boolean;
-}
-
-function nodeRect(node: SnapLookupNode): ViewRect {
-  const at = node.internals.positionAbsolute;
-  return rectAt(node, at.x, at.y);
 }
 
 /**
@@ -40,8 +35,8 @@ export function wiresNear<W extends NearWire>(wires: readonly W[], lookup: Reado
     const source = lookup.get(wire.source);
     const target = lookup.get(wire.target);
     if (!source || !target) continue;
-    const a = nodeRect(source);
-    const b = nodeRect(target);
+    const a = lookupRect(source);
+    const b = lookupRect(target);
     const x = Math.min(a.x, b.x);
     const y = Math.min(a.y, b.y);
     const box = { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
