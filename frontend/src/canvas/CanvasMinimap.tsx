@@ -90,9 +90,13 @@ function nodeBoxes(state: ReactFlowState, kept: KeptBoxes): MinimapNodeBox[] {
   return boxes;
 }
 
-/** Whether a change to the store moved the view alone: React Flow's pan and zoom set the transform and nothing else. */
+/**
+ * Whether a change to the store moved the view alone: React Flow's pan and
+ * zoom set the transform and nothing else (its lookup is one map for the
+ * store's life, changed in place, so only the node list tells of new nodes).
+ */
 function onlyViewMoved(state: ReactFlowState, previous: ReactFlowState): boolean {
-  return state.transform !== previous.transform && state.nodes === previous.nodes && state.nodeLookup === previous.nodeLookup && state.width === previous.width && state.height === previous.height;
+  return state.transform !== previous.transform && state.nodes === previous.nodes && state.width === previous.width && state.height === previous.height;
 }
 
 const interaction = (state: ReactFlowState) => ({ panZoom: state.panZoom, translateExtent: state.translateExtent, width: state.width, height: state.height });
