@@ -3,6 +3,7 @@
 // a few cards at a time over several tasks while far cards stay hidden.
 import { flushSync } from "react-dom";
 import type { CullingHold } from "./cardCulling";
+import { markOf, setMark } from "./nearCards";
 
 export interface StageCulling {
   /** Builds and shows every card at once; the returned function culls again. */
@@ -49,16 +50,13 @@ export function holdStageCulling(stage: Element): CullingHold {
  * measured and copied as drawn without the whole canvas being laid out.
  */
 export function withCardsShown<T>(elements: readonly HTMLElement[], read: () => T): T {
-  const marks = elements.map((element) => element.getAttribute("data-far"));
-  elements.forEach((element, index) => {
-    if (marks[index] !== null) element.removeAttribute("data-far");
-  });
+  const marks = elements.map(markOf);
+  for (const element of elements) setMark(element, null);
   try {
     return read();
   } finally {
     elements.forEach((element, index) => {
-      const mark = marks[index];
-      if (mark !== null) element.setAttribute("data-far", mark);
+      if (marks[index] !== null) setMark(element, marks[index]);
     });
   }
 }
