@@ -750,9 +750,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
     };
   }, [store, culling, kept, hand, heldFrameData, drawnScene]);
 
-  // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
-  // takes the positions held so far to the document at once; the drag goes
-  // on the ordinary way.
+  // A view that leaves shape zoom during a drag that holds its steps only
+  // there (a wheel zoom while dragging) takes the positions held so far to
+  // the document at once; the drag goes on the ordinary way.
   useEffect(
     () =>
       culling.subscribeMode(() => {
