@@ -90,9 +90,13 @@ function nodeBoxes(state: ReactFlowState, kept: KeptBoxes): MinimapNodeBox[] {
   return boxes;
 }
 
-/** Whether a change to the store moved the view alone: React Flow's pan and zoom set the transform and nothing else. */
+/**
+ * Whether a change to the store moved the view alone: React Flow's pan and
+ * zoom set the transform and nothing else (its lookup is one map for the
+ * store's life, changed in place, so only the node list tells of new nodes).
+ */
 function onlyViewMoved(state: ReactFlowState, previous: ReactFlowState): boolean {
-  return state.transform !== previous.transform && state.nodes === previous.nodes && state.nodeLookup === previous.nodeLookup && state.width === previous.width && state.height === previous.height;
+  return state.transform !== previous.transform && state.nodes === previous.nodes && state.width === previous.width && state.height === previous.height;
 }
 
 const interaction = (state: ReactFlowState) => ({ panZoom: state.panZoom, translateExtent: state.translateExtent, width: state.width, height: state.height });
@@ -193,9 +197,10 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // A change that moved the view and nothing else (a pan or zoom step) leaves the nodes' boxes as they were;
     // any other change may have changed a node in React Flow's lookup in place (a measure).
     // A change that only tells of nodes moved in the lookup (a drag holding its steps) is drawn as the quiet moves are.
-    let movesSeen = lookupRevision(store as unknown as FlowStore).moves;
-    const unsubscribe = (store as unknown as { subscribe: (listener: (state: ReactFlowState, previous: ReactFlowState) => void) => () => void }).subscribe((state, previous) => {
-      const moves = lookupRevision(store as unknown as FlowStore).moves;
+    const flow = store as unknown as FlowStore;
+    let movesSeen = lookupRevision(flow).moves;
+    const unsubscribe = store.subscribe((state, previous) => {
+      const moves = lookupRevision(flow).moves;
       const moved = moves !== movesSeen;
       movesSeen = moves;
       if (moved && state.nodes === previous.nodes && state.transform === previous.transform) {
@@ -205,7 +210,7 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
       if (!onlyViewMoved(state, previous)) nodesChanged = true;
       queue();
     });
-    const unsubscribeMoves = subscribeLookup(store as unknown as FlowStore, queueMoves);
+    const unsubscribeMoves = subscribeLookup(flow, queueMoves);
     return () => {
       stopped = true;
       window.clearTimeout(later);

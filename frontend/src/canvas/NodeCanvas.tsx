@@ -37,6 +37,7 @@ import {
   isDot,
   maxZoom,
   minZoom,
+  samePreview,
   type ArrowStyle,
   type FramePreview,
   type Graph,
@@ -200,9 +201,6 @@ export interface NodeCanvasGestureCallbacks {
 export type NodeCanvasAllProps = NodeCanvasProps & NodeCanvasEditCallbacks & NodeCanvasGestureCallbacks;
 
 const arrowKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
-
-const samePreview = (a: FramePreview | undefined, b: FramePreview | undefined) =>
-  a === b || (a !== undefined && b !== undefined && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
 
 /** A change function of a table as a task-data patch; a change that leaves the table as it is gives an empty patch. */
 export function tablePatch(change: (table: TableModel) => TableModel): (data: TaskNodeData) => Partial<TaskNodeData> {
@@ -752,9 +750,9 @@ function CanvasStage(props: NodeCanvasAllProps) {
     };
   }, [store, culling, kept, hand, heldFrameData, drawnScene]);
 
-  // A view that leaves shape zoom during a drag (a wheel zoom while dragging)
-  // takes the positions held so far to the document at once; the drag goes
-  // on the ordinary way.
+  // A view that leaves shape zoom during a drag that holds its steps only
+  // there (a wheel zoom while dragging) takes the positions held so far to
+  // the document at once; the drag goes on the ordinary way.
   useEffect(
     () =>
       culling.subscribeMode(() => {

@@ -38,7 +38,7 @@
 import { isShapeCanvas, isShapeZoom, nearestCards, pointerCards, pointerSlack } from "./farShapes";
 import { clientToFlow, flowRoot, flowView, nodeLookup, type FlowStore } from "./flowInternals";
 import { createNearCards, setMark } from "./nearCards";
-import { rectAt, type SnapLookupNode } from "./snapRecord";
+import { lookupRect, type SnapLookupNode } from "./snapRecord";
 
 export interface ViewRect {
   x: number;
@@ -68,7 +68,8 @@ export function grow(rect: ViewRect, share: number): ViewRect {
   return { x: rect.x - dx, y: rect.y - dy, width: rect.width + 2 * dx, height: rect.height + 2 * dy };
 }
 
-function overlaps(a: ViewRect, b: ViewRect): boolean {
+/** Whether the rectangles share some area (touching edges do not). */
+export function overlaps(a: ViewRect, b: ViewRect): boolean {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
@@ -81,8 +82,7 @@ export function farNodeIds(lookup: ReadonlyMap<string, SnapLookupNode>, kept: Vi
   const far = new Set<string>();
   for (const node of lookup.values()) {
     if (node.type !== "task" || node.id === except) continue;
-    const at = node.internals.positionAbsolute;
-    if (!overlaps(rectAt(node, at.x, at.y), kept)) far.add(node.id);
+    if (!overlaps(lookupRect(node), kept)) far.add(node.id);
   }
   return far;
 }
@@ -163,7 +163,8 @@ export interface CardCulling {
   hold: () => CullingHold;
   /**
    * How the cards are drawn now: "shapes" (zoomed out far enough), "cards",
-   * or "whole" while paused (every card built in full at once).
+   * or "whole" while paused or held (every card built in full, at once or
+   * a few at a time).
    */
   cardMode: () => CardMode;
   /** Calls the listener when the cards' mode changes. */

@@ -3,7 +3,7 @@
 // in preview mode gives those frames with the held positions, worked out
 // over those frames and what lies inside them alone, so a step costs the
 // frames it reaches, not the whole graph.
-import { childrenByParent, fitFrames, type FramePreview, type GraphNode } from "../document";
+import { childrenByParent, fitFrames, nodesById, type FramePreview, type GraphNode } from "../document";
 
 export interface PreviewScope {
   byId: Map<string, GraphNode>;
@@ -14,7 +14,7 @@ export interface PreviewScope {
 /** What the previews of one drag are worked out from: the document's nodes at its start. */
 export function previewScope(nodes: readonly GraphNode[]): PreviewScope {
   return {
-    byId: new Map(nodes.map((node) => [node.id, node])),
+    byId: nodesById(nodes),
     order: new Map(nodes.map((node, index) => [node.id, index])),
     children: childrenByParent(nodes),
   };

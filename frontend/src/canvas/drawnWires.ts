@@ -7,7 +7,7 @@
 import type { DrawnCard, DrawnScene } from "./drawnWireHits";
 import { createWireShapes, type ShapeWire, type WireEnds } from "./farShapes";
 import { flowRoot, flowView, lookupRevision, nodeLookup, type FlowStore } from "./flowInternals";
-import { rectAt } from "./snapRecord";
+import { lookupRect } from "./snapRecord";
 
 const sources = new WeakMap<Element, () => DrawnScene | undefined>();
 
@@ -54,8 +54,7 @@ export function createDrawnScene(store: FlowStore, wires: () => readonly WireEnd
       const cards: DrawnCard[] = [];
       lookup.forEach((node) => {
         if (node.type !== "task" || node.hidden) return;
-        const at = node.internals.positionAbsolute;
-        cards.push({ id: node.id, ...rectAt(node, at.x, at.y) });
+        cards.push({ id: node.id, ...lookupRect(node) });
       });
       kept = { list, moves, wires: shown, shapes, cards };
     }

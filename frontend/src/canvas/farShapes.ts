@@ -8,7 +8,7 @@
 // wires under the pointer on the curves drawn here (drawnWireHits.ts).
 import { ConnectionMode, getEdgePosition, type InternalNodeBase } from "@xyflow/system";
 import { nodeHeaderHeight, type ArrowStyle } from "../document";
-import { rectAt, type SnapLookupNode } from "./snapRecord";
+import { lookupRect, type SnapLookupNode } from "./snapRecord";
 import { arrowHead, emptyBounds, laneCurves, take, type ArrowHead, type Bounds, type LaneCurve, type WireEnd } from "./wireCurves";
 
 /** Below this zoom the cards of a large canvas are drawn as shapes. */
@@ -60,8 +60,7 @@ export function nearestCards(lookup: ReadonlyMap<string, SnapLookupNode>, point:
   const distances: number[] = [];
   lookup.forEach((node) => {
     if (node.type !== "task" || node.hidden) return;
-    const at = node.internals.positionAbsolute;
-    const distance = distanceTo(rectAt(node, at.x, at.y), point);
+    const distance = distanceTo(lookupRect(node), point);
     if (ids.length === count && distance > distances[count - 1]) return;
     let index = ids.length;
     while (index > 0 && distances[index - 1] >= distance) index -= 1;
@@ -109,8 +108,7 @@ export interface ShapeScene {
 
 /** The box of a frame or task node. */
 export function shapeBox(node: SnapLookupNode): ShapeBox {
-  const at = node.internals.positionAbsolute;
-  const rect = rectAt(node, at.x, at.y);
+  const rect = lookupRect(node);
   const color = (node.data as { color?: unknown } | undefined)?.color;
   return { id: node.id, ...rect, color: typeof color === "string" ? color : "#9ba9bf", selected: node.selected === true };
 }

@@ -3,11 +3,13 @@
 // clip their content at the place it was scrolled to. In the desktop web
 // view a part that can scroll gets a compositing layer of its own, and the
 // flow's moving viewport around it then one too, with every card near it:
-// the web view's compositor, drawing on the processor, went over those
-// layers on every step of a pan or a drag, which then cost as much again.
+// the web view's compositor, drawing on the processor, goes over those
+// layers on every step of a pan or a drag, which then costs as much again.
 // Only where scrollbars take no room (overlay scrollbars, as the web view
 // has them) does this leave the cards looking as they did: an idle overlay
-// scrollbar is not shown anyway. Elsewhere the parts scroll as always.
+// scrollbar is not shown anyway. Elsewhere the parts scroll as always. The
+// stage carries the attribute "data-idle-scrollers" where this is done
+// (canvas.css).
 
 let noRoom: boolean | undefined;
 
@@ -22,5 +24,3 @@ export function scrollbarsTakeNoRoom(): boolean {
   probe.remove();
   return noRoom;
 }
-
-// The stage carries the attribute "data-idle-scrollers" while it does this.

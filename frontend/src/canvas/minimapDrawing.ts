@@ -13,7 +13,9 @@
 // whose boxes all look the same are handed back as they were: a node moving
 // over a large graph rewrites one short path, not the whole graph's. When
 // the boxes handed in are the previous drawing's but for a few (the same box
-// objects where nothing changed), only the paths of those few are looked at.
+// objects where nothing changed), only the paths of those few are looked at;
+// when they are the very same list (only the view moved), none are, and the
+// box around them is not worked out again.
 
 export interface MinimapRect {
   x: number;
@@ -115,12 +117,7 @@ export function drawMinimap(
   const height = viewHeight + margin * 2;
 
   const grid = minimapGrid(scale);
-  const source = previous && sources.get(previous);
-  // The same boxes as the previous drawing (only the view moved): its paths stand.
-  const drawn =
-    source && previous && source.nodes === nodes && source.grid === grid
-      ? { layers: previous.layers, source }
-      : ((previous && changedLayers(nodes, grid, previous)) ?? allLayers(nodes, grid, previous));
+  const drawn = (previous && changedLayers(nodes, grid, previous)) ?? allLayers(nodes, grid, previous);
   const drawing = {
     scale,
     viewBox: `${x} ${y} ${width} ${height}`,
@@ -208,6 +205,8 @@ function allLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: Min
 function changedLayers(nodes: readonly MinimapNodeBox[], grid: number, previous: MinimapDrawing): DrawnLayers | undefined {
   const source = sources.get(previous);
   if (!source || source.grid !== grid || source.nodes.length !== nodes.length) return undefined;
+  // The very same boxes (only the view moved): every path stands.
+  if (source.nodes === nodes) return { layers: previous.layers, source };
   const changed = new Map<number, string[]>();
   for (let index = 0; index < nodes.length; index += 1) {
     const node = nodes[index];

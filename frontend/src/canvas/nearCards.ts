@@ -13,6 +13,11 @@ export interface NearCards {
   clear: () => void;
 }
 
+/** The far mark a node element carries: "gone" (out of the layout), "" (hidden) or none. */
+export function markOf(element: HTMLElement): "gone" | "" | null {
+  return element.getAttribute("data-far") as "gone" | "" | null;
+}
+
 export function setMark(element: HTMLElement, mark: "gone" | "" | null): void {
   if (element.getAttribute("data-far") === mark) return;
   if (mark === null) element.removeAttribute("data-far");

@@ -10,21 +10,14 @@
 // were worked out for, when React Flow takes a new node list, when more
 // nodes are moved in its lookup, and when the wires change.
 import { useEffect, useReducer, useRef } from "react";
-import { grow, keptMargin, marksServe, viewRect, type ViewRect } from "./cardCulling";
+import { grow, keptMargin, marksServe, overlaps, viewRect, type ViewRect } from "./cardCulling";
 import { flowView, lookupRevision, nodeLookup, subscribeLookup, type FlowStore } from "./flowInternals";
-import { rectAt, type SnapLookupNode } from "./snapRecord";
+import { lookupRect, type SnapLookupNode } from "./snapRecord";
 
 export interface NearWire {
   source: string;
   target: string;
   hidden?: boolean;
-}
-
-const meets = (a: ViewRect, b: ViewRect) => a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-
-function nodeRect(node: SnapLookupNode): ViewRect {
-  const at = node.internals.positionAbsolute;
-  return rectAt(node, at.x, at.y);
 }
 
 /**
@@ -42,12 +35,12 @@ export function wiresNear<W extends NearWire>(wires: readonly W[], lookup: Reado
     const source = lookup.get(wire.source);
     const target = lookup.get(wire.target);
     if (!source || !target) continue;
-    const a = nodeRect(source);
-    const b = nodeRect(target);
+    const a = lookupRect(source);
+    const b = lookupRect(target);
     const x = Math.min(a.x, b.x);
     const y = Math.min(a.y, b.y);
     const box = { x, y, width: Math.max(a.x + a.width, b.x + b.width) - x, height: Math.max(a.y + a.height, b.y + b.height) - y };
-    if (meets(box, region)) near.push(wire);
+    if (overlaps(box, region)) near.push(wire);
   }
   return near;
 }

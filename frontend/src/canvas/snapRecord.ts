@@ -39,6 +39,12 @@ export function rectAt(node: SnapLookupNode, x: number, y: number): SnapRect {
   return { x, y, width, height };
 }
 
+/** The node's rectangle where React Flow's lookup places it. */
+export function lookupRect(node: SnapLookupNode): SnapRect {
+  const at = node.internals.positionAbsolute;
+  return rectAt(node, at.x, at.y);
+}
+
 function hasAncestor(node: SnapLookupNode, lookup: ReadonlyMap<string, SnapLookupNode>, id: string): boolean {
   const seen = new Set<string>();
   let parentId = node.parentId;
@@ -87,8 +93,7 @@ export function startSnapRecord(
     if (isDotNode(node)) continue;
     if (Number(node.style?.opacity ?? 1) === 0) continue;
     if (containers.has(node.id) || hasAncestor(node, lookup, dragged.id)) continue;
-    const at = node.internals.positionAbsolute;
-    references.push(rectAt(node, at.x, at.y));
+    references.push(lookupRect(node));
   }
   if (references.length === 0) return undefined;
   return { anchor: dragged.id, isTask, references, offset: { x: 0, y: 0 } };

@@ -3,6 +3,7 @@
 // a few cards at a time over several tasks while far cards stay hidden.
 import { flushSync } from "react-dom";
 import type { CullingHold } from "./cardCulling";
+import { markOf, setMark } from "./nearCards";
 
 export interface StageCulling {
   /** Builds and shows every card at once; the returned function culls again. */
@@ -28,11 +29,7 @@ export function registerStageCulling(stage: Element, culling: StageCulling): () 
 export function showEveryCard(stage: Element): () => void {
   const culling = cullings.get(stage);
   if (!culling) return () => {};
-  let resume: () => void = () => {};
-  flushSync(() => {
-    resume = culling.pause();
-  });
-  return resume;
+  return flushSync(() => culling.pause());
 }
 
 /**
@@ -43,21 +40,8 @@ export function showEveryCard(stage: Element): () => void {
 export function holdStageCulling(stage: Element): CullingHold {
   const culling = cullings.get(stage);
   if (!culling) return { build: () => 0, release: () => {} };
-  let hold: CullingHold | undefined;
-  flushSync(() => {
-    hold = culling.hold();
-  });
-  const held = hold!;
-  return {
-    build: (count) => {
-      let left = 0;
-      flushSync(() => {
-        left = held.build(count);
-      });
-      return left;
-    },
-    release: held.release,
-  };
+  const held = flushSync(() => culling.hold());
+  return { build: (count) => flushSync(() => held.build(count)), release: held.release };
 }
 
 /**
@@ -66,16 +50,13 @@ export function holdStageCulling(stage: Element): CullingHold {
  * measured and copied as drawn without the whole canvas being laid out.
  */
 export function withCardsShown<T>(elements: readonly HTMLElement[], read: () => T): T {
-  const marks = elements.map((element) => element.getAttribute("data-far"));
-  elements.forEach((element, index) => {
-    if (marks[index] !== null) element.removeAttribute("data-far");
-  });
+  const marks = elements.map(markOf);
+  for (const element of elements) setMark(element, null);
   try {
     return read();
   } finally {
     elements.forEach((element, index) => {
-      const mark = marks[index];
-      if (mark !== null) element.setAttribute("data-far", mark);
+      if (marks[index] !== null) setMark(element, marks[index]);
     });
   }
 }

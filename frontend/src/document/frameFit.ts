@@ -17,6 +17,11 @@ export function childrenByParent<N extends GraphNode>(nodes: readonly N[]): Map<
   return children;
 }
 
+/** Whether two drop boxes of a frame (or their absence) are alike. */
+export function samePreview(a: FramePreview | undefined, b: FramePreview | undefined): boolean {
+  return a === b || (a !== undefined && b !== undefined && a.x === b.x && a.y === b.y && a.width === b.width && a.height === b.height);
+}
+
 interface Box {
   dx: number;
   dy: number;
@@ -103,12 +108,7 @@ export function fitFrames<N extends GraphNode>(nodes: readonly N[], preview: boo
 
     if (isPreview) {
       const wanted: FramePreview | undefined = changed ? { x: box.dx, y: box.dy, width: box.width, height: box.height } : undefined;
-      const stored = frame.preview;
-      const same =
-        wanted === undefined
-          ? stored === undefined
-          : stored !== undefined && stored.x === wanted.x && stored.y === wanted.y && stored.width === wanted.width && stored.height === wanted.height;
-      if (!same) {
+      if (!samePreview(frame.preview, wanted)) {
         const current = latest(index) as FrameNode;
         const { preview: _old, ...rest } = current;
         replace(index, (wanted ? { ...rest, preview: wanted } : rest) as N);

@@ -48,7 +48,7 @@ export {
   type LibraryEntry,
 } from "./builtins";
 export { blankDefinition, createFrame, createTaskNode, createWire, instantiateDefinition, templateFromNode } from "./construction";
-export { childrenByParent, fitFrames } from "./frameFit";
+export { childrenByParent, fitFrames, samePreview } from "./frameFit";
 export { createSampleProject } from "./sampleProject";
 export { absolutePosition, addPoints, deselected, framesById, hasAncestorIn, nodesById, reparentNode, subtractPoints } from "./positions";
 export {
