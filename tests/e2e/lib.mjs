@@ -16,7 +16,7 @@
 //   never fixed ones.
 import { execFile, spawn } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, statSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -52,6 +52,15 @@ export function sandbox(name = "vellicor") {
   const home = join(dir, "home");
   mkdirSync(home);
   return { dir, automation, home };
+}
+
+/**
+ * Removes a sandbox. The web engine's own processes outlive a killed editor
+ * for a moment and may still write into its home, so the removal is tried
+ * again for a few seconds.
+ */
+export function removeSandbox(box) {
+  rmSync(box.dir, { recursive: true, force: true, maxRetries: 15, retryDelay: 100 });
 }
 
 // Every editor still running when a test file ends is killed, so that a

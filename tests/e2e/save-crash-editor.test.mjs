@@ -5,18 +5,18 @@
 // hundreds of times).
 import assert from "node:assert/strict";
 import { randomUUID } from "node:crypto";
-import { existsSync, mkdirSync, readFileSync, renameSync, rmSync, watch, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, renameSync, watch, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
 
-import { Editor, sandbox, steps, waitFor, waitForReady } from "./lib.mjs";
+import { Editor, removeSandbox, sandbox, steps, waitFor, waitForReady } from "./lib.mjs";
 import { checkSave, median, TEMP_NAME, temps, versions } from "./save-crash-checks.mjs";
 
 const EDITOR_TRIES = 12;
 
 const boxes = [];
 after(() => {
-  for (const box of boxes) rmSync(box.dir, { recursive: true, force: true, maxRetries: 3 });
+  for (const box of boxes) removeSandbox(box);
 });
 
 describe("a save killed midway", () => {

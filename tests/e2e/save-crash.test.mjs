@@ -6,11 +6,11 @@
 // save-crash-editor.test.mjs's.
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdirSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { after, describe, test } from "node:test";
 
-import { BUILD, sandbox } from "./lib.mjs";
+import { BUILD, removeSandbox, sandbox } from "./lib.mjs";
 import { checkSave, median, removeTemps, temps, versions } from "./save-crash-checks.mjs";
 
 const TOOL_TRIES = 240;
@@ -28,7 +28,7 @@ after(async () => {
   const left = [...tools].map((child) => new Promise((resolve) => child.once("close", resolve)));
   killTools();
   await Promise.all(left);
-  for (const box of boxes) rmSync(box.dir, { recursive: true, force: true, maxRetries: 3 });
+  for (const box of boxes) removeSandbox(box);
 });
 
 /** Starts one save_project in its own process; marks the times at which it says "saving" and "saved". */
