@@ -28,6 +28,7 @@
 #include "platform/gtk/open_times.hpp"
 #include "platform/gtk/whole_repaint.hpp"
 #include "platform/process.hpp"
+#include "platform/reply_stream.hpp"
 
 namespace vellicor::platform {
 
@@ -57,35 +58,17 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 
 // ---- Responses -----------------------------------------------------------
 
-// The bytes of a string that the stream takes over; `noted`: their release,
-// once WebKit has read them all, is noted as the open's "reply-drained".
-GBytes* owned_bytes(std::string text, bool noted = false) {
-    const gsize length = text.size();
-    auto* owned = new std::string(std::move(text));
-    GDestroyNotify release = [](gpointer data) { delete static_cast<std::string*>(data); };
-    if (noted) {
-        release = [](gpointer data) {
-            note_open_time("reply-drained");
-            delete static_cast<std::string*>(data);
-        };
-    }
-    return g_bytes_new_with_free_func(owned->data(), length, release, owned);
-}
-
 // `head`, when not empty, goes out before `body`: the two are read in turn
 // by the stream rather than joined into a third string.
 void finish(WebKitURISchemeRequest* request, int status, const char* reason, std::string body, const char* content_type,
             const char* content_security_policy = nullptr, std::string head = {}) {
     // The stream owns the body: a reply of many megabytes is not copied again.
+    // Once WebKit has read it all, a project file's release is noted as the
+    // open's "reply-drained".
     const gsize length = head.size() + body.size();
     const bool noted = open_times_enabled() && std::strcmp(content_type, kProjectFileReplyType) == 0;
-    GInputStream* stream = g_memory_input_stream_new();
-    for (std::string* part : {&head, &body}) {
-        if (part->empty()) continue;
-        GBytes* bytes = owned_bytes(std::move(*part), noted && part == &body);
-        g_memory_input_stream_add_bytes(G_MEMORY_INPUT_STREAM(stream), bytes);
-        g_bytes_unref(bytes);
-    }
+    GInputStream* stream = new_reply_stream(std::move(head), std::move(body),
+                                            noted ? [] { note_open_time("reply-drained"); } : std::function<void()>{});
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(length));
     webkit_uri_scheme_response_set_status(response, status, reason);
     webkit_uri_scheme_response_set_content_type(response, content_type);
