@@ -156,6 +156,15 @@ function nodeItem(node: CanvasSnapshot["nodes"][number], area: SnapshotLayout["a
   };
 }
 
+/**
+ * Keeps what goes on in an off-screen part of the export (a batch put in or
+ * taken out, a renderer's frame laid out) inside that part: a layer of its
+ * own, with its layout and painting contained. Without it every batch cost
+ * the editor's page a redraw of its live canvas in the web view, about a
+ * third of the export's time there.
+ */
+const ownLayer = { contain: "strict", willChange: "transform" } as const;
+
 /** The off-screen container of a snapshot and what is painted in it, in the renderer's painting order. */
 export interface SnapshotLayout {
   container: HTMLElement;
@@ -183,6 +192,7 @@ export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize): S
     left: `${-(area.width + 10)}px`,
     zIndex: "-1",
     overflow: "hidden",
+    ...ownLayer,
     width: `${area.width}px`,
     height: `${area.height}px`,
     background: snapshot.background,
@@ -311,7 +321,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
   // The renderer's frames, of which a stopped batch leaves its own behind.
   const frames = document.createElement("div");
   frames.setAttribute("aria-hidden", "true");
-  Object.assign(frames.style, { position: "fixed", left: "0", top: "0", width: "0", height: "0", overflow: "hidden" });
+  Object.assign(frames.style, { position: "fixed", left: "0", top: "0", width: "0", height: "0", overflow: "hidden", ...ownLayer });
   document.body.append(container, frames);
   try {
     await wires.decode();
