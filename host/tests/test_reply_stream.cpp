@@ -33,37 +33,7 @@ size_t resident_pages(const char* data, size_t size) {
     return count;
 }
 
-}  // namespace
-
-TEST(ReplyStream, GivesTheHeadThenTheBodyByteForByteInReadsOfAnySize) {
-    struct Case {
-        size_t head, body, read;
-    };
-    const Case cases[] = {{0, 0, 8192}, {0, 5, 8192}, {7, 0, 3}, {40, (3 << 20) + 17, 8192}, {3, (2 << 20) + 1, 65537},
-                          {1, 4 << 20, 1}};
-    for (const Case& item : cases) {
-        const std::string head = pattern(item.head, 1), body = pattern(item.body, 2);
-        bool drained = false;
-        GInputStream* stream = new_reply_stream(head, body, [&] { drained = true; });
-        std::string read;
-        std::vector<char> buffer(item.read);
-        for (;;) {
-            GError* error = nullptr;
-            const gssize count = g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, &error);
-            ASSERT_GE(count, 0) << (error ? error->message : "");
-            if (count == 0) break;
-            read.append(buffer.data(), static_cast<size_t>(count));
-        }
-        EXPECT_TRUE(read == head + body) << item.head << " + " << item.body << " read by " << item.read;
-        EXPECT_FALSE(drained);
-        g_object_unref(stream);
-        EXPECT_TRUE(drained);
-    }
-}
-
-// As the web view reads it: asynchronously on the main loop, 8 KiB at a time.
-namespace {
-
+// Reads as the web view does: asynchronously on the main loop, 8 KiB at a time.
 struct Reading {
     GInputStream* stream;
     GMainLoop* loop;
@@ -99,6 +69,32 @@ void read_until(Reading& reading, size_t stop_at) {
 }
 
 }  // namespace
+
+TEST(ReplyStream, GivesTheHeadThenTheBodyByteForByteInReadsOfAnySize) {
+    struct Case {
+        size_t head, body, read;
+    };
+    const Case cases[] = {{0, 0, 8192}, {0, 5, 8192}, {7, 0, 3}, {40, (3 << 20) + 17, 8192}, {3, (2 << 20) + 1, 65537},
+                          {1, 4 << 20, 1}};
+    for (const Case& item : cases) {
+        const std::string head = pattern(item.head, 1), body = pattern(item.body, 2);
+        bool drained = false;
+        GInputStream* stream = new_reply_stream(head, body, [&] { drained = true; });
+        std::string read;
+        std::vector<char> buffer(item.read);
+        for (;;) {
+            GError* error = nullptr;
+            const gssize count = g_input_stream_read(stream, buffer.data(), buffer.size(), nullptr, &error);
+            ASSERT_GE(count, 0) << (error ? error->message : "");
+            if (count == 0) break;
+            read.append(buffer.data(), static_cast<size_t>(count));
+        }
+        EXPECT_TRUE(read == head + body) << item.head << " + " << item.body << " read by " << item.read;
+        EXPECT_FALSE(drained);
+        g_object_unref(stream);
+        EXPECT_TRUE(drained);
+    }
+}
 
 TEST(ReplyStream, ReadsOnTheMainLoopAndGivesBackTheBodyItHasRead) {
     constexpr size_t kMiB = size_t{1} << 20;

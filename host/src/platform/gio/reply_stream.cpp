@@ -65,13 +65,15 @@ static void vellicor_reply_stream_pollable_init(GPollableInputStreamInterface* i
 G_DEFINE_TYPE_WITH_CODE(VellicorReplyStream, vellicor_reply_stream, G_TYPE_INPUT_STREAM,
                         G_IMPLEMENT_INTERFACE(G_TYPE_POLLABLE_INPUT_STREAM, vellicor_reply_stream_pollable_init))
 
-static gssize vellicor_reply_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*, GError**) {
-    return vellicor::platform::read_into(*reinterpret_cast<VellicorReplyStream*>(stream)->bytes, buffer, count);
-}
-
+// A read never waits, so a blocking read is the same as one that does not.
 static gssize vellicor_reply_stream_read_nonblocking(GPollableInputStream* stream, void* buffer, gsize count,
                                                      GError**) {
     return vellicor::platform::read_into(*reinterpret_cast<VellicorReplyStream*>(stream)->bytes, buffer, count);
+}
+
+static gssize vellicor_reply_stream_read(GInputStream* stream, void* buffer, gsize count, GCancellable*,
+                                         GError** error) {
+    return vellicor_reply_stream_read_nonblocking(G_POLLABLE_INPUT_STREAM(stream), buffer, count, error);
 }
 
 static gboolean vellicor_reply_stream_is_readable(GPollableInputStream*) { return TRUE; }
@@ -85,10 +87,11 @@ static GSource* vellicor_reply_stream_create_source(GPollableInputStream* stream
 }
 
 static void vellicor_reply_stream_finalize(GObject* object) {
-    auto* bytes = reinterpret_cast<VellicorReplyStream*>(object)->bytes;
-    auto drained = std::move(bytes->drained);
-    delete bytes;
-    if (drained) drained();
+    if (auto* bytes = reinterpret_cast<VellicorReplyStream*>(object)->bytes) {
+        auto drained = std::move(bytes->drained);
+        delete bytes;
+        if (drained) drained();
+    }
     G_OBJECT_CLASS(vellicor_reply_stream_parent_class)->finalize(object);
 }
 
