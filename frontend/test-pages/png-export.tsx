@@ -18,14 +18,15 @@ function snapshotNow() {
 /** The snapshot drawn in one pass of the renderer over a copy of the whole page, as PNG bytes. */
 async function onePass(): Promise<Blob> {
   const { snapshot, size } = snapshotNow();
-  const { container, items, wires, area } = snapshotLayout(snapshot, size);
+  // The wires as one picture, as the renderer would draw them.
+  const { container, items, wires, area } = snapshotLayout(snapshot, size, Infinity);
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
   document.body.append(container);
   try {
     showSnapshotItems(container, items);
-    await wires.decode();
+    await Promise.all(wires.map((picture) => picture.decode()));
     await Promise.all([...container.querySelectorAll("img")].map((image) => image.decode().catch(() => undefined)));
     // The renderer's plain way: a copy of the whole page, its style sheets loaded anew.
     await html2canvas(container, { ...snapshotRenderOptions(container, canvas, size, area), ignoreElements: undefined });

@@ -1,8 +1,9 @@
 // The PNG export drawn in batches on the canvas test page: the picture, from
 // a copy taken over several tasks, is pixel for pixel the one html2canvas-pro
-// draws in a single pass over a copy taken at once, on the canvas showcase,
-// the media showcase (also seen from far off, its cards not yet built) and a
-// generated canvas of many batches, and the progress climbs to the end.
+// draws in a single pass over a copy taken at once (its wires one picture),
+// on the canvas showcase, the media showcase (also seen from far off, its
+// cards not yet built) and a generated canvas of many batches whose wires are
+// drawn as two pictures, and the progress climbs to the end.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -31,7 +32,7 @@ async function show(page, graph) {
 for (const [name, graph] of [
   ["the canvas showcase", undefined],
   ["the media showcase", showcase()],
-  ["a generated canvas of 60 nodes", { generated: [60, 50, 3] }],
+  ["a generated canvas of 150 nodes and 220 wires", { generated: [150, 220, 3] }],
   // The cards lie far outside the view: the copy has them built in full and measured a batch at a time.
   ["the media showcase seen from far off its cards", { ...showcase(), viewport: { x: 6000, y: 6000, zoom: 2 } }],
 ]) {

@@ -86,17 +86,33 @@ function styleSheetsLoaded(copy: Document): Promise<unknown> {
   );
 }
 
-function wiresImage(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: number; y: number; width: number; height: number }) {
-  const svg = snapshot.wires.cloneNode(true) as SVGSVGElement;
-  svg.setAttribute("xmlns", "http://www.w3.org/2000/svg");
-  svg.setAttribute("viewBox", `${origin.x} ${origin.y} ${origin.width} ${origin.height}`);
-  svg.setAttribute("width", String(size.width));
-  svg.setAttribute("height", String(size.height));
-  const image = document.createElement("img");
-  image.alt = "";
-  image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(new XMLSerializer().serializeToString(svg));
-  Object.assign(image.style, { position: "absolute", inset: "0", width: "100%", height: "100%", zIndex: "1" });
-  return image;
+/**
+ * Wires drawn in one picture. The web view's engine paints a picture of
+ * wires in one go, about a third of a second for 1,500 wires on a big
+ * export, so the wires are drawn as several pictures of this many each, in
+ * their order, one picture per step.
+ */
+export const wiresPerPicture = 200;
+
+/** The wires as pictures of at most `perPicture` wires each, in their order, each the full size of the export. */
+function wirePictures(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: number; y: number; width: number; height: number }, perPicture: number) {
+  const defs = [...snapshot.wires.children].filter((child) => child.localName === "defs");
+  const paths = [...snapshot.wires.children].filter((child) => child.localName !== "defs");
+  const pictures: HTMLImageElement[] = [];
+  for (let from = 0; from < paths.length; from += perPicture) {
+    const svg = snapshot.wires.cloneNode(false) as SVGSVGElement;
+    svg.append(...defs.map((child) => child.cloneNode(true)), ...paths.slice(from, from + perPicture).map((child) => child.cloneNode(true)));
+    svg.setAttribute("xmlns", "http://www.w3.org/2000/svg");
+    svg.setAttribute("viewBox", `${origin.x} ${origin.y} ${origin.width} ${origin.height}`);
+    svg.setAttribute("width", String(size.width));
+    svg.setAttribute("height", String(size.height));
+    const image = document.createElement("img");
+    image.alt = "";
+    image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(new XMLSerializer().serializeToString(svg));
+    Object.assign(image.style, { position: "absolute", inset: "0", width: "100%", height: "100%", zIndex: "1" });
+    pictures.push(image);
+  }
+  return pictures;
 }
 
 /** Milliseconds spent on each step of one export, for measuring. */
@@ -126,6 +142,8 @@ export interface SnapshotItem {
   readonly scroll: [HTMLElement, { x: number; y: number }][];
   /** Whether the item shows pictures of image nodes. */
   readonly pictures: boolean;
+  /** Whether the item is drawn in a step of its own (a picture of wires). */
+  readonly alone?: boolean;
 }
 
 function nodeItem(node: CanvasSnapshot["nodes"][number], area: SnapshotLayout["area"]): SnapshotItem {
@@ -169,13 +187,18 @@ const ownLayer = { contain: "strict", willChange: "transform" } as const;
 export interface SnapshotLayout {
   container: HTMLElement;
   items: SnapshotItem[];
-  wires: HTMLImageElement;
+  /** The pictures of the wires, in their order. */
+  wires: HTMLImageElement[];
   /** The drawing area in canvas units. */
   area: { x: number; y: number; width: number; height: number };
 }
 
-/** Lays the snapshot out for drawing at the size: an empty off-screen container and the copies to put in it. */
-export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize): SnapshotLayout {
+/**
+ * Lays the snapshot out for drawing at the size: an empty off-screen
+ * container and the copies to put in it, with the wires as pictures of at
+ * most `perPicture` wires each.
+ */
+export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize, perPicture = wiresPerPicture): SnapshotLayout {
   const area = {
     x: snapshot.bounds.x - size.marginX / size.scale,
     y: snapshot.bounds.y - size.marginY / size.scale,
@@ -198,8 +221,8 @@ export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize): S
     background: snapshot.background,
   });
   const items = snapshot.nodes.map((node) => nodeItem(node, area));
-  const wires = wiresImage(snapshot, size, area);
-  items.push({ element: wires, zIndex: 1, scroll: [], pictures: false });
+  const wires = wirePictures(snapshot, size, area, perPicture);
+  items.push(...wires.map((element) => ({ element, zIndex: 1, scroll: [], pictures: false, alone: true })));
   // Positioned boxes are painted by z-index, then in document order (a stable sort keeps it).
   items.sort((a, b) => a.zIndex - b.zIndex);
   return { container, items, wires, area };
@@ -295,6 +318,25 @@ const batchesAhead = 3;
  */
 const collectorNudge = 64 << 20;
 
+/** The items from `from` on drawn in one step: at most `size` of them, and an item drawn alone by itself. */
+export function nextBatch(items: readonly SnapshotItem[], from: number, size: number): SnapshotItem[] {
+  if (items[from]?.alone) return [items[from]];
+  let end = from;
+  while (end < items.length && end - from < size && !items[end].alone) end += 1;
+  return items.slice(from, end);
+}
+
+/**
+ * Has the canvas paint what was drawn on it so far. The web view's engine
+ * records a canvas's drawing and paints it at the page's next rendering, a
+ * task the export's steps do not see; reading a pixel paints it at once, so
+ * that a step's time is the whole of its work and the next batch is sized by
+ * it.
+ */
+function paintNow(context: CanvasRenderingContext2D): void {
+  context.getImageData(0, 0, 1, 1);
+}
+
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
@@ -324,7 +366,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
   Object.assign(frames.style, { position: "fixed", left: "0", top: "0", width: "0", height: "0", overflow: "hidden", ...ownLayer });
   document.body.append(container, frames);
   try {
-    await wires.decode();
+    await Promise.all(wires.map((picture) => picture.decode()));
     await inlineSnapshotImages(holder, objectUrls);
     lap("prepare");
     throwIfStopped(signal);
@@ -351,7 +393,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       let batchDrawn: Promise<void> = Promise.resolve();
       await inTurn(() => {
         throwIfStopped(signal);
-        const batch = items.slice(done, done + batching.size);
+        const batch = nextBatch(items, done, batching.size);
         done += batch.length;
         const copyStart = performance.now();
         showSnapshotItems(container, batch);
@@ -377,12 +419,14 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
             });
           },
         }).then(() => {
-          measured(performance.now() - drawStart, batch.length);
+          paintNow(context);
+          // A picture of wires says nothing of what node copies cost.
+          if (!batch[0].alone) measured(performance.now() - drawStart, batch.length);
           nudge = new ArrayBuffer(collectorNudge);
           drawn += batch.length;
           onProgress?.((drawn / items.length) * drawnShare);
         });
-        measured(performance.now() - copyStart, batch.length);
+        if (!batch[0].alone) measured(performance.now() - copyStart, batch.length);
       });
       // A failure is taken up where the batches are awaited; a stop may come before.
       batchDrawn.catch(() => undefined);
