@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { nextBatch, type SnapshotItem } from "./snapshotRender";
+import { nextBatch } from "./snapshotRender";
 
 // "n" is a node copy, "w" a picture of wires, which is drawn in a step of its own.
-const itemsOf = (kinds: string) => [...kinds].map((kind, index) => ({ id: index, alone: kind === "w" }) as unknown as SnapshotItem & { id: number });
+const itemsOf = (kinds: string) => [...kinds].map((kind, index) => ({ id: index, alone: kind === "w" }));
 
 describe("nextBatch", () => {
   it.each([
@@ -14,6 +14,6 @@ describe("nextBatch", () => {
     ["goes on after the pictures", "nnwwnn", 4, 4, [4, 5]],
     ["takes nothing past the end", "nn", 2, 4, []],
   ])("%s", (_name, kinds, from, size, expected) => {
-    expect(nextBatch(itemsOf(kinds), from, size).map((item) => (item as unknown as { id: number }).id)).toEqual(expected);
+    expect(nextBatch(itemsOf(kinds), from, size).map((item) => item.id)).toEqual(expected);
   });
 });

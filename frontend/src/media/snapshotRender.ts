@@ -92,20 +92,21 @@ function styleSheetsLoaded(copy: Document): Promise<unknown> {
  * export, so the wires are drawn as several pictures of this many each, in
  * their order, one picture per step.
  */
-export const wiresPerPicture = 200;
+const wiresPerPicture = 200;
 
 /** The wires as pictures of at most `perPicture` wires each, in their order, each the full size of the export. */
 function wirePictures(snapshot: CanvasSnapshot, size: PngExportSize, origin: { x: number; y: number; width: number; height: number }, perPicture: number) {
   const defs = [...snapshot.wires.children].filter((child) => child.localName === "defs");
   const paths = [...snapshot.wires.children].filter((child) => child.localName !== "defs");
+  const frame = snapshot.wires.cloneNode(false) as SVGSVGElement;
+  frame.setAttribute("xmlns", "http://www.w3.org/2000/svg");
+  frame.setAttribute("viewBox", `${origin.x} ${origin.y} ${origin.width} ${origin.height}`);
+  frame.setAttribute("width", String(size.width));
+  frame.setAttribute("height", String(size.height));
   const pictures: HTMLImageElement[] = [];
   for (let from = 0; from < paths.length; from += perPicture) {
-    const svg = snapshot.wires.cloneNode(false) as SVGSVGElement;
+    const svg = frame.cloneNode(false) as SVGSVGElement;
     svg.append(...defs.map((child) => child.cloneNode(true)), ...paths.slice(from, from + perPicture).map((child) => child.cloneNode(true)));
-    svg.setAttribute("xmlns", "http://www.w3.org/2000/svg");
-    svg.setAttribute("viewBox", `${origin.x} ${origin.y} ${origin.width} ${origin.height}`);
-    svg.setAttribute("width", String(size.width));
-    svg.setAttribute("height", String(size.height));
     const image = document.createElement("img");
     image.alt = "";
     image.src = "data:image/svg+xml;charset=utf-8," + encodeURIComponent(new XMLSerializer().serializeToString(svg));
@@ -319,7 +320,7 @@ const batchesAhead = 3;
 const collectorNudge = 64 << 20;
 
 /** The items from `from` on drawn in one step: at most `size` of them, and an item drawn alone by itself. */
-export function nextBatch(items: readonly SnapshotItem[], from: number, size: number): SnapshotItem[] {
+export function nextBatch<T extends { readonly alone?: boolean }>(items: readonly T[], from: number, size: number): T[] {
   if (items[from]?.alone) return [items[from]];
   let end = from;
   while (end < items.length && end - from < size && !items[end].alone) end += 1;
