@@ -404,7 +404,8 @@ test("zoomed out to shapes, a drawn wire shows its hover card, is selected by a 
   await status.getByText("out 44 → in 45").waitFor({ state: "detached" });
   assert.match(await status.innerText(), /out 42 → in 43\s+Selected 1 connection/);
   await page.keyboard.press("Delete");
-  const afterDelete = await draftWhen(page, (project) => !project.edges.some((wire) => wire.id === "w43"));
+  // The grid's own draft: the empty project's draft from before the open lacks w43 as well.
+  const afterDelete = await draftWhen(page, (project) => project.nodes.length > 0 && !project.edges.some((wire) => wire.id === "w43"));
   assert.equal(afterDelete.edges.length, shapesEnter / 2 - 1);
   assert.equal(afterDelete.nodes.length, shapesEnter);
 
