@@ -296,11 +296,13 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
 /**
  * Milliseconds that one step of the renderer (copying a batch into its
  * frame, or reading and drawing it) may take, so that the page is never held
- * up for long. Each step also costs the renderer's frame, whatever the batch:
- * batches grow while their steps stay well within this and shrink when a
- * step goes over it.
+ * up for long. Each step also costs the renderer's frame and the canvas's
+ * painting, whatever the batch: batches grow while their steps stay well
+ * within this and shrink when a step goes over it. A batch is drawn some
+ * steps after it was copied, so a drawing step may run over by up to half
+ * before the size catches up.
  */
-const stepBudget = 100;
+const stepBudget = 130;
 const largestBatch = 64;
 /**
  * Batches copied ahead of the one being drawn: the renderer waits for each
@@ -375,8 +377,11 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     if (!context) throw new Error(pngEncodeFailedMessage);
     const background = container.style.background;
     const styleText = pageStyleText();
-    const batching = adaptiveBatch(stepBudget, largestBatch);
-    const measured = batching.measured;
+    // Drawing a batch costs more than copying it: each step has its own
+    // size, and a batch takes the smaller, so that a cheap copy does not
+    // grow the batches its drawing cannot take.
+    const copying = adaptiveBatch(stepBudget, largestBatch);
+    const drawing = adaptiveBatch(stepBudget, largestBatch);
     let drawn = 0;
     let nudge: ArrayBuffer | undefined;
     let previous: Promise<unknown> = Promise.resolve();
@@ -394,7 +399,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       let batchDrawn: Promise<void> = Promise.resolve();
       await inTurn(() => {
         throwIfStopped(signal);
-        const batch = nextBatch(items, done, batching.size);
+        const batch = nextBatch(items, done, Math.min(copying.size, drawing.size));
         done += batch.length;
         const copyStart = performance.now();
         showSnapshotItems(container, batch);
@@ -422,12 +427,12 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
         }).then(() => {
           paintNow(context);
           // A picture of wires says nothing of what node copies cost.
-          if (!batch[0].alone) measured(performance.now() - drawStart, batch.length);
+          if (!batch[0].alone) drawing.measured(performance.now() - drawStart, batch.length);
           nudge = new ArrayBuffer(collectorNudge);
           drawn += batch.length;
           onProgress?.((drawn / items.length) * drawnShare);
         });
-        if (!batch[0].alone) measured(performance.now() - copyStart, batch.length);
+        if (!batch[0].alone) copying.measured(performance.now() - copyStart, batch.length);
       });
       // A failure is taken up where the batches are awaited; a stop may come before.
       batchDrawn.catch(() => undefined);
