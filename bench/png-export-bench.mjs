@@ -16,17 +16,18 @@
 // names another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures
 // are medians of N rounds (3 unless given).
 import { execFile, spawn } from "node:child_process";
-import { existsSync, readdirSync } from "node:fs";
+import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { promisify } from "node:util";
 import { startPageServer } from "./lib/page-server.mjs";
+import { miniBrowserPath, paintedAsTheEditor } from "./lib/webview.mjs";
 
 const run = promisify(execFile);
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch } = await import(join(root, "tests/browser/lib.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
-const browserPath = process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const browserPath = miniBrowserPath;
 if (!existsSync(join(pages, "png-export-bench.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
   process.exit(1);
@@ -97,12 +98,10 @@ async function inWebView() {
   const display = `:${90 + (process.pid % 9)}`;
   const xvfb = spawn("Xvfb", [display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
   await new Promise((done) => setTimeout(done, 1000));
-  const env = { ...process.env, DISPLAY: display };
-  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
-  if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && !renderNode) env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
+  const { env, args: paintingArgs } = paintedAsTheEditor({ ...process.env, DISPLAY: display });
   const stop = sampleMemory(/WebKitWebProcess/);
   const figures = waitForFigures("the web view");
-  const browser = spawn(browserPath, ["--full-screen", address], { env, stdio: "ignore" });
+  const browser = spawn(browserPath, [...paintingArgs, "--full-screen", address], { env, stdio: "ignore" });
   spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
   try {
     return { ...(await figures), peakMiB: await stop() };

@@ -21,6 +21,23 @@ export function requireMiniBrowser() {
   process.exit(1);
 }
 
+/**
+ * MiniBrowser's environment and options for painting a page as the desktop
+ * editor has it painted: where OpenGL draws in software (no render node, or
+ * LIBGL_ALWAYS_SOFTWARE), the page on the processor, unless
+ * WEBKIT_SKIA_ENABLE_CPU_RENDERING is given, and its canvases on the
+ * processor too.
+ */
+export function paintedAsTheEditor(env) {
+  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
+  const softwareGl = /^(1|true|yes|y)$/i.test(env.LIBGL_ALWAYS_SOFTWARE ?? "") || !renderNode;
+  const painted = { ...env };
+  if (painted.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && softwareGl) painted.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
+  const args = softwareGl ? ["--enable-2d-canvas-acceleration=false"] : [];
+  const painting = `${painted.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL"}${softwareGl ? ", canvases on the processor" : ""}`;
+  return { env: painted, args, painting };
+}
+
 /** Starts Xvfb on a display it chooses; resolves with the server and its display name once it accepts clients. */
 async function startDisplay(width, height) {
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", `${width}x${height}x24`, "-nolisten", "tcp"], { stdio: ["ignore", "ignore", "ignore", "pipe"] });
@@ -47,15 +64,8 @@ export async function startWebView({ width = 1440, height = 900 } = {}) {
   const { xvfb, display } = await startDisplay(width, height);
   const home = mkdtempSync(join(tmpdir(), "vellicor-webview-"));
   sharedShaderCache();
-  const env = { ...process.env, DISPLAY: display };
+  const { env, args: paintingArgs, painting } = paintedAsTheEditor({ ...process.env, DISPLAY: display });
   delete env.WAYLAND_DISPLAY;
-  // The page is painted as the desktop editor has it painted: on the processor
-  // where OpenGL draws in software (no render node, or LIBGL_ALWAYS_SOFTWARE),
-  // unless WEBKIT_SKIA_ENABLE_CPU_RENDERING is given.
-  const renderNode = existsSync("/dev/dri") && readdirSync("/dev/dri").some((name) => name.startsWith("renderD"));
-  const softwareGl = /^(1|true|yes|y)$/i.test(process.env.LIBGL_ALWAYS_SOFTWARE ?? "") || !renderNode;
-  if (env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === undefined && softwareGl) env.WEBKIT_SKIA_ENABLE_CPU_RENDERING = "1";
-  const painting = env.WEBKIT_SKIA_ENABLE_CPU_RENDERING === "1" ? "painting on the processor" : "painting through OpenGL";
   // WEBVIEW_CONSOLE=1 prints the pages' console messages.
   const consoleArgs = process.env.WEBVIEW_CONSOLE === "1" ? ["--enable-write-console-messages-to-stdout=true"] : [];
   // WEBVIEW_STDERR=<file> appends the browsers' own error output to a file (with JSC_logGC=1, say, JavaScriptCore's collections).
@@ -75,7 +85,7 @@ export async function startWebView({ width = 1440, height = 900 } = {}) {
     shown += 1;
     const profile = join(home, String(shown));
     const browserEnv = { ...env, HOME: profile, XDG_DATA_HOME: join(profile, "data"), XDG_CACHE_HOME: join(profile, "cache"), XDG_CONFIG_HOME: join(profile, "config") };
-    const browser = spawn(miniBrowserPath, [...consoleArgs, "--full-screen", url], { env: browserEnv, stdio: ["ignore", consoleArgs.length > 0 ? "inherit" : "ignore", errorOutput] });
+    const browser = spawn(miniBrowserPath, [...paintingArgs, ...consoleArgs, "--full-screen", url], { env: browserEnv, stdio: ["ignore", consoleArgs.length > 0 ? "inherit" : "ignore", errorOutput] });
     open.add(browser);
     // Without a window manager the window keeps its first size: make this browser's window the benchmark's.
     spawn("xdotool", ["search", "--sync", "--all", "--onlyvisible", "--pid", String(browser.pid), "--class", "MiniBrowser", "windowsize", "%@", String(width), String(height)], { env, stdio: "ignore" });

@@ -302,7 +302,7 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
  * steps after it was copied, so a drawing step may run over by up to half
  * before the size catches up.
  */
-const stepBudget = 130;
+const stepBudget = 100;
 const largestBatch = 64;
 /**
  * Batches copied ahead of the one being drawn: the renderer waits for each

@@ -504,6 +504,12 @@ bool create_window(const AppContext& context) {
     webkit_settings_set_enable_javascript(web_settings, TRUE);
     webkit_settings_set_enable_write_console_messages_to_stdout(
         web_settings, g_shell.hooks.page_console_to_stdout || open_times_enabled());
+    // WebKit draws a large canvas through OpenGL whatever paints the page.
+    // Where OpenGL draws in software that drawing is far slower than the
+    // processor's own, and the first picture on a canvas waits for the
+    // software rasterizer to compile its shaders (over half a second), so
+    // canvases are drawn on the processor there.
+    if (opengl_is_software()) webkit_settings_set_enable_2d_canvas_acceleration(web_settings, FALSE);
 
     g_shell.view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context, "user-content-manager",
                                                 content, "settings", web_settings, nullptr));
