@@ -27,7 +27,6 @@ const run = promisify(execFile);
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch } = await import(join(root, "tests/browser/lib.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
-const browserPath = miniBrowserPath;
 if (!existsSync(join(pages, "png-export-bench.html"))) {
   console.error("Build the test pages first: cd frontend && npm run build:test-pages");
   process.exit(1);
@@ -101,7 +100,7 @@ async function inWebView() {
   const { env, args: paintingArgs } = paintedAsTheEditor({ ...process.env, DISPLAY: display });
   const stop = sampleMemory(/WebKitWebProcess/);
   const figures = waitForFigures("the web view");
-  const browser = spawn(browserPath, [...paintingArgs, "--full-screen", address], { env, stdio: "ignore" });
+  const browser = spawn(miniBrowserPath, [...paintingArgs, "--full-screen", address], { env, stdio: "ignore" });
   spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
   try {
     return { ...(await figures), peakMiB: await stop() };
@@ -142,8 +141,8 @@ function report(engine, figures) {
 try {
   if (!webViewOnly) report("Chromium (headless)", await inChromium());
   if (!chromiumOnly) {
-    if (existsSync(browserPath)) report("WebKitGTK MiniBrowser", await inWebView());
-    else console.log(`\nNo MiniBrowser at ${browserPath}: the web view's figures are left out.`);
+    if (existsSync(miniBrowserPath)) report("WebKitGTK MiniBrowser", await inWebView());
+    else console.log(`\nNo MiniBrowser at ${miniBrowserPath}: the web view's figures are left out.`);
   }
 } finally {
   server.close();

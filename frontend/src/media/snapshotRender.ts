@@ -330,11 +330,11 @@ export function nextBatch<T extends { readonly alone?: boolean }>(items: readonl
 }
 
 /**
- * Has the canvas paint what was drawn on it so far. The web view's engine
- * records a canvas's drawing and paints it at the page's next rendering, a
- * task the export's steps do not see; reading a pixel paints it at once, so
- * that a step's time is the whole of its work and the next batch is sized by
- * it.
+ * Has the canvas paint what was drawn on it so far. Where the web view's
+ * engine draws a canvas through OpenGL, it records the drawing and paints it
+ * at the page's next rendering, a task the export's steps do not see;
+ * reading a pixel paints it at once, so that a step's time is the whole of
+ * its work and the next batch is sized by it.
  */
 function paintNow(context: CanvasRenderingContext2D): void {
   context.getImageData(0, 0, 1, 1);
