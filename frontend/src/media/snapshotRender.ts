@@ -296,11 +296,11 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
 /**
  * Milliseconds that one step of the renderer (copying a batch into its
  * frame, or reading and drawing it) may take, so that the page is never held
- * up for long. Each step also costs the renderer's frame and the canvas's
- * painting, whatever the batch: batches grow while their steps stay well
- * within this and shrink when a step goes over it. A batch is drawn some
- * steps after it was copied, so a drawing step may run over by up to half
- * before the size catches up.
+ * up for long. Each step also costs the renderer's frame (and, where the
+ * canvas is drawn through OpenGL, its painting), whatever the batch: batches
+ * grow while their steps stay well within this and shrink when a step goes
+ * over it. A batch is drawn some steps after it was copied, so a drawing
+ * step may run over before the size catches up.
  */
 const stepBudget = 100;
 const largestBatch = 64;
