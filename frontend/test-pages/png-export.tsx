@@ -51,7 +51,14 @@ async function pixels(png: Blob) {
  */
 async function compare() {
   const progress: number[] = [];
+  // Far marks taken off while the copy is taken: restyling the far cards for it leaves the web view's process larger each time.
+  let marksLifted = 0;
+  const countLifted = (records: MutationRecord[]) => (marksLifted += records.filter((record) => record.oldValue !== null).length);
+  const marks = new MutationObserver(countLifted);
+  marks.observe(stage(), { subtree: true, attributeFilter: ["data-far"], attributeOldValue: true });
   const snapshot = await takeCanvasSnapshot(stage());
+  countLifted(marks.takeRecords());
+  marks.disconnect();
   if (!snapshot) throw new Error("nothing to export");
   const size = computePngExportSize(snapshot.bounds, 8, 8)!;
   const exported = await pixels(await renderSnapshotPng(snapshot, size, { onProgress: (done) => progress.push(done) }));
@@ -62,7 +69,7 @@ async function compare() {
       if (exported.data[at] !== reference.data[at] || exported.data[at + 1] !== reference.data[at + 1] || exported.data[at + 2] !== reference.data[at + 2] || exported.data[at + 3] !== reference.data[at + 3]) different += 1;
     }
   }
-  return { exported: [exported.width, exported.height], reference: [reference.width, reference.height], different, progress };
+  return { exported: [exported.width, exported.height], reference: [reference.width, reference.height], different, progress, marksLifted };
 }
 
 declare global {

@@ -3,7 +3,8 @@
 // draws in a single pass over a copy taken at once (its wires one picture),
 // on the canvas showcase, the media showcase (also seen from far off, its
 // cards not yet built) and a generated canvas of many batches whose wires are
-// drawn as two pictures, and the progress climbs to the end.
+// drawn as two pictures, and the progress climbs to the end; the far cards
+// keep their marks while the copy is taken.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -45,8 +46,10 @@ for (const [name, graph] of [
       const far = await page.evaluate(() => document.querySelectorAll(".react-flow__node:is([data-sketch], [data-far])").length);
       assert.ok(far > 10, `${far} cards far off the view`);
     }
-    const { exported, reference, different, progress } = await page.evaluate(() => window.pngCheck.compare());
+    const { exported, reference, different, progress, marksLifted } = await page.evaluate(() => window.pngCheck.compare());
     assert.deepEqual(exported, reference);
+    // The far cards are copied as they are, their marks left on.
+    assert.equal(marksLifted, 0);
     assert.equal(different, 0, `${different} pixels differ`);
     assert.ok(progress.length >= 2, "progress is reported along the way");
     assert.deepEqual(progress, [...progress].sort((a, b) => a - b));

@@ -104,7 +104,7 @@ import { wireAtPoint, wiresInMarquee } from "./hitTesting";
 import { usePlainId } from "./plainId";
 import { finishChanges, holdsAt, noteAlt, selectionWithin, sortChanges, startShapeDrag, type ShapeDrag } from "./shapeDrag";
 import { heldPreviews, previewScope, type PreviewScope } from "./dragPreviews";
-import { adjustNodeChanges, startSnapRecord, type SnapRecord } from "./snapRecord";
+import { adjustNodeChanges, lookupRect, startSnapRecord, type SnapRecord } from "./snapRecord";
 import type { DragGuides } from "./snapping";
 import { TaskCard } from "./TaskCard";
 import { ViewControls, fitViewOptions } from "./ViewControls";
@@ -402,8 +402,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
         const hold = culling.hold();
         return { build: hold.build, release: everyCardWhile(hold.release) };
       },
+      placed: (id) => {
+        const node = nodeLookup(store).get(id);
+        return node && lookupRect(node);
+      },
     });
-  }, [culling]);
+  }, [culling, store]);
   // While the wires are drawn as shapes, the hit tests walk the drawn curves.
   const drawnScene = useMemo(
     () => createDrawnScene(store, () => displayRef.current.edges, () => culling.cardMode() === "shapes"),

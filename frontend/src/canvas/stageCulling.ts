@@ -2,14 +2,15 @@
 // full (to copy the whole canvas), by way of the stage element: at once, or
 // a few cards at a time over several tasks while far cards stay hidden.
 import { flushSync } from "react-dom";
-import type { CullingHold } from "./cardCulling";
-import { markOf, setMark } from "./nearCards";
+import type { CullingHold, ViewRect } from "./cardCulling";
 
 export interface StageCulling {
   /** Builds and shows every card at once; the returned function culls again. */
   pause: () => () => void;
   /** Stops culling without building anything yet (see `CardCulling.hold`). */
   hold: () => CullingHold;
+  /** The node's rectangle in canvas units where the canvas places it; none for a node it does not hold. */
+  placed: (id: string) => ViewRect | undefined;
 }
 
 const cullings = new WeakMap<Element, StageCulling>();
@@ -45,18 +46,9 @@ export function holdStageCulling(stage: Element): CullingHold {
 }
 
 /**
- * Runs `read` with the given node elements shown as if near (their far marks
- * lifted), then hides them again before the page is drawn: a far card can be
- * measured and copied as drawn without the whole canvas being laid out.
+ * The rectangle in canvas units where the canvas in the stage places the
+ * node: for a node element the page does not lay out (a far io card or Dot).
  */
-export function withCardsShown<T>(elements: readonly HTMLElement[], read: () => T): T {
-  const marks = elements.map(markOf);
-  for (const element of elements) setMark(element, null);
-  try {
-    return read();
-  } finally {
-    elements.forEach((element, index) => {
-      if (marks[index] !== null) setMark(element, marks[index]);
-    });
-  }
+export function placedOnStage(stage: Element, id: string): ViewRect | undefined {
+  return cullings.get(stage)?.placed(id);
 }

@@ -1,7 +1,8 @@
 // A copy of the shown canvas for the PNG export: every visible node and every
 // wire as rendered, with their places in canvas units, taken once when the
 // export starts so later edits do not reach the picture.
-import { holdStageCulling, showEveryCard, withCardsShown } from "../canvas/stageCulling";
+import { markOf } from "../canvas/nearCards";
+import { holdStageCulling, placedOnStage, showEveryCard } from "../canvas/stageCulling";
 import { adaptiveBatch, inSteps, pauseForPage } from "./exportSteps";
 import { snapshotPadding, type SnapshotBounds } from "./pngExportSize";
 
@@ -66,6 +67,19 @@ function snapshotGatherer(stage: HTMLElement, viewport: HTMLElement) {
   const defs = stage.querySelector(".wire-markers defs");
   if (defs) wires.append(defs.cloneNode(true));
 
+  /**
+   * The node's rectangle in canvas units. A far card keeps its box (only
+   * hidden, its size held while its content is skipped); a far io card or
+   * Dot is out of the layout and placed where the canvas places it. Taking
+   * their marks off to measure them has the web view keep memory after every
+   * copy.
+   */
+  const nodeRect = (element: HTMLElement, origin: DOMRect, zoom: number) => {
+    if (markOf(element) === "gone") return element.dataset.id === undefined ? undefined : placedOnStage(stage, element.dataset.id);
+    const box = element.getBoundingClientRect();
+    return { x: (box.left - origin.left) / zoom, y: (box.top - origin.top) / zoom, width: box.width / zoom, height: box.height / zoom };
+  };
+
   return {
     /** Adds the visible ones of the node elements; false when the view's zoom is unusable. */
     addNodes(elements: readonly HTMLElement[]): boolean {
@@ -73,13 +87,13 @@ function snapshotGatherer(stage: HTMLElement, viewport: HTMLElement) {
       if (!Number.isFinite(zoom) || zoom <= 0) return false;
       const origin = viewport.getBoundingClientRect();
       for (const element of elements) {
-        const box = element.getBoundingClientRect();
-        if (box.width === 0 || box.height === 0) continue;
+        const rect = nodeRect(element, origin, zoom);
+        if (!rect || rect.width === 0 || rect.height === 0) continue;
+        // A far node is hidden by its mark alone: it is marked once measured, so shown otherwise.
         const style = getComputedStyle(element);
-        if (style.visibility !== "visible" || Number(style.opacity) === 0) continue;
-        const x = (box.left - origin.left) / zoom;
-        const y = (box.top - origin.top) / zoom;
-        grow(x, y, x + box.width / zoom, y + box.height / zoom);
+        if ((style.visibility !== "visible" && markOf(element) === null) || Number(style.opacity) === 0) continue;
+        const { x, y } = rect;
+        grow(x, y, x + rect.width, y + rect.height);
         const scroll = [...element.querySelectorAll<HTMLElement>(scrollableSelector)].map((part) => ({ x: part.scrollLeft, y: part.scrollTop }));
         nodes.push({ element: nodeCopy(element), x, y, scroll });
       }
@@ -143,8 +157,8 @@ const captureStepBudget = 40;
  * Copies the whole canvas inside the stage, every card built in full, over
  * several tasks: the canvas builds its sketched cards a batch a step (far
  * cards stay hidden meanwhile), then the nodes are measured and copied a
- * batch a step, each batch shown as if near only while it is copied, then
- * the wires. None when nothing visible is on the canvas.
+ * batch a step, far ones as they are, then the wires. None when nothing
+ * visible is on the canvas.
  */
 export async function takeCanvasSnapshot(stage: HTMLElement): Promise<CanvasSnapshot | undefined> {
   const hold = holdStageCulling(stage);
@@ -166,7 +180,7 @@ export async function takeCanvasSnapshot(stage: HTMLElement): Promise<CanvasSnap
       [...viewport.querySelectorAll<HTMLElement>(nodeSelector)],
       adaptiveBatch(captureStepBudget, 256, 16),
       (elements) => {
-        usable &&= withCardsShown(elements, () => gather.addNodes(elements.filter((element) => element.isConnected)));
+        usable &&= gather.addNodes(elements.filter((element) => element.isConnected));
       },
     );
     if (!usable) return undefined;
