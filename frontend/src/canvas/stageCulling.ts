@@ -1,6 +1,7 @@
 // Lets code outside the canvas have every card of a shown canvas built in
 // full (to copy the whole canvas), by way of the stage element: at once, or
-// a few cards at a time over several tasks while far cards stay hidden.
+// a few cards at a time over several tasks while far cards stay hidden; and
+// tells where the canvas places a node whose element is out of the layout.
 import { flushSync } from "react-dom";
 import type { CullingHold, ViewRect } from "./cardCulling";
 
