@@ -6,7 +6,7 @@ import "./canvas/main.tsx";
 import html2canvas from "html2canvas-pro";
 import { captureCanvasSnapshot, takeCanvasSnapshot } from "../src/media/canvasSnapshot";
 import { computePngExportSize } from "../src/media/pngExportSize";
-import { renderSnapshotPng, showSnapshotItems, snapshotLayout, snapshotRenderOptions } from "../src/media/snapshotRender";
+import { placeSnapshotContainer, renderSnapshotPng, showSnapshotItems, snapshotLayout, snapshotRenderOptions } from "../src/media/snapshotRender";
 import { stage } from "./png-export-baseline";
 
 function snapshotNow() {
@@ -23,7 +23,7 @@ async function onePass(): Promise<Blob> {
   const canvas = document.createElement("canvas");
   canvas.width = size.width;
   canvas.height = size.height;
-  document.body.append(container);
+  placeSnapshotContainer(container);
   try {
     showSnapshotItems(container, items);
     await Promise.all(wires.map((picture) => picture.decode()));
@@ -72,9 +72,37 @@ async function compare() {
   return { exported: [exported.width, exported.height], reference: [reference.width, reference.height], different, progress, marksLifted };
 }
 
+/**
+ * Copies of the canvas taken one after another: a node whose title changed,
+ * or whose field took another value, is copied anew; one left as it was is
+ * copied as before.
+ */
+async function copyAgain() {
+  const take = async () => (await takeCanvasSnapshot(stage()))!.nodes.map((node) => node.element);
+  const [changed, kept] = [...stage().querySelectorAll<HTMLElement>(".react-flow__node:has(.task-title)")];
+  const copyOf = (copies: HTMLElement[], node: HTMLElement) => copies.find((copy) => copy.dataset.id === node.dataset.id)!;
+  const title = (copy: HTMLElement) => copy.querySelector(".task-title")!.textContent;
+  const first = await take();
+  changed.querySelector(".task-title")!.textContent = "Renamed";
+  const second = await take();
+  const field = document.createElement("input");
+  changed.querySelector(".task-card")!.append(field);
+  field.value = "typed";
+  const third = await take();
+  field.value = "typed again";
+  const fourth = await take();
+  field.remove();
+  const value = (copy: HTMLElement) => copy.querySelector("input")!.value;
+  return {
+    titles: [title(copyOf(first, changed)), title(copyOf(second, changed))],
+    values: [value(copyOf(third, changed)), value(copyOf(fourth, changed))],
+    keptSame: copyOf(first, kept) === copyOf(fourth, kept),
+  };
+}
+
 declare global {
   interface Window {
-    pngCheck: { compare: typeof compare };
+    pngCheck: { compare: typeof compare; copyAgain: typeof copyAgain };
   }
 }
-window.pngCheck = { compare };
+window.pngCheck = { compare, copyAgain };

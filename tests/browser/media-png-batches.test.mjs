@@ -4,7 +4,8 @@
 // on the canvas showcase, the media showcase (also seen from far off, its
 // cards not yet built) and a generated canvas of many batches whose wires are
 // drawn as two pictures, and the progress climbs to the end; the far cards
-// keep their marks while the copy is taken.
+// keep their marks while the copy is taken. A later copy takes a node anew
+// only where it changed.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -58,3 +59,15 @@ for (const [name, graph] of [
     await context.close();
   });
 }
+
+test("a node changed since the last copy is copied anew, and one left as it was is copied as before", async () => {
+  const { page, context, problems } = await openExportPage();
+  await show(page, showcase());
+  const { titles, values, keptSame } = await page.evaluate(() => window.pngCheck.copyAgain());
+  assert.notEqual(titles[0], "Renamed");
+  assert.equal(titles[1], "Renamed");
+  assert.deepEqual(values, ["typed", "typed again"]);
+  assert.ok(keptSame, "an unchanged node's copy is the one taken before");
+  assert.deepEqual(problems, []);
+  await context.close();
+});

@@ -81,7 +81,7 @@ test("content of 1000 x 500 units is exported at 2320 x 1160 pixels with the def
   const inside = picture.at(160 + 32 + 400, 80 + 32 + 20);
   assert.notDeepEqual(inside, background);
   assert.equal(renderer.length, 1, "the renderer is a file of its own, fetched once");
-  assert.equal(await page.locator(".png-export-stage").count(), 0);
+  assert.equal(await page.locator(".png-export-stage > *").count(), 0);
   assert.equal(await liveObjectUrls(page), 0);
 
   // A second export fetches the renderer no more.
@@ -129,7 +129,7 @@ test("cards far outside the view are drawn in full into the PNG and culled again
   await page.getByRole("button", { name: "Export PNG" }).waitFor();
   assert.equal(await page.getByRole("button", { name: "Export PNG" }).isEnabled(), true);
   assert.equal((await hostCalls(page, "save_canvas_png")).length, 1);
-  await page.waitForFunction(() => !document.querySelector(".png-export-stage, iframe.html2canvas-container"));
+  await page.waitForFunction(() => !document.querySelector(".png-export-stage > *, iframe.html2canvas-container"));
 
   await setReply(page, "save_canvas_png:choose", { value: { choice: "chosen" } });
   await setReply(page, "save_canvas_png", { error: "Invalid PNG export data." });
@@ -159,7 +159,7 @@ test("a long export shows its progress, keeps the page responsive, and Cancel st
   await page.getByRole("button", { name: "Cancel" }).click();
   await page.locator(".png-export-form").waitFor({ state: "detached" });
   // The drawing stops and leaves nothing behind; the host is never asked to save.
-  await page.waitForFunction(() => !document.querySelector(".png-export-stage, iframe.html2canvas-container"));
+  await page.waitForFunction(() => !document.querySelector(".png-export-stage > *, iframe.html2canvas-container"));
   await frames(page);
   assert.deepEqual(await hostCalls(page, "save_canvas_png"), []);
   assert.equal(await liveObjectUrls(page), 0);

@@ -33,16 +33,41 @@ function viewportZoom(viewport: Element): number {
   return new DOMMatrixReadOnly(transform).a;
 }
 
-/** The node's copy without the marks of the moment: selection, dragging, focus stop, resize handles, culling. */
+/**
+ * The last copy made of each node element, with what it was made from. The
+ * web view keeps some memory for every new inline style laid out in the
+ * page, and the parts of a card carry inline styles of their own (their
+ * tints, their held size): a node unchanged since it was last copied gets
+ * that copy again, so that its drawings share those styles and exporting
+ * again takes no more memory.
+ */
+const lastCopies = new WeakMap<HTMLElement, { from: string; copy: HTMLElement }>();
+
+/** What a node's copy is made from: its z-index, the values of its fields (which a copy takes too) and its markup. */
+function copiedFrom(element: HTMLElement, zIndex: number): string {
+  const fields = [...element.querySelectorAll<HTMLInputElement | HTMLTextAreaElement | HTMLSelectElement>("input, textarea, select")];
+  const values = fields.map((field) => (field instanceof HTMLInputElement ? `${field.value}\u0000${field.checked}` : field.value));
+  return [zIndex, ...values, element.outerHTML].join("\u0000");
+}
+
+/**
+ * The node's copy without the marks of the moment: selection, dragging,
+ * focus stop, resize handles, culling. It is never changed afterwards.
+ */
 function nodeCopy(element: HTMLElement): HTMLElement {
+  const shown = Number.parseInt(getComputedStyle(element).zIndex, 10);
+  const zIndex = Math.max(0, Number.isNaN(shown) ? 0 : shown);
+  const from = copiedFrom(element, zIndex);
+  const last = lastCopies.get(element);
+  if (last?.from === from) return last.copy;
   const copy = element.cloneNode(true) as HTMLElement;
   copy.classList.remove("selected", "dragging");
   copy.removeAttribute("tabindex");
   copy.removeAttribute("data-far");
   copy.style.transform = "none";
-  const zIndex = Number.parseInt(getComputedStyle(element).zIndex, 10);
-  copy.style.zIndex = String(Math.max(0, Number.isNaN(zIndex) ? 0 : zIndex));
+  copy.style.zIndex = String(zIndex);
   for (const handle of copy.querySelectorAll(".react-flow__resize-control")) handle.remove();
+  lastCopies.set(element, { from, copy });
   return copy;
 }
 

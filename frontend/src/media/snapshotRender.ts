@@ -184,6 +184,30 @@ function nodeItem(node: CanvasSnapshot["nodes"][number], area: SnapshotLayout["a
  */
 const ownLayer = { contain: "strict", willChange: "transform" } as const;
 
+/**
+ * What every export's off-screen container is put in: an element with the
+ * canvas's classes, so the copies are styled as on the canvas, made at the
+ * first export and never changed or taken out after; it has no box of its
+ * own. The web view keeps memory for every new element with those classes
+ * that copies are laid out under, and for every new inline style laid out
+ * (see the node copies in canvasSnapshot.ts): with a container of its own
+ * for each export, about 25 MiB a 500-node export.
+ */
+let stageHost: HTMLElement | undefined;
+
+/** Puts the container of a snapshot's layout into the page, where it is drawn from. */
+export function placeSnapshotContainer(container: HTMLElement): void {
+  if (!stageHost?.isConnected) {
+    stageHost = document.createElement("div");
+    stageHost.className = "stage react-flow dark png-export-stage";
+    stageHost.setAttribute("aria-hidden", "true");
+    stageHost.inert = true;
+    stageHost.style.display = "contents";
+    document.body.append(stageHost);
+  }
+  stageHost.append(container);
+}
+
 /** The off-screen container of a snapshot and what is painted in it, in the renderer's painting order. */
 export interface SnapshotLayout {
   container: HTMLElement;
@@ -207,7 +231,6 @@ export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize, pe
     height: size.height / size.scale,
   };
   const container = document.createElement("div");
-  container.className = "stage react-flow dark png-export-stage";
   container.setAttribute("aria-hidden", "true");
   container.inert = true;
   Object.assign(container.style, {
@@ -283,10 +306,10 @@ export function snapshotRenderOptions(container: HTMLElement, canvas: HTMLCanvas
       style.textContent = styleText;
       copy.head.append(style);
     },
-    // The renderer copies the whole page before drawing; the container is all it needs of the body.
+    // The renderer copies the whole page before drawing; the container (and what holds it) is all it needs of the body.
     ignoreElements: (element: Element) => {
       const parent = element.parentElement;
-      if (parent === element.ownerDocument.body) return element !== container;
+      if (parent === element.ownerDocument.body || parent === container.parentElement) return !element.contains(container);
       if (styleText === undefined || parent !== element.ownerDocument.head) return false;
       return element.tagName === "STYLE" || (element.tagName === "LINK" && /\bstylesheet\b/i.test(element.getAttribute("rel") ?? ""));
     },
@@ -367,7 +390,8 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
   const frames = document.createElement("div");
   frames.setAttribute("aria-hidden", "true");
   Object.assign(frames.style, { position: "fixed", left: "0", top: "0", width: "0", height: "0", overflow: "hidden", ...ownLayer });
-  document.body.append(container, frames);
+  placeSnapshotContainer(container);
+  document.body.append(frames);
   try {
     await Promise.all(wires.map((picture) => picture.decode()));
     await inlineSnapshotImages(holder, objectUrls);
