@@ -54,8 +54,8 @@ function copiedFrom(element: HTMLElement, zIndex: number): string {
  * The node's copy without the marks of the moment: selection, dragging,
  * focus stop, resize handles, culling. It is never changed afterwards.
  */
-function nodeCopy(element: HTMLElement): HTMLElement {
-  const shown = Number.parseInt(getComputedStyle(element).zIndex, 10);
+function nodeCopy(element: HTMLElement, style: CSSStyleDeclaration): HTMLElement {
+  const shown = Number.parseInt(style.zIndex, 10);
   const zIndex = Math.max(0, Number.isNaN(shown) ? 0 : shown);
   const from = copiedFrom(element, zIndex);
   const last = lastCopies.get(element);
@@ -120,7 +120,7 @@ function snapshotGatherer(stage: HTMLElement, viewport: HTMLElement) {
         const { x, y } = rect;
         grow(x, y, x + rect.width, y + rect.height);
         const scroll = [...element.querySelectorAll<HTMLElement>(scrollableSelector)].map((part) => ({ x: part.scrollLeft, y: part.scrollTop }));
-        nodes.push({ element: nodeCopy(element), x, y, scroll });
+        nodes.push({ element: nodeCopy(element, style), x, y, scroll });
       }
       return true;
     },
