@@ -43,6 +43,7 @@ import { drawnWindow, openExportDialog } from "../tests/e2e/editor-window.mjs";
 import { Editor, openTimes, sandbox, steps, waitFor, waitForReady, xdotool } from "../tests/e2e/lib.mjs";
 import { confirmDialog, dialogKeys, isDialogShown } from "../tests/e2e/native-dialog.mjs";
 import { waitForIdle } from "./lib/page-idle.mjs";
+import { sampleMemory } from "./lib/process-memory.mjs";
 
 const args = process.argv.slice(2);
 const rounds = Math.max(1, Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9)) || 3);
@@ -51,10 +52,16 @@ const SAVE_TITLE = "Export PNG";
 const LONG = 600000;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-/** The editor's exports of the canvas: per round the dialog's and the write's times, the page's longest task and its steps. */
+/**
+ * The editor's exports of the canvas: per round the dialog's and the write's
+ * times, the page's longest task, its steps and the page's process's peak
+ * memory; and that process's peak before the first export.
+ */
 async function editorExports(text) {
   const box = sandbox("png-export-bench");
   const editor = Editor.start({ args: ["--automation", box.automation], home: box.home, env: { VELLICOR_OPEN_TIMES: "1" } });
+  let step = "open";
+  const stopSampling = sampleMemory(/WebKitWebProcess/, () => step);
   try {
     await waitForAutomationReady(box.automation, { timeout: 60000 });
     const driver = new AutomationDriver(box.automation, { timeout: LONG, interval: 20 });
@@ -66,6 +73,8 @@ async function editorExports(text) {
     const window = await drawnWindow(editor);
     const figures = [];
     for (let round = 0; round < rounds; round += 1) {
+      // The copy is taken when the export's dialog opens.
+      step = `export ${round}`;
       await openExportDialog(window);
       await waitForIdle(driver);
       const seen = editor.output.length;
@@ -97,12 +106,16 @@ async function editorExports(text) {
         export: picture + after,
         longestTask: marks["png-export-longest-task"],
       });
+      step = "between";
       await waitForIdle(driver);
     }
-    return figures;
+    const peaks = await stopSampling();
+    figures.forEach((item, round) => (item.peakMiB = peaks[`export ${round}`] ?? 0));
+    return { figures, openedMiB: peaks.open ?? 0 };
   } catch (error) {
     throw new Error(`${error.message}\n${editor.output.slice(-3000)}`);
   } finally {
+    await stopSampling();
     await editor.close(60000).catch(() => editor.kill());
     rmSync(box.dir, { recursive: true, force: true });
   }
@@ -141,7 +154,7 @@ console.log('"picture": the page drawing and encoding; "after": from the later o
 console.log('"baseline": html2canvas-pro drawing the canvas\'s own elements and encoding them, in the same web view (canvas harness); ratio export / baseline (target ≤ 1.00)');
 for (const count of canvases) {
   const { baseline, exports, text } = await harnessFigures(count);
-  const editorRuns = await editorExports(text);
+  const { figures: editorRuns, openedMiB } = await editorExports(text);
   const pick = (list, key) => median(list.map((item) => item[key]));
   const { width, height } = baseline[0];
   const { size, bytes } = editorRuns[0];
@@ -150,6 +163,7 @@ for (const count of canvases) {
   console.log(`  editor: ${columns.map((name) => (name === "longestTask" ? "longest task" : name).padStart(name === "longestTask" ? 13 : 7)).join(" ")}`);
   console.log(`          ${columns.map((name) => pick(editorRuns, name).toFixed(0).padStart(name === "longestTask" ? 13 : 7)).join(" ")}`);
   console.log(`  rounds (export): ${editorRuns.map((item) => item.export.toFixed(0)).join(", ")}; (longest task): ${editorRuns.map((item) => item.longestTask.toFixed(0)).join(", ")}`);
+  console.log(`  peak memory of the page's process: ${editorRuns.map((item) => item.peakMiB.toFixed(0)).join(", ")} MiB over the rounds (target < 1024); ${openedMiB.toFixed(0)} MiB with the canvas open before them`);
   console.log(`  baseline: ${pick(baseline, "time").toFixed(0)} ms, longest task ${pick(baseline, "longestTask").toFixed(0)} ms; ratio ${(pick(editorRuns, "export") / pick(baseline, "time")).toFixed(2)}`);
   console.log(
     `  the export's steps in the harness: prepare ${pick(exports, "prepare").toFixed(0)}, render ${pick(exports, "render").toFixed(0)}, encode ${pick(exports, "encode").toFixed(0)}, save body ${pick(exports, "body").toFixed(0)}, channel ${pick(exports, "channel").toFixed(0)}; all ${pick(exports, "total").toFixed(0)}, longest task ${pick(exports, "longestTask").toFixed(0)}`,

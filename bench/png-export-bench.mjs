@@ -15,15 +15,14 @@
 // Needs Xvfb and libwebkit2gtk-4.1 (MiniBrowser) for the web view; MINIBROWSER
 // names another MiniBrowser, CANVAS_BENCH_PAGES another page folder. Figures
 // are medians of N rounds (3 unless given).
-import { execFile, spawn } from "node:child_process";
+import { spawn } from "node:child_process";
 import { existsSync } from "node:fs";
 import { join } from "node:path";
 import { fileURLToPath } from "node:url";
-import { promisify } from "node:util";
 import { startPageServer } from "./lib/page-server.mjs";
+import { sampleMemory } from "./lib/process-memory.mjs";
 import { miniBrowserPath, paintedAsTheEditor } from "./lib/webview.mjs";
 
-const run = promisify(execFile);
 const root = fileURLToPath(new URL("..", import.meta.url));
 const { launch } = await import(join(root, "tests/browser/lib.mjs"));
 const pages = process.env.CANVAS_BENCH_PAGES ?? join(root, "frontend/dist-test");
@@ -36,51 +35,18 @@ const count = Number(args.find((arg) => /^\d+$/.test(arg)) ?? 500);
 const rounds = Number(args.find((arg) => arg.startsWith("--rounds="))?.slice(9) ?? 3);
 const chromiumOnly = args.includes("--chromium-only");
 const webViewOnly = args.includes("--webview-only");
-// The step the page says runs now ("export", "baseline" or "other"): memory samples count towards its peak.
+// The step the page says runs now ("export N" for its Nth export, "baseline" or "other"): memory samples count towards its peak.
 let phase = "other";
-const server = await startPageServer(pages, { onProgress: (name) => (phase = name) });
+let exportsSeen = 0;
+const server = await startPageServer(pages, { onProgress: (name) => (phase = name === "export" ? `export ${exportsSeen++}` : name) });
 const address = `${server.origin}/png-export-bench.html?auto=${count}&rounds=${rounds}`;
-
-/** The largest resident size, in MiB, of the processes whose command line matches, per step of the page, sampled until stopped. */
-function sampleMemory(pattern) {
-  const peak = { export: 0, baseline: 0, other: 0 };
-  let stopped = false;
-  const loop = (async () => {
-    while (!stopped) {
-      try {
-        const { stdout } = await run("ps", ["-eo", "pid=,ppid=,rss=,args="]);
-        const processes = stdout
-          .split("\n")
-          .map((line) => /^\s*(\d+)\s+(\d+)\s+(\d+)\s+(.*)$/.exec(line))
-          .filter(Boolean)
-          .map(([, pid, parent, rss, command]) => ({ pid: Number(pid), parent: Number(parent), rss: Number(rss), command }));
-        const parents = new Map(processes.map((item) => [item.pid, item.parent]));
-        // Only the benchmark's own browsers: other programs on the machine may run the same engines.
-        const ours = (pid) => {
-          for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === process.pid) return true;
-          return false;
-        };
-        for (const item of processes) {
-          if (pattern.test(item.command) && ours(item.pid)) peak[phase] = Math.max(peak[phase] ?? 0, item.rss / 1024);
-        }
-      } catch {
-        // the next sample
-      }
-      await new Promise((done) => setTimeout(done, 100));
-    }
-  })();
-  return async () => {
-    stopped = true;
-    await loop;
-    return peak;
-  };
-}
 
 const waitForFigures = (what) => server.figures(what, 2400000);
 
 async function inChromium() {
+  exportsSeen = 0;
   const browser = await launch();
-  const stop = sampleMemory(/--type=renderer/);
+  const stop = sampleMemory(/--type=renderer/, () => phase);
   try {
     const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
     const page = await context.newPage();
@@ -94,11 +60,12 @@ async function inChromium() {
 }
 
 async function inWebView() {
+  exportsSeen = 0;
   const display = `:${90 + (process.pid % 9)}`;
   const xvfb = spawn("Xvfb", [display, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
   await new Promise((done) => setTimeout(done, 1000));
   const { env, args: paintingArgs } = paintedAsTheEditor({ ...process.env, DISPLAY: display });
-  const stop = sampleMemory(/WebKitWebProcess/);
+  const stop = sampleMemory(/WebKitWebProcess/, () => phase);
   const figures = waitForFigures("the web view");
   const browser = spawn(miniBrowserPath, [...paintingArgs, "--full-screen", address], { env, stdio: "ignore" });
   spawn("xdotool", ["search", "--sync", "--onlyvisible", "--class", "MiniBrowser", "windowsize", "%@", "1440", "900"], { env, stdio: "ignore" });
@@ -131,8 +98,11 @@ function report(engine, figures) {
   const copyTask = figures.exports[0].captureLongestTask === undefined ? pick("capture") : pick("captureLongestTask");
   console.log(`  longest task: export from the press on Export ${ms(pick("longestTask"))} (target ≤ 200 ms), html2canvas-pro on the canvas's own elements ${ms(baselineTask)}; the copy taken when the dialog opens ${ms(pick("capture"))}, its longest task ${ms(copyTask)}`);
   const heap = pick("heapPeak");
-  const { export: during, baseline: baselinePeak } = figures.peakMiB;
-  console.log(`  peak memory of the page's process: export ${during.toFixed(0)} MiB (target < 1024), html2canvas-pro on the canvas's own elements ${baselinePeak.toFixed(0)} MiB${heap ? `; JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`);
+  const { baseline: baselinePeak = 0 } = figures.peakMiB;
+  const rounds = figures.exports.map((_, round) => figures.peakMiB[`export ${round}`] ?? 0);
+  console.log(
+    `  peak memory of the page's process: export ${Math.max(...rounds).toFixed(0)} MiB (target < 1024; rounds ${rounds.map((value) => value.toFixed(0)).join(", ")}), html2canvas-pro on the canvas's own elements ${baselinePeak.toFixed(0)} MiB${heap ? `; JavaScript heap ${(heap / 1048576).toFixed(0)} MiB` : ""}`,
+  );
   const { wide, wideBaseline } = figures;
   console.log(`  a small canvas at ${wide.width} × ${wide.height} pixels: whole export ${ms(wide.total)}, longest task ${ms(wide.longestTask)}; html2canvas-pro on the canvas's own elements ${ms(wideBaseline.time)}, longest task ${ms(wideBaseline.longestTask)}`);
   console.log(`  after 5 exports of 200 nodes: ${figures.liveObjectUrls} object URLs, ${figures.detachedCanvases} canvases holding pixels outside the page`);

@@ -48,9 +48,13 @@ const leakCheckNodes = 200;
 const auto = Number(new URLSearchParams(location.search).get("auto"));
 const heap = () => (performance as unknown as { memory?: { usedJSHeapSize: number } }).memory?.usedJSHeapSize ?? 0;
 
-/** Tells the benchmark which step runs now, so that it can tell the peak memory of each. */
-function phase(name: "export" | "baseline" | "other") {
-  if (auto > 0) void fetch("/__bench/progress", { method: "POST", body: name });
+/**
+ * Tells the benchmark which step runs now, so that it can tell the peak
+ * memory of each; awaited where the next step follows at once, so that the
+ * two reach it in order.
+ */
+async function phase(name: "export" | "baseline" | "other") {
+  if (auto > 0) await fetch("/__bench/progress", { method: "POST", body: name });
 }
 
 interface ExportFigures extends SnapshotRenderTimings {
@@ -68,7 +72,7 @@ interface ExportFigures extends SnapshotRenderTimings {
 
 /** One export; the exports of the leftover check say nothing of their memory. */
 async function exportOnce(measured = true): Promise<ExportFigures> {
-  if (measured) phase("export");
+  if (measured) await phase("export");
   await frame();
   const start = performance.now();
   // The copy is taken over several tasks when the dialog opens, then the export runs from the press on Export.
@@ -89,11 +93,11 @@ async function exportOnce(measured = true): Promise<ExportFigures> {
   heapPeak = Math.max(heapPeak, heap());
   const total = performance.now() - start;
   const longest = longestTask();
-  phase("other");
+  if (measured) await phase("other");
   return { capture, captureLongestTask, ...timings, transfer, total, width: size.width, height: size.height, bytes: body.length, heapPeak, longestTask: longest };
 }
 
-const renderOwnElements = (size: PngExportSize, bounds: { x: number; y: number }) => ownElements(size, bounds, phase);
+const renderOwnElements = (size: PngExportSize, bounds: { x: number; y: number }) => ownElements(size, bounds, (name) => void phase(name));
 
 /** Shows a generated graph and waits until the canvas has drawn and measured every one of its nodes and frames. */
 async function loadCanvas(count: number, wires: number, frames: number) {

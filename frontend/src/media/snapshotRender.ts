@@ -334,15 +334,23 @@ const largestBatch = 64;
 const batchesAhead = 3;
 
 /**
- * Bytes the export asks for, and lets go of at the next batch, after each
- * batch is drawn. Each batch leaves the renderer's copy of the page (a frame
- * with its own document and script globals) to the garbage collector, which
- * goes by the script's own allocations and would let dozens of those copies
- * pile up over a long export; an allocation of this size has it collect them
- * as the export goes. The buffer is never written, so it takes no memory of
- * its own.
+ * Bytes the export asks for after each batch is drawn. Each batch leaves the
+ * renderer's copy of the page (a frame with its own document and script
+ * globals) to the garbage collector, which goes by the script's own
+ * allocations and would let dozens of those copies pile up over a long
+ * export; an allocation of this size has it collect them as the export goes.
  */
 const collectorNudge = 64 << 20;
+
+/**
+ * Asks for the nudge's bytes and lets go of them at once: the collector
+ * counts them all the same. A buffer left for the collector instead keeps its
+ * memory until a collection, and the web view's process held every nudge
+ * since the last one (hundreds of megabytes over back-to-back exports).
+ */
+function nudgeCollector(): void {
+  new ArrayBuffer(collectorNudge).transfer(0);
+}
 
 /** The items from `from` on drawn in one step: at most `size` of them, and an item drawn alone by itself. */
 export function nextBatch<T extends { readonly alone?: boolean }>(items: readonly T[], from: number, size: number): T[] {
@@ -407,7 +415,6 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     const copying = adaptiveBatch(stepBudget, largestBatch);
     const drawing = adaptiveBatch(stepBudget, largestBatch);
     let drawn = 0;
-    let nudge: ArrayBuffer | undefined;
     let previous: Promise<unknown> = Promise.resolve();
     // The steps (copying a batch, drawing a batch) run one at a time, each in
     // a task of its own started after the one before it ended: at most one
@@ -452,7 +459,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
           paintNow(context);
           // A picture of wires says nothing of what node copies cost.
           if (!batch[0].alone) drawing.measured(performance.now() - drawStart, batch.length);
-          nudge = new ArrayBuffer(collectorNudge);
+          nudgeCollector();
           drawn += batch.length;
           onProgress?.((drawn / items.length) * drawnShare);
         });
@@ -466,7 +473,6 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
       throwIfStopped(signal);
     }
     await Promise.all(batches);
-    nudge = undefined;
     container.replaceChildren();
     lap("render");
     const png = await encodeCanvasPng(context, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
