@@ -17,6 +17,8 @@ export function sampleMemory(pattern, step) {
   let stopped = false;
   const loop = (async () => {
     while (!stopped) {
+      // The step when the sample is taken, not when ps has answered.
+      const name = step();
       try {
         const { stdout } = await run("ps", ["-eo", "pid=,ppid=,rss=,args="]);
         const processes = stdout
@@ -30,7 +32,6 @@ export function sampleMemory(pattern, step) {
           for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === process.pid) return true;
           return false;
         };
-        const name = step();
         for (const item of processes) {
           if (pattern.test(item.command) && ours(item.pid)) peak[name] = Math.max(peak[name] ?? 0, item.rss / 1024);
         }
