@@ -14,7 +14,7 @@ import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 
 import { CanvasHarness } from "./canvas-harness-window.mjs";
-import { ARTIFACTS, xdotool } from "./lib.mjs";
+import { ARTIFACTS, waitFor, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
 const ZOOMS = [0.5, 1, 2];
@@ -230,7 +230,8 @@ describe("canvas geometry in the desktop web view", () => {
     await step("load", { spec: { ...wiredGrid(SHAPES_FROM), viewport: view } });
     await step("clear-calls");
     assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), "the cards and wires are drawn as shapes");
-    assert.equal(await step("box", { selector: ".react-flow__edge" }), null, "the page holds no wire element");
+    // The cards become shapes at once, and the wires' elements go at the canvas's next render.
+    await waitFor(async () => (await step("box", { selector: ".react-flow__edge" })) === null, { what: "the page to hold no wire element" });
     const root = await step("box", { selector: ".react-flow" });
     const client = (x, y) => ({ x: root.left + view.x + x * view.zoom, y: root.top + view.y + y * view.zoom });
     /**
