@@ -8,7 +8,7 @@ import { memo, useEffect, useId, useRef, type CSSProperties } from "react";
 import { Panel, useStore, useStoreApi, type Node, type ReactFlowState } from "@xyflow/react";
 import { XYMinimap, type XYMinimapInstance } from "@xyflow/system";
 import { translate } from "../shell/i18n";
-import { afterNextFrame } from "../document/files/pageTurn";
+import { afterNextFrame, longFrameWait } from "../document/files/pageTurn";
 import { lookupRevision, subscribeLookup, type FlowStore } from "./flowInternals";
 import { drawMinimap, type MinimapDrawing, type MinimapNodeBox } from "./minimapDrawing";
 
@@ -170,16 +170,27 @@ export const CanvasMinimap = memo(function CanvasMinimap({ compact }: { compact:
     // changes until then.
     let queued = true;
     let stopped = false;
-    const drawQueued = () => {
-      queued = false;
-      if (!stopped) draw();
-    };
+    // Whether a frame has been drawn since a wait begun with nodes in the store.
+    let framedWithNodes = false;
     const drawnNone = () => kept.order.length === 0 && store.getState().nodeLookup.size > 0;
-    void afterNextFrame().then(drawQueued);
+    const drawAfterFrameWithNodes = () =>
+      void afterNextFrame(longFrameWait).then(() => {
+        framedWithNodes = true;
+        drawQueued();
+      });
+    const drawQueued = () => {
+      if (stopped) return;
+      // Nodes that came while an earlier wait was under way are first drawn after a frame that shows them.
+      if (drawnNone() && !framedWithNodes) return drawAfterFrameWithNodes();
+      queued = false;
+      draw();
+    };
+    if (store.getState().nodeLookup.size > 0) drawAfterFrameWithNodes();
+    else void afterNextFrame().then(drawQueued);
     const queue = () => {
       if (queued) return;
       queued = true;
-      if (drawnNone()) void afterNextFrame().then(drawQueued);
+      if (drawnNone()) drawAfterFrameWithNodes();
       else queueMicrotask(drawQueued);
     };
     // Nodes a drag moves in React Flow's lookup without telling the store.

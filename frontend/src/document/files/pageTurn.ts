@@ -50,8 +50,9 @@ export function pauseWhenLong(budget = stepBudget): StepPause {
 const frameWait = 100;
 // A busy page's next frame can be more than `frameWait` away: after a dialog
 // over a big canvas closes, WebKit takes about that long before it runs the
-// next frame's callbacks.
-const longFrameWait = 500;
+// next frame's callbacks, and the frame that first shows a big project's
+// cards can take as long on a loaded machine.
+export const longFrameWait = 500;
 
 /**
  * Resolves in a task after the page has drawn its next frame (or after a
