@@ -3,44 +3,18 @@
 // the pointer: a card drawn as a shape is still pressed, selected and dragged
 // where it is drawn, a drawn wire is hovered, clicked, deleted, taken by a
 // marquee and split by a Dot as a wire in the page is, zooming in builds the
-// cards in the view again, one node more or less never turns the drawing
-// over, and the PNG export draws every card and wire in full as at any other
-// zoom.
+// cards in the view again, and one node more or less never turns the
+// drawing over. The PNG export of such a canvas has a file of its own
+// (canvas-far-shapes-export.test.mjs): it takes minutes on a busy machine.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
 import { browserSuite, screenshot } from "./lib.mjs";
 import { APP_PAGE, flowView, frames, recordFrames, recordedFrames, viewSettled } from "./app-lib.mjs";
-import { pngPixels } from "./media-fixtures.mjs";
-import { hostCalls, openDesktopProject, openMediaApp, port, setReply, task } from "./media-lib.mjs";
+import { dotAt, gridProject, shapesEnter, shapesLeave } from "./far-shapes-lib.mjs";
+import { openDesktopProject, openMediaApp } from "./media-lib.mjs";
 
 const suite = browserSuite(APP_PAGE);
-
-// A canvas view of this many nodes draws its cards as shapes zoomed out, and
-// keeps doing so until it holds fewer than `shapesLeave` (frontend/src/canvas/farShapes.ts).
-const shapesEnter = 1000;
-const shapesLeave = 750;
-
-/**
- * A grid of cards, every second one wired to the next (wire w1 from n0 to
- * n1, w3 from n2 to n3…) in the style given (or the styles given in turn), `across` cards a row, each
- * card's ports named after it ("in 7", "out 7").
- */
-function gridProject(count, across, arrow = "forward") {
-  const arrows = [arrow].flat();
-  const nodes = [];
-  const edges = [];
-  for (let index = 0; index < count; index += 1) {
-    const color = ["#6edec4", "#ee8ba4", "#7faaf5"][index % 3];
-    const named = (side) => ({ ...port(`${side}${index}`), name: `${side} ${index}` });
-    nodes.push(task(`n${index}`, { title: `Card ${index}`, color, inputs: [named("in")], outputs: [named("out")] }, { x: (index % across) * 320, y: Math.floor(index / across) * 220 }));
-    if (index % 2 === 1) edges.push({ id: `w${index}`, source: `n${index - 1}`, sourceHandle: `out${index - 1}`, target: `n${index}`, targetHandle: `in${index}`, arrow: arrows[((index - 1) / 2) % arrows.length] });
-  }
-  return { nodes, edges };
-}
-
-/** A wireless Dot with its top left corner at (x, y). */
-const dotAt = (id, x, y) => task(id, { kind: "dot", inputs: [{ id: "in", name: "", type: "list" }], outputs: [{ id: "out", name: "", type: "list" }] }, { x, y });
 
 /** A wireless Dot in the grid's gap between rows 2 and 3. */
 const freeDot = dotAt("dot", 1300, 600);
@@ -121,23 +95,6 @@ test("zoomed out, cards are shapes that the pointer can still select and drag; z
   await context.close();
 });
 
-/** Exports the canvas as a PNG through the file menu (the host refuses the save, so the dialog stays) and gives its pixels. */
-async function exportPixels(page) {
-  await page.locator(".file-actions > .icon-button").click();
-  await page.getByRole("menuitem", { name: "Export high-resolution PNG" }).click();
-  await page.locator(".png-export-form").waitFor();
-  const before = (await hostCalls(page, "save_canvas_png")).length;
-  // Drawing hundreds of cards in full for the copy holds the page a while on a busy machine.
-  const drawing = { timeout: 120000 };
-  await page.getByRole("button", { name: "Export PNG" }).click({ noWaitAfter: true, ...drawing });
-  await page.waitForFunction((count) => window.__host.calls.filter((call) => call.command === "save_canvas_png").length > count, before, drawing);
-  const body = (await hostCalls(page, "save_canvas_png"))[before];
-  const bytes = Buffer.from(Object.values(body));
-  await page.keyboard.press("Escape");
-  await page.locator(".png-export-form").waitFor({ state: "detached" });
-  return pngPixels(bytes.subarray(bytes.indexOf(0x0a) + 1));
-}
-
 test("a small canvas keeps its cards and wires when zoomed out", async () => {
   const { nodes, edges } = gridProject(90, 10);
   const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
@@ -147,36 +104,6 @@ test("a small canvas keeps its cards and wires when zoomed out", async () => {
   await frames(page);
   assert.equal(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), false);
   assert.equal(await page.locator(".react-flow__node").filter({ hasText: "Card 89" }).count(), 1);
-  assert.deepEqual(problems, []);
-  await context.close();
-});
-
-test("the PNG export of a canvas zoomed out to shapes is the picture of the same canvas at 100 %", async () => {
-  // Cards enough for shapes would take long to draw in full for the copy:
-  // most of the canvas's nodes are Dots in the gaps between its rows of cards.
-  const { nodes, edges } = gridProject(300, 20);
-  for (let index = 0; nodes.length < shapesEnter; index += 1) nodes.push(dotAt(`d${index}`, (index % 140) * 45 + 5, Math.floor(index / 140) * 220 + 150));
-  const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
-  await setReply(page, "save_canvas_png", { value: false });
-  await openDesktopProject(page, nodes, { edges, extra: { viewport: { x: 40, y: 40, zoom: 0.2 } } });
-  await page.waitForFunction(() => document.querySelector(".react-flow")?.classList.contains("far-shapes"));
-  await frames(page);
-  const far = await exportPixels(page);
-  // The cards are shapes again once the copy is taken.
-  assert.equal(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), true);
-
-  await page.getByRole("button", { name: "Reset zoom to 100%" }).click();
-  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"));
-  await frames(page);
-  const near = await exportPixels(page);
-  assert.deepEqual([far.width, far.height], [near.width, near.height]);
-  let differing = 0;
-  for (let y = 0; y < near.height; y += 7) {
-    for (let x = 0; x < near.width; x += 7) {
-      if (far.at(x, y).some((value, channel) => Math.abs(value - near.at(x, y)[channel]) > 8)) differing += 1;
-    }
-  }
-  assert.equal(differing, 0, "pixels differ between the exports");
   assert.deepEqual(problems, []);
   await context.close();
 });
