@@ -200,11 +200,8 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await desk.desktop.shoot("history-2-en");
 
     // The display zone UTC, picked in its list: the same entries, their times eight hours earlier.
-    await desk.clickAsMirror(desk.page().locator(".login-history-zone"));
-    await desk.desktop.key("Down", "Return");
-    await sleep(500);
     await historyStep("history 2 utc", () => desk.page().locator(".login-history-zone").selectOption("UTC"));
-    await desk.desktop.shows("history 2 utc", "after");
+    await desk.pickBelow(desk.page().locator(".login-history-zone"), "history 2 utc");
     await desk.desktop.shoot("history-2-utc-en");
 
     // Page 3 in UTC, then back to page 2.

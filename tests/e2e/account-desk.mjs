@@ -168,6 +168,35 @@ export class AccountDesk {
     );
   }
 
+  /**
+   * Picks the entry below the chosen one in a select of the page on the
+   * desktop as a person does (a click, Down, Return), once the mirror's step
+   * has kept the look `name`, and again until the window shows its "after":
+   * on a busy machine the select's list can open after the keys meant for it
+   * have gone by, and stay open over the page. Escape closes a list left
+   * open; a pick that landed late shows once it has.
+   */
+  async pickBelow(locator, name) {
+    const place = await this.mirror.at(locator);
+    for (let attempt = 1; ; attempt += 1) {
+      await this.desktop.click(place);
+      await sleep(600);
+      await this.desktop.key("Down");
+      await sleep(150);
+      await this.desktop.key("Return");
+      try {
+        return await this.desktop.shows(name, "after", { timeout: 6000 });
+      } catch {
+        await this.desktop.key("Escape");
+      }
+      try {
+        return await this.desktop.shows(name, "after", { timeout: attempt < 3 ? 6000 : 20000 });
+      } catch (error) {
+        if (attempt >= 3) throw error;
+      }
+    }
+  }
+
   /** Clicks on the desktop where the mirror's page has the control now. */
   async clickAsMirror(locator) {
     await this.desktop.click(await this.mirror.at(locator));

@@ -98,9 +98,9 @@ export class Desktop {
   }
 
   /** Waits until the window shows the expected drawing of the look; returns that picture. */
-  async shows(name, expected) {
+  async shows(name, expected, options) {
     await this.pointerAway();
-    return waitForLook(this.reference, () => this.grab(), name, expected);
+    return waitForLook(this.reference, () => this.grab(), name, expected, options);
   }
 
   /** Waits until the window shows each of the expected drawings at once: { look: label }. */
