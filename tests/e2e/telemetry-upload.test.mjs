@@ -54,7 +54,7 @@ test("a failed open sends its error at once in a batch that the fake acknowledge
     // The start's own events stay queued: fewer than a batch, and no error.
     await waitFor(() => queuedIds(folder).length >= 3, { what: "the start's events on disk" });
     const started = queuedIds(folder);
-    assert.equal(received.length, 0);
+    assert.deepEqual(received.map((request) => request.body), [], "nothing is sent before the failed open");
 
     // File, Open: the storage choice (local first), then the GTK dialog, where the path is typed.
     await xdotool("windowactivate", "--sync", window).catch(() => {});
