@@ -28,6 +28,11 @@ describe("the PNG's scanlines", () => {
     const offset = new Uint8Array(stride + pixels.length);
     offset.set(pixels, stride);
     expect([...filterRowsUp(offset.subarray(stride), rows, stride, above)]).toEqual(plainUp(pixels, rows, stride, above));
+    // Written into a buffer kept from a larger band, the scanlines are its start.
+    const into = new Uint8Array((rows + 2) * (stride + 1)).fill(9);
+    const written = filterRowsUp(pixels, rows, stride, above, into);
+    expect(written.buffer).toBe(into.buffer);
+    expect([...written]).toEqual(plainUp(pixels, rows, stride, above));
   });
 
   it("make chunks of length, type, data and CRC", () => {

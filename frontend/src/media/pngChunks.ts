@@ -33,10 +33,12 @@ export function pngChunk(type: string, data: Uint8Array): Uint8Array<ArrayBuffer
 /**
  * Filters rows of RGBA pixels as PNG scanlines with the "Up" filter (each
  * byte minus the byte above it), four bytes at a time; `above` is the row
- * before the first, zeros for the picture's first row.
+ * before the first, zeros for the picture's first row. The scanlines are
+ * written at the start of `into` when it is given and long enough.
  */
-export function filterRowsUp(pixels: Uint8Array, rows: number, stride: number, above: Uint8Array): Uint8Array<ArrayBuffer> {
-  const out = new Uint8Array(rows * (stride + 1));
+export function filterRowsUp(pixels: Uint8Array, rows: number, stride: number, above: Uint8Array, into?: Uint8Array<ArrayBuffer>): Uint8Array<ArrayBuffer> {
+  const length = rows * (stride + 1);
+  const out = into && into.length >= length ? into.subarray(0, length) : new Uint8Array(length);
   const words = stride >>> 2;
   const current = new Uint32Array(pixels.buffer, pixels.byteOffset, rows * words);
   const before = new Uint32Array(above.buffer, above.byteOffset, words);

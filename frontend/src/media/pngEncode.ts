@@ -1,15 +1,15 @@
 // Encodes a drawn canvas as an 8-bit RGBA PNG a band of rows at a time: the
-// page reads and filters the rows band by band, with a pause for the page in
-// between, and hands them to a worker that compresses them meanwhile, so
+// page reads the rows band by band, with a pause for the page in between,
+// and hands them to a worker that filters and compresses them meanwhile, so
 // that even the largest picture never holds the page up for long and the
 // encoding can be stopped.
 import { nextPageTurn } from "../document/files/pageTurn";
 import { stopError, throwIfStopped } from "./exportSteps";
-import { filterRowsUp, pngChunk } from "./pngChunks";
+import { pngChunk } from "./pngChunks";
 import type { DeflateAnswer, DeflateRequest } from "./pngDeflate.worker";
 
 const signature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-/** Bytes of pixels read, filtered and handed over in one step. */
+/** Bytes of pixels read and handed over in one step. */
 const bandBytes = 1 << 22;
 /** Bands handed over and not yet compressed, at most. */
 const bandsAhead = 3;
@@ -78,18 +78,14 @@ export async function encodeCanvasPng(context: CanvasRenderingContext2D, { signa
     if (failure) throw failure;
   };
   try {
-    send({ kind: "start" });
-    let above = new Uint8Array(stride);
+    send({ kind: "start", stride });
     for (let top = 0; top < height; top += bandRows) {
       const rows = Math.min(bandRows, height - top);
       // The worker compresses while the page reads on, a few bands ahead of it.
       while (sent - taken >= bandsAhead * bandRows && !failure && !signal?.aborted) await new Promise<void>((resolve) => (wake = resolve));
       check();
-      const pixels = context.getImageData(0, top, width, rows).data;
-      const bytes = new Uint8Array(pixels.buffer, pixels.byteOffset, pixels.byteLength);
-      const scanlines = filterRowsUp(bytes, rows, stride, above);
-      above = bytes.subarray((rows - 1) * stride);
-      send({ kind: "band", rows, scanlines: scanlines.buffer }, [scanlines.buffer]);
+      const pixels = context.getImageData(0, top, width, rows).data.buffer;
+      send({ kind: "band", rows, pixels }, [pixels]);
       sent += rows;
       await nextPageTurn();
       check();
