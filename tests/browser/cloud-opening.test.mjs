@@ -84,11 +84,14 @@ async function openProjectsDialog(texts) {
   await page.getByRole("button", { name: "ada", exact: true }).click();
   await page.getByRole("menuitem", { name: texts.menu }).click();
   await page.locator('dialog.cloud-dialog[aria-busy="false"] .cloud-list li').first().waitFor();
-  // Every text the notice showed while it was in the page.
+  // Every text the notice showed while it was in the page, and every toast's
+  // (a toast goes after a few seconds, which a busy machine can take to check).
   await page.evaluate(() => {
     window.__noticeTexts = new Set();
+    window.__toastTexts = new Set();
     new MutationObserver(() => {
       for (const notice of document.querySelectorAll(".opening-notice")) window.__noticeTexts.add(notice.textContent);
+      for (const toast of document.querySelectorAll(".toast .toast-message")) window.__toastTexts.add(toast.textContent);
     }).observe(document.body, { childList: true, subtree: true, characterData: true });
   });
   return { page, context, problems, dialog };
@@ -115,7 +118,7 @@ for (const texts of [english, chinese]) {
     await dialog.waitFor({ state: "detached" });
 
     assert.deepEqual(await page.evaluate(() => [...window.__noticeTexts]), [texts.notice]);
-    assert.equal(await page.locator(".toast").innerText(), texts.opened);
+    assert.ok((await page.evaluate(() => [...window.__toastTexts])).includes(texts.opened), `the toast "${texts.opened}"`);
     assert.equal(await page.locator(".project-state-text").textContent(), texts.opened);
     const elements = await page.evaluate(() => document.querySelectorAll(".react-flow__node").length);
     assert.ok(elements > 0 && elements < 500, `${elements} of ${project.nodes.length} cards in the page`);
