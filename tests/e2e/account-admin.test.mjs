@@ -103,7 +103,10 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await button.click();
     const area = desk.dialog().locator("textarea");
     await waitFor(() => area.isEnabled(), { what: "the mirror's allowlist" });
-    await desk.desktop.click(await desk.mirror.at(area));
+    // Keys sent before the text area has the focus would go nowhere on a
+    // busy machine: its focus ring shows that it has.
+    const place = await desk.mirror.at(area);
+    await desk.desktop.changing(grown(await area.boundingBox(), 4), () => desk.desktop.click(place), "the allowlist's focus ring");
     await desk.desktop.type("203.0.113.7");
     await desk.desktop.key("Return");
     await desk.desktop.type("2001:db8::5");

@@ -13,7 +13,7 @@ import { Desktop, WINDOW } from "./desktop.mjs";
 import { changedPixels, unevenPixels } from "./window-image.mjs";
 import { chooseLanguage, Editor, readLibrary, sandbox, screenshot, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { dialogKeys, dialogWindow, isDialogShown } from "./native-dialog.mjs";
-import { grown, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
+import { closeNotices, grown, memoryLibrary, ScreenReference } from "./screen-reference.mjs";
 
 const startStatus =
   '{"changed":false,"ok":true,"results":[{"op":"project.status","value":{"clipboard":null,"history":{"canRedo":false,"canUndo":false},"location":null,"name":"","selection":{"edges":[],"nodes":[]},"view":{"focus":false,"help":false,"inspectorVisible":true,"library":{"folded":[],"query":""},"panel":null,"tool":"pointer","wireArrow":"forward"}}}],"version":1}';
@@ -310,8 +310,7 @@ describe("the window of an editor driven through the folder", () => {
     const toast = page.locator(".toast", { hasText: "Saved 2 presets to the node library" });
     await toast.waitFor();
     await reference.keep("notice", "saved 2", grown(await toast.boundingBox(), 3));
-    await toast.getByRole("button").click();
-    await toast.waitFor({ state: "detached" });
+    await closeNotices(page);
     await reference.keep("notice", "none");
     // Control and a click take each entry out of the selection again.
     for (const title of ["Alpha", "Beta"]) await entry(title).click({ modifiers: ["Control"] });

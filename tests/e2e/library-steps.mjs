@@ -121,7 +121,7 @@ export class LibrarySteps {
     await this.entry(title).waitFor();
   }
 
-  /** Saves one preset through its context menu and waits for the notice on both, then closes it on both. */
+  /** Saves one preset through its context menu and waits for the notice on both, then for it to go on both. */
   async save(title) {
     const { page, reference, desktop } = this;
     await this.click(this.entry(title), { button: "right" });
@@ -131,8 +131,9 @@ export class LibrarySteps {
     await toast.waitFor();
     await reference.keep("notice", "saved 1", reference.looks.get("notice")?.region ?? grown(await toast.boundingBox(), 3));
     await desktop.shows("notice", "saved 1");
-    // The notice goes on both before the next step.
-    await this.click(page.locator(".toast").getByRole("button"));
+    // The notice goes by itself on both before the next step. Its close
+    // button is not pressed: on a busy machine the notice can be gone on
+    // one side before the click, which would then land on the canvas.
     await page.locator(".toast").waitFor({ state: "detached" });
     await reference.keep("notice", "none");
     await desktop.shows("notice", "none");

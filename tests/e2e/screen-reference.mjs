@@ -60,6 +60,16 @@ export function memoryLibrary() {
 }
 
 /** The middle of a box, in whole pixels. */
+/**
+ * Closes the reference page's notices through their close buttons, at once:
+ * a notice's own timer may take it any moment on a busy machine, and a
+ * click waiting for a button that went would wait out its whole timeout.
+ */
+export async function closeNotices(page) {
+  await page.locator(".toast").evaluateAll((toasts) => toasts.forEach((toast) => toast.querySelector("button")?.click()));
+  await page.locator(".toast").waitFor({ state: "detached" });
+}
+
 export const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
 /** A box grown by `pad` pixels on every side (not past the top left), in whole pixels. */
 export const grown = (box, pad) => ({
@@ -199,8 +209,7 @@ export class ScreenReference {
       const toast = page.locator(".toast");
       await toast.waitFor();
       await this.keep("notice", label, this.looks.get("notice")?.region ?? grown(await toast.boundingBox(), 3));
-      await toast.getByRole("button").click();
-      await toast.waitFor({ state: "detached" });
+      await closeNotices(page);
     }
   }
 
