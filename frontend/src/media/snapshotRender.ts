@@ -8,7 +8,7 @@
 import type { CanvasSnapshot } from "./canvasSnapshot";
 import { scrollableSelector } from "./canvasSnapshot";
 import type { PngExportSize } from "./pngExportSize";
-import { adaptiveBatch, pauseForPage, throwIfStopped } from "./exportSteps";
+import { adaptiveBatch, inSteps, pauseForPage, throwIfStopped } from "./exportSteps";
 import { encodeCanvasPng } from "./pngEncode";
 import { translate } from "../shell/i18n";
 
@@ -371,6 +371,27 @@ function paintNow(context: CanvasRenderingContext2D): void {
   context.getImageData(0, 0, 1, 1);
 }
 
+/** Rows of the picture that take their memory in one piece (see `touchCanvas`): 1.5 MiB at 6,000 pixels wide. */
+const touchRows = 64;
+
+/**
+ * Has the drawing canvas take its memory a few rows at a time, in short
+ * steps, before the first batch is drawn. The web view's engine gives a new
+ * canvas memory that the system supplies a page at a time as it is first
+ * written, and the first batch fills the background over the whole picture:
+ * for a 6063 × 2767 picture on a virtual machine that fill took a third of a
+ * second in one step. Clearing the rows of a canvas not yet drawn on leaves
+ * its pixels as they are.
+ */
+async function touchCanvas(context: CanvasRenderingContext2D, size: PngExportSize, signal: AbortSignal | undefined): Promise<void> {
+  const rows = Array.from({ length: Math.ceil(size.height / touchRows) }, (_, index) => index * touchRows);
+  await inSteps(rows, adaptiveBatch(stepBudget, rows.length), (part) => {
+    throwIfStopped(signal);
+    context.clearRect(0, part[0], size.width, Math.min(part.length * touchRows, size.height - part[0]));
+    paintNow(context);
+  });
+}
+
 /** The share of the progress that drawing takes; encoding takes the rest. */
 const drawnShare = 0.9;
 
@@ -407,6 +428,7 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     throwIfStopped(signal);
     const context = canvas.getContext("2d");
     if (!context) throw new Error(pngEncodeFailedMessage);
+    await touchCanvas(context, size, signal);
     const background = container.style.background;
     const styleText = pageStyleText();
     // Drawing a batch costs more than copying it: each step has its own
