@@ -59,7 +59,6 @@ export function memoryLibrary() {
   };
 }
 
-/** The middle of a box, in whole pixels. */
 /**
  * Closes the reference page's notices through their close buttons, at once:
  * a notice's own timer may take it any moment on a busy machine, and a
@@ -70,6 +69,7 @@ export async function closeNotices(page) {
   await page.locator(".toast").waitFor({ state: "detached" });
 }
 
+/** The middle of a box, in whole pixels. */
 export const centre = (box) => ({ x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) });
 /** A box grown by `pad` pixels on every side (not past the top left), in whole pixels. */
 export const grown = (box, pad) => ({
