@@ -17,7 +17,7 @@ if ! openssl x509 -checkend 86400 -noout -in "$out/service-ca.pem" >/dev/null 2>
     -keyout "$out/service-key.pem" -out "$out/service-ca.pem" -subj "/CN=vellicor-test-services" \
     -addext "subjectAltName=DNS:localhost,IP:127.0.0.1" -addext "basicConstraints=critical,CA:TRUE" 2>/dev/null
 fi
-cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=Release \
+cmake -S "$ROOT" -B "$out" -DCMAKE_BUILD_TYPE=Release "${CMAKE_LAUNCHER_ARGS[@]}" \
   -DVELLICOR_ACCOUNT_SERVICE_BASE=https://localhost:47613 \
   -DVELLICOR_TELEMETRY_SERVICE_BASE=https://127.0.0.1:47614 \
   -DVELLICOR_SERVICE_CA_FILE="$out/service-ca.pem" >/dev/null

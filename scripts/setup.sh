@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 PACKAGES=(
-  build-essential cmake pkg-config git ca-certificates libssl-dev openssl curl
+  build-essential cmake ccache pkg-config git ca-certificates libssl-dev openssl curl
   nlohmann-json3-dev libsimdjson-dev libbrotli-dev libcurl4-openssl-dev libgtest-dev libicu-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev
   xvfb xauth xdotool x11-utils openbox imagemagick fonts-noto-cjk chromium
