@@ -201,8 +201,10 @@ test("with pickers: a picker refused without a user gesture falls back, one clos
   assert.equal(await withoutGesture("window.__filesPage.saveLocalProjectAs()"), "read-only");
   assert.equal((await download).suggestedFilename(), "Data processing example.vellicor");
 
-  // Headless Chromium closes a picker at once, as a user who cancels.
+  // Headless Chromium closes a picker at once, as a user who cancels; the
+  // second waits for the first to have closed, as a user's would.
   await page.click("#open");
+  await page.waitForFunction(() => window.__files.results.length === 1);
   await page.click("#save-as");
   await page.waitForFunction(() => window.__files.results.length === 2);
   const log = await filesLog(page);
