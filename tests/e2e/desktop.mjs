@@ -97,6 +97,29 @@ export class Desktop {
     await this.pointerAway();
   }
 
+  /**
+   * Double-clicks at a point and waits until the region of the window looks
+   * different. On a slow machine the second click can reach the server after
+   * the double-click time and count as a click of its own, which changes
+   * nothing in the region; then the pair is sent again.
+   */
+  async doubleClickChanging(point, region, what) {
+    await this.pointerAway();
+    const before = await this.grab();
+    for (let attempt = 1; ; attempt++) {
+      await this.click(point, { count: 2 });
+      const changed = await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, timeout: 10000, what }).then(
+        () => true,
+        (error) => {
+          if (attempt === 3) throw error;
+          return false;
+        },
+      );
+      if (changed) break;
+    }
+    await this.pointerAway();
+  }
+
   /** Waits until the window shows the expected drawing of the look; returns that picture. */
   async shows(name, expected, options) {
     await this.pointerAway();
@@ -160,7 +183,7 @@ export class Desktop {
   /** Double-clicks a library entry and waits until the canvas shows something new. */
   async addNode(title) {
     const entry = this.reference.places.library[title];
-    await this.changing(this.reference.places.canvas, () => this.click(entry, { count: 2 }), `"${title}" on the canvas`);
+    await this.doubleClickChanging(entry, this.reference.places.canvas, `"${title}" on the canvas`);
   }
 
   /** Types a new name into the header's project name field. */

@@ -77,7 +77,7 @@ test("a node from the library is undone with Ctrl+Z back to the clean new projec
 
     const canvas = reference.places.canvas;
     const entry = reference.places.library["Data Source"];
-    await desktop.changing(canvas, () => desktop.click(entry, { count: 2 }), `"Data Source" on the canvas`);
+    await desktop.doubleClickChanging(entry, canvas, `"Data Source" on the canvas`);
     await desktop.showsAll({ label: "Unsaved", status: "1 nodes" });
     await desktop.shoot("02-node-added");
 

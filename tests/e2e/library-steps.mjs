@@ -31,12 +31,18 @@ export class LibrarySteps {
     return this.region;
   }
 
-  async click(locator, { button = "left", count = 1 } = {}) {
+  async click(locator, { button = "left" } = {}) {
     const at = centre(await locator.boundingBox());
-    if (count === 2) await this.page.mouse.dblclick(at.x, at.y);
-    else await this.page.mouse.click(at.x, at.y, { button });
+    await this.page.mouse.click(at.x, at.y, { button });
     await xdotool("mousemove", "--window", this.desktop.window, String(at.x), String(at.y));
-    await xdotool("click", "--repeat", String(count), "--delay", "80", button === "right" ? "3" : "1");
+    await xdotool("click", button === "right" ? "3" : "1");
+  }
+
+  /** Double-clicks on both, and waits until the window's region looks different from before. */
+  async doubleClick(locator, region, what) {
+    const at = centre(await locator.boundingBox());
+    await this.page.mouse.dblclick(at.x, at.y);
+    await this.desktop.doubleClickChanging(at, region, what);
   }
 
   /**

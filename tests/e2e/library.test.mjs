@@ -118,7 +118,7 @@ test("a preset is saved as its node file, moved into a new folder, takes changes
     await page.locator(".react-flow__node").waitFor();
     await reference.keep("canvas", "dropped", canvas);
     await desktop.shows("canvas", "dropped");
-    await steps.click(entry("Filter Records"), { count: 2 });
+    await steps.doubleClick(entry("Filter Records"), canvas, `"Filter Records" on the canvas`);
     await waitFor(async () => (await page.locator(".react-flow__node").count()) === 2, { what: "the second node on the reference page" });
     await reference.keep("canvas", "dropped and added", canvas);
     await desktop.shows("canvas", "dropped and added");
