@@ -89,11 +89,11 @@ export class Desktop {
   }
 
   /** Runs an action and waits until the region of the window looks different from before it. */
-  async changing(region, action, what) {
+  async changing(region, action, what, { timeout } = {}) {
     await this.pointerAway();
     const before = await this.grab();
     await action();
-    await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, what });
+    await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, timeout, what });
     await this.pointerAway();
   }
 
@@ -104,20 +104,13 @@ export class Desktop {
    * nothing in the region; then the pair is sent again.
    */
   async doubleClickChanging(point, region, what) {
-    await this.pointerAway();
-    const before = await this.grab();
     for (let attempt = 1; ; attempt++) {
-      await this.click(point, { count: 2 });
-      const changed = await waitFor(async () => changedPixels(before, await this.grab(), region) > 150, { interval: 20, timeout: 10000, what }).then(
-        () => true,
-        (error) => {
-          if (attempt === 3) throw error;
-          return false;
-        },
-      );
-      if (changed) break;
+      try {
+        return await this.changing(region, () => this.click(point, { count: 2 }), what, { timeout: 10000 });
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
     }
-    await this.pointerAway();
   }
 
   /** Waits until the window shows the expected drawing of the look; returns that picture. */
