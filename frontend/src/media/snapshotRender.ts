@@ -177,12 +177,19 @@ function nodeItem(node: CanvasSnapshot["nodes"][number], area: SnapshotLayout["a
 
 /**
  * Keeps what goes on in an off-screen part of the export (a batch put in or
- * taken out, a renderer's frame laid out) inside that part: a layer of its
- * own, with its layout and painting contained. Without it every batch cost
- * the editor's page a redraw of its live canvas in the web view, about a
- * third of the export's time there.
+ * taken out, a renderer's frame laid out) inside that part, with its layout
+ * and painting contained. Without it every batch cost the editor's page a
+ * redraw of its live canvas in the web view, about a third of the export's
+ * time there.
  */
-const ownLayer = { contain: "strict", willChange: "transform" } as const;
+const contained = { contain: "strict" } as const;
+/**
+ * The same as a layer of its own, for the renderer's frames. Not for the
+ * container: a layer of the whole picture's size, off the screen, had the
+ * web view spend a quarter to half a second on the page's first drawing
+ * after the export began.
+ */
+const ownLayer = { ...contained, willChange: "transform" } as const;
 
 /**
  * What every export's off-screen container is put in: an element with the
@@ -239,7 +246,7 @@ export function snapshotLayout(snapshot: CanvasSnapshot, size: PngExportSize, pe
     left: `${-(area.width + 10)}px`,
     zIndex: "-1",
     overflow: "hidden",
-    ...ownLayer,
+    ...contained,
     width: `${area.width}px`,
     height: `${area.height}px`,
     background: snapshot.background,
