@@ -6,6 +6,7 @@ import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 
 import { ARTIFACTS, Editor, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { standingStill } from "./editor-window.mjs";
 import { describeDistances, waitForLook } from "./screen-reference.mjs";
 import { changedPixels, grabWindow, shootWindow, unevenPixels } from "./window-image.mjs";
 
@@ -36,17 +37,7 @@ export class Desktop {
       await desktop.pointerAway();
       const brand = { x: 0, y: 0, width: 200, height: 58 };
       await waitFor(async () => unevenPixels(await desktop.grab(), brand) > 500, { what: "the page to draw its header" });
-      const whole = { x: 0, y: 0, ...WINDOW };
-      let last = await desktop.grab();
-      await waitFor(
-        async () => {
-          const now = await desktop.grab();
-          const still = changedPixels(last, now, whole) === 0;
-          last = now;
-          return still;
-        },
-        { what: "the page to stand still" },
-      );
+      await standingStill(desktop.window);
       // The new window has the keyboard, as on a desktop.
       await xdotool("windowactivate", "--sync", desktop.window).catch(() => {});
       await xdotool("windowfocus", "--sync", desktop.window);

@@ -35,10 +35,26 @@ export async function changing(window, action, what) {
   await waitFor(async () => changedPixels(before, await grabWindow(window, size), { x: 0, y: 0, ...size }) > 5000, { what });
 }
 
+/** Waits until two pictures of the whole window in a row are the same: the page has drawn what it was given. */
+export async function standingStill(window) {
+  const size = await windowGeometry(window);
+  const whole = { x: 0, y: 0, ...size };
+  let last = await grabWindow(window, size);
+  await waitFor(
+    async () => {
+      const now = await grabWindow(window, size);
+      const still = changedPixels(last, now, whole) === 0;
+      last = now;
+      return still;
+    },
+    { what: "the page to stand still" },
+  );
+}
+
 /**
  * Ctrl+O, the storage choice's local button, then the path typed into the
  * native open dialog titled `title`; waits until the page has the project
- * named `name`.
+ * named `name` and has drawn it.
  */
 export async function openProject(window, automation, path, title, name = "Plan") {
   await changing(window, () => keys(window, "ctrl+o"), "the storage choice");
@@ -52,6 +68,9 @@ export async function openProject(window, automation, path, title, name = "Plan"
   await waitFor(async () => (await driver.actions({ op: "project.status" })).results?.[0]?.value?.name === name, {
     what: "the opened project",
   });
+  // The canvas may still be drawing the project's cards: a look for a change
+  // made next (a menu opening) must not take that drawing for it.
+  await standingStill(window);
 }
 
 /** The file menu's button, then its third entry from the end: the PNG export. */
