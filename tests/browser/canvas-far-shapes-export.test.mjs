@@ -13,15 +13,17 @@ import { hostCalls, openDesktopProject, openMediaApp, setReply } from "./media-l
 
 const suite = browserSuite(APP_PAGE);
 
+// A thousand nodes drawn in full take 10 s on a quiet machine and two to four
+// minutes on one core shared with two or three busy processes; after an
+// export the page may still be catching up for a while on such a machine.
+const drawing = { timeout: 300000 };
+
 /** Exports the canvas as a PNG through the file menu (the host refuses the save, so the dialog stays) and gives its pixels. */
 async function exportPixels(page) {
   await page.locator(".file-actions > .icon-button").click();
   await page.getByRole("menuitem", { name: "Export high-resolution PNG" }).click();
   await page.locator(".png-export-form").waitFor();
   const before = (await hostCalls(page, "save_canvas_png")).length;
-  // A thousand nodes drawn in full take 8 s on a quiet machine, 23 s on one
-  // core, and minutes on a busy one.
-  const drawing = { timeout: 300000 };
   await page.getByRole("button", { name: "Export PNG" }).click({ noWaitAfter: true, ...drawing });
   await page.waitForFunction((count) => window.__host.calls.filter((call) => call.command === "save_canvas_png").length > count, before, drawing);
   const body = (await hostCalls(page, "save_canvas_png"))[before];
@@ -32,9 +34,10 @@ async function exportPixels(page) {
 }
 
 test("the PNG export of a canvas zoomed out to shapes is the picture of the same canvas at 100 %", async () => {
-  // Cards enough for shapes would take long to draw in full for the copy:
-  // most of the canvas's nodes are Dots in the gaps between its rows of cards.
-  const { nodes, edges } = gridProject(300, 20);
+  // Cards enough for shapes would take long to draw in full for the copy and
+  // the picture: most of the canvas's nodes are Dots in the gaps between its
+  // rows of cards.
+  const { nodes, edges } = gridProject(60, 20);
   for (let index = 0; nodes.length < shapesEnter; index += 1) nodes.push(dotAt(`d${index}`, (index % 140) * 45 + 5, Math.floor(index / 140) * 220 + 150));
   const { page, context, problems } = await openMediaApp(suite.browser, suite.url + "/", { desktop: true, nodes: [] });
   await setReply(page, "save_canvas_png", { value: false });
@@ -46,7 +49,7 @@ test("the PNG export of a canvas zoomed out to shapes is the picture of the same
   assert.equal(await page.evaluate(() => document.querySelector(".react-flow").classList.contains("far-shapes")), true);
 
   await page.getByRole("button", { name: "Reset zoom to 100%" }).click();
-  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"));
+  await page.waitForFunction(() => !document.querySelector(".react-flow").classList.contains("far-shapes"), undefined, drawing);
   await frames(page);
   const near = await exportPixels(page);
   assert.deepEqual([far.width, far.height], [near.width, near.height]);
