@@ -504,6 +504,9 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
     await Promise.all(batches);
     container.replaceChildren();
     lap("render");
+    // The last batch's drawing has had its step: the encoding reads its first rows in one of its own.
+    await pauseForPage();
+    throwIfStopped(signal);
     const png = await encodeCanvasPng(context, { signal, onProgress: (encoded) => onProgress?.(drawnShare + encoded * (1 - drawnShare)) }).catch((error: unknown) => {
       throwIfStopped(signal);
       throw new Error(pngEncodeFailedMessage, { cause: error });
