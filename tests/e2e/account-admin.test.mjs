@@ -44,16 +44,12 @@ describe("the account page on the desktop, step by step", { skip: skipWithoutClo
     await desk.desktop.key("Tab", "ctrl+a");
     await desk.desktop.type("512");
     await desk.desktop.key("Tab");
-    // WebKitGTK draws the date-time field in parts (month, day, year, hours,
-    // minutes, seconds); typing replaces a part and the arrow key moves on.
-    for (const [index, part] of ["02", "03", "2032", "04", "05", "06"].entries()) {
-      if (index > 0) await desk.desktop.key("Right");
-      await desk.desktop.type(part);
-    }
-    await sleep(300);
-    await desk.desktop.shoot("edit-user-en");
-    await desk.desktop.key("Return");
-    await waitFor(() => gina.maxProjects === 7, { what: "the new project limit" });
+    await desk.desktop.enterDateTime(
+      ["02", "03", "2032", "04", "05", "06"],
+      () => gina.maxProjects === 7,
+      "the new project limit",
+      () => desk.desktop.shoot("edit-user-en"),
+    );
     assert.equal(gina.maxStorageBytes, 512 * 1048576);
     // 04:05:06 in the service's zone, Asia/Shanghai, is 20:05:06 UTC the day before.
     assert.equal(gina.expiresAt, Date.UTC(2032, 1, 2, 20, 5, 6) / 1000);

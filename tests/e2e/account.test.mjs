@@ -106,16 +106,12 @@ describe("the account page on the desktop", { skip: skipWithoutCloudBuild }, () 
     await desktop.key("Tab");
     await desktop.type("3");
     await desktop.key("Tab", "Tab");
-    // WebKitGTK draws the field in parts (month, day, year, hours, minutes,
-    // seconds); the arrow key moves to the next part.
-    for (const [index, part] of ["01", "01", "2031", "08", "00", "00"].entries()) {
-      if (index > 0) await desktop.key("Right");
-      await desktop.type(part);
-    }
-    await sleep(300);
-    await desktop.shoot("add-user-en");
-    await desktop.key("Return");
-    const gina = await waitFor(() => account("gina"), { what: "the new account" });
+    const gina = await desktop.enterDateTime(
+      ["01", "01", "2031", "08", "00", "00"],
+      () => account("gina"),
+      "the new account",
+      () => desktop.shoot("add-user-en"),
+    );
     assert.equal(gina.maxProjects, 3);
     // The service's zone is Asia/Shanghai: 08:00 there is midnight UTC.
     assert.equal(gina.expiresAt, Date.UTC(2031, 0, 1) / 1000);

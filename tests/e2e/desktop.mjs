@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 
-import { ARTIFACTS, Editor, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
+import { ARTIFACTS, Editor, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 import { standingStill } from "./editor-window.mjs";
 import { describeDistances, waitForLook } from "./screen-reference.mjs";
 import { changedPixels, grabWindow, shootWindow, unevenPixels } from "./window-image.mjs";
@@ -77,6 +77,37 @@ export class Desktop {
   /** Types at a person's pace: faster typing loses letters on a busy machine. */
   async type(text, delay = 10) {
     await xdotool("type", "--delay", String(delay), text);
+  }
+
+  /**
+   * Types a date and time into WebKitGTK's date-time field, which has the
+   * focus on its first part, and presses Return; while `entered` does not
+   * come true, types the year again and presses Return again (three times in
+   * all). The field draws the time in parts (month, day, year, hours,
+   * minutes, seconds; the arrow key moves to the next part) and takes a
+   * part's digits as one number only while each comes within a second of the
+   * one before: on a starved machine the year's digits can come apart ("20",
+   * then "32") and the form refuses the year 32, as it would a person's slip.
+   * `typed` runs once the parts are typed, before Return.
+   */
+  async enterDateTime(parts, entered, what, typed = async () => {}) {
+    for (const [index, part] of parts.entries()) {
+      if (index > 0) await this.key("Right");
+      await this.type(part);
+    }
+    await sleep(300);
+    await typed();
+    const year = 2;
+    for (let attempt = 1; ; attempt += 1) {
+      await this.key("Return");
+      try {
+        return await waitFor(entered, { what });
+      } catch (error) {
+        if (attempt === 3) throw error;
+      }
+      if (attempt === 1) await this.key(...Array(parts.length - 1 - year).fill("Left"));
+      await this.type(parts[year]);
+    }
   }
 
   /** Runs an action and waits until the region of the window looks different from before it. */
