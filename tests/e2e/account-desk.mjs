@@ -6,7 +6,7 @@
 import { spawn } from "node:child_process";
 
 import { AccountMirror } from "./account-mirror.mjs";
-import { focusedDesktop, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
+import { focusedDesktop, signIn as signInAs, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
 import { sandbox, sleep, waitFor } from "./lib.mjs";
 
 const SIZE = { width: 1440, height: 900 };
@@ -110,16 +110,8 @@ export class AccountDesk {
 
   /** Signs in on both sides; waits for the desktop's cloud library read. */
   async signIn(username, password) {
-    const { desktop } = this;
-    const reads = this.requestsOf("GET", /^\/api\/library\/saved$/).length;
-    await desktop.click(this.mirror.places.accountButton);
-    await sleep(500);
-    await desktop.type(username);
-    await desktop.key("Tab");
-    await desktop.type(password);
-    await desktop.key("Return");
-    await waitFor(() => this.requestsOf("GET", /^\/api\/library\/saved$/).length > reads, { what: "the cloud library read" });
-    await sleep(700);
+    await signInAs(this.desktop, this.service, { username, password });
+    await sleep(200);
 
     await this.page().locator(".cloud-account-button").click();
     const form = this.page().locator("dialog.cloud-dialog");

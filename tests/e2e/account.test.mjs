@@ -8,7 +8,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
-import { focusedDesktop, placeAccountButton, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
+import { focusedDesktop, placeAccountButton, signIn as signInAs, skipWithoutCloudBuild, startCloudEditor, startCloudService } from "./cloud-desktop.mjs";
 import { sandbox, sleep, waitFor, windowGeometry, xdotool } from "./lib.mjs";
 import { ScreenReference } from "./screen-reference.mjs";
 
@@ -43,15 +43,8 @@ describe("the account page on the desktop", { skip: skipWithoutCloudBuild }, () 
   const account = (name) => [...service.users.values()].find((user) => user.username === name);
 
   async function signIn(desktop) {
-    const reads = requestsOf("GET", /^\/api\/library\/saved$/).length;
-    await desktop.click(reference.places.accountButton);
-    await sleep(500);
-    await desktop.type("root");
-    await desktop.key("Tab");
-    await desktop.type(password);
-    await desktop.key("Return");
-    await waitFor(() => requestsOf("GET", /^\/api\/library\/saved$/).length > reads, { what: "the cloud library read" });
-    await sleep(700);
+    await signInAs(desktop, service, { username: "root", password });
+    await sleep(200);
   }
 
   /** Account menu, Manage (its first entry); waits for the user directory. */

@@ -8,6 +8,7 @@ import { join } from "node:path";
 
 import { serviceBuildCertificate, startAccountService } from "../fakes/account-service.mjs";
 import { Desktop } from "./desktop.mjs";
+import { standingStill } from "./editor-window.mjs";
 import { Editor, ROOT, sleep, waitFor, waitForReady, windowGeometry, xdotool } from "./lib.mjs";
 
 export const CLOUD_BUILD = process.env.VELLICOR_CLOUD_BUILD_DIR ?? join(ROOT, "build-cloud");
@@ -53,18 +54,29 @@ export function requestsOf(service, method, pattern) {
 /**
  * Signs in through the account button as a person does, and waits until the
  * service has answered the sign-in and the editor has read the account's
- * cloud library.
+ * cloud library. On a starved machine a typed letter can go astray; when the
+ * service got other credentials than were typed, the page shows the refusal
+ * with the focus in the emptied password field, and both fields are typed
+ * again (three tries in all).
  */
 export async function signIn(desktop, service, { username, password }) {
   const logins = requestsOf(service, "POST", /^\/api\/login$/).length;
   const reads = requestsOf(service, "GET", /^\/api\/library\/saved$/).length;
   await desktop.click(desktop.reference.places.accountButton);
   await sleep(500);
-  await desktop.type(username);
-  await desktop.key("Tab");
-  await desktop.type(password);
-  await desktop.key("Return");
-  await waitFor(() => requestsOf(service, "POST", /^\/api\/login$/).length > logins, { what: "the sign-in request" });
+  for (let attempt = 1; ; attempt += 1) {
+    if (attempt > 1) await desktop.key("shift+Tab", "ctrl+a");
+    await desktop.type(username);
+    await desktop.key("Tab");
+    await desktop.type(password);
+    await desktop.key("Return");
+    const sent = await waitFor(() => requestsOf(service, "POST", /^\/api\/login$/)[logins + attempt - 1], { what: "the sign-in request" });
+    const got = JSON.parse(sent.body);
+    if ((got.username === username && got.password === password) || attempt === 3) break;
+    console.error(`the sign-in got ${JSON.stringify(got)} for ${JSON.stringify({ username, password })}; typed again`);
+    await sleep(1000);
+    await standingStill(desktop.window);
+  }
   await waitFor(() => requestsOf(service, "GET", /^\/api\/library\/saved$/).length > reads, { what: "the cloud library read" });
   await sleep(500);
 }
