@@ -127,12 +127,16 @@ test("two touch taps within 400 ms add once, and the double click that follows a
   const mean = entry(page, "Mean");
   const box = await mean.boundingBox();
   const point = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  // The page's clock stands still between the taps: on a starved machine the
+  // test's own steps can be further apart than a person's fingers ever are.
+  await page.clock.install();
+  await page.clock.pauseAt(Date.now() + 1000);
   await page.touchscreen.tap(point.x, point.y);
   await page.touchscreen.tap(point.x, point.y);
   await mean.dispatchEvent("dblclick");
   assert.deepEqual(await events(page), [["add", "mean"]]);
   // A tap long after the last one is a first tap again.
-  await page.waitForTimeout(450);
+  await page.clock.fastForward(450);
   await page.touchscreen.tap(point.x, point.y);
   assert.deepEqual(await events(page), [["add", "mean"]]);
   assert.deepEqual(problems, []);
