@@ -37,7 +37,10 @@ function startChild(command, args, options) {
 }
 
 async function startServer() {
-  const server = startChild("Xvfb", ["-displayfd", "3", "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset"], {
+  // No key repeat (-r): xdotool presses and releases each key itself, and on a
+  // starved machine the release can come after the repeat delay, which typed
+  // the key twice.
+  const server = startChild("Xvfb", ["-displayfd", "3", "-screen", "0", SCREEN, "-nolisten", "tcp", "-noreset", "-r"], {
     stdio: ["ignore", "ignore", "pipe", "pipe"],
   });
   let log = "";
