@@ -477,6 +477,10 @@ export async function renderSnapshotPng(snapshot: CanvasSnapshot, size: PngExpor
           onclone: async (copy: Document) => {
             await options.onclone(copy);
             await before;
+            // One turn more before the drawing: a step set up from here, as the
+            // frame has loaded, ran right after the page's rendering of that
+            // frame, and the web view held the page through both at once.
+            await inTurn(() => throwIfStopped(signal));
             // The drawing follows in the task that this step starts.
             await inTurn(() => {
               throwIfStopped(signal);

@@ -64,7 +64,8 @@ function rendered(ids) {
 async function exportCanvas(nodes) {
   await loadSpec(nodes ? window.harness.generated(nodes, nodes * 3, Math.round(nodes / 12.5)) : wideCanvas);
   await settle();
-  const snapshot = captureCanvasSnapshot(stage());
+  // A busy page may not have placed the view yet: no snapshot until it has.
+  const snapshot = await until(() => captureCanvasSnapshot(stage()), "the canvas's snapshot");
   return { snapshot, size: computePngExportSize(snapshot.bounds, 8, 8) };
 }
 
