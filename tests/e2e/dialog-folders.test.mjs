@@ -10,7 +10,7 @@ import { test } from "node:test";
 
 import { projectText, task } from "../browser/media-fixtures.mjs";
 import { AutomationDriver } from "../lib/automation-driver.mjs";
-import { changing, drawnWindow, keys, openExportDialog, openProject } from "./editor-window.mjs";
+import { changing, drawnWindow, keys, openExportDialog, openProject, standingStill } from "./editor-window.mjs";
 import { Editor, sandbox, sleep, waitFor, waitForReady } from "./lib.mjs";
 import { confirmDialog, dialogKeys, dialogWindow } from "./native-dialog.mjs";
 
@@ -39,11 +39,20 @@ test("Save, Save as and the PNG export start in the project's folder, else the l
     await waitForReady(box.automation);
     const window = await drawnWindow(editor);
     const driver = new AutomationDriver(box.automation);
-    const saveAs = (key) => changing(window, () => keys(window, key), "the storage choice").then(() => keys(window, "Return"));
+    // The page may still be drawing what came before (a new project's
+    // canvas): the change looked for after the key must be the key's.
+    const saveAs = async (key) => {
+      await standingStill(window);
+      await changing(window, () => keys(window, key), "the storage choice");
+      await keys(window, "Return");
+    };
     const exportPng = () => openExportDialog(window).then(() => keys(window, "Return"));
+    // The PNG is on disk a moment before the page hears of it and closes
+    // the export's dialog, and while a dialog is open automation is refused.
+    const newProject = (name) => waitFor(async () => (await driver.actions({ op: "project.new", name })).ok, { what: `the new project ${name}` });
 
     // A new project saved for the first time: nothing used yet, so the home folder.
-    await driver.actions({ op: "project.new", name: "First" });
+    await newProject("First");
     await saveAs("ctrl+s");
     await answer(SAVE_AS, "first", join(box.home, "first.vellicor"));
 
@@ -59,7 +68,7 @@ test("Save, Save as and the PNG export start in the project's folder, else the l
     // A new project after a picture went elsewhere: that folder, the one used last.
     await exportPng();
     await answer(EXPORT, join(pictures, "again"), join(pictures, "again.png"));
-    await driver.actions({ op: "project.new", name: "Fresh" });
+    await newProject("Fresh");
     await saveAs("ctrl+s");
     await answer(SAVE_AS, "fresh", join(pictures, "fresh.vellicor"));
 
