@@ -150,11 +150,21 @@ TEST(WebLinks, MailLinksThatNameALocalFileAnywhereAreRefused) {
         {"mailto:a@b%3Fattach=/etc/passwd", true},
         {"mailto:a@b?%20Attach%20=/etc/passwd", true},
         {"mailto:a@b?%61ttach%6Dent=/etc/passwd", true},
+        // encoded more than once: decoded until nothing more changes
+        {"mailto:a@b?%2561ttach=/etc/passwd", true},
+        {"mailto:a@b?att%2561ch=/etc/passwd", true},
+        {"mailto:a@b?attach%253D/etc/passwd", true},
+        {"mailto:a@b?subject=x%2526attach%253D/etc/passwd", true},
+        {"mailto:a@b?%252561ttachment=/etc/passwd", true},
+        {"mailto:a@b?subject=x%25253Binsert=/etc/passwd", true},
+        {"mailto:a@b%253Fattach=/etc/passwd", true},
         // passed: those words as values, inside longer keys, or in an address
         {"mailto:a@b?subject=attach", false},
         {"mailto:a@b?body=please%20insert%20the%20file", false},
         {"mailto:a@b?attachments=1&inserted=2", false},
         {"mailto:insert.attach@b.c?subject=Hi#top", false},
+        {"mailto:a@b?subject=100%2525%20attach", false},
+        {"mailto:a@b?%2561ttachments=1", false},
     };
     for (const auto& [target, refused] : cases) {
         const LinkKind kind = classify_link(target);

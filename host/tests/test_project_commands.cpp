@@ -284,14 +284,30 @@ TEST(ProjectCommands, SaveAsChoosesThePlaceBeforeTheTextComes) {
     EXPECT_EQ(send(second, kProject).text, kCopyPlaceUnknown);  // used once
     EXPECT_EQ(read_file(folder / "plan.vellicor"), kOther);
 
-    // A name typed without the extension: a file that comes there before the
-    // text is not replaced, as the dialog did not show it as chosen.
-    dialogs.answer(folder / "late");
-    const std::string late = choice_of(choose("late"));
-    write_file(folder / "late.vellicor", kProject);
-    EXPECT_EQ(send(late, kOther).text, "同名项目已存在，请在保存对话框中明确选择该文件。");
-    EXPECT_EQ(read_file(folder / "late.vellicor"), kProject);
-    ::unlink((folder / "late.vellicor").c_str());
+    // A file that comes to the chosen place after the dialog answered and
+    // before the text is not replaced, whether the name was typed with the
+    // extension or without it: the dialog did not have the user confirm it.
+    for (const std::string typed : {"late", "late.vellicor"}) {
+        dialogs.answer(folder / typed);
+        const std::string late = choice_of(choose("late"));
+        write_file(folder / "late.vellicor", kProject);
+        EXPECT_EQ(send(late, kOther).text, "同名项目已存在，请在保存对话框中明确选择该文件。") << typed;
+        EXPECT_EQ(read_file(folder / "late.vellicor"), kProject) << typed;
+        ::unlink((folder / "late.vellicor").c_str());
+    }
+    // A file that was there when the dialog answered was confirmed there, and
+    // is replaced; so is one confirmed that has gone meanwhile made anew.
+    write_file(folder / "confirmed.vellicor", kProject);
+    dialogs.answer(folder / "confirmed.vellicor");
+    Outcome replaced = send(choice_of(choose("confirmed")), kOther);
+    EXPECT_TRUE(replaced.ok) << replaced.text;
+    EXPECT_EQ(read_file(folder / "confirmed.vellicor"), kOther);
+    dialogs.answer(folder / "confirmed.vellicor");
+    const std::string gone = choice_of(choose("confirmed"));
+    ::unlink((folder / "confirmed.vellicor").c_str());
+    EXPECT_TRUE(send(gone, kProject).ok);
+    EXPECT_EQ(read_file(folder / "confirmed.vellicor"), kProject);
+    ::unlink((folder / "confirmed.vellicor").c_str());
 
     // The text is checked before it is written; the chosen names keep their rules.
     dialogs.answer(folder / "checked.vellicor");

@@ -76,7 +76,8 @@ describe("one editor driven through the folder", () => {
     const { reply } = await driver.send("not json");
     assert.equal(reply.code, "INVALID_BATCH");
     assert.equal(reply.message, "参数格式无效。");
-    assert.deepEqual(reply.issues.map((issue) => issue.path), [""]);
+    // A file that is not JSON reaches the page as no value at all.
+    assert.deepEqual(reply.issues, [{ path: "", message: "Invalid input: expected object, received null" }]);
     assert.ok(!("index" in reply) && !("op" in reply));
     assert.deepEqual(driver.leftovers(), []);
   });

@@ -121,12 +121,13 @@ Status save_project_to_path(const std::string& path, const std::string& contents
 
 namespace {
 
-// The file that the save dialog chose for a copy. `new_name`: the user typed
-// a name without the extension, which was added; only a new file may then be
-// written there, never one that the dialog did not show as chosen.
+// The file that the save dialog chose for a copy. `existed`: the file was
+// there when the dialog answered, so the dialog had the user confirm that it
+// is to be replaced. A file that was not there then is never replaced, even
+// when one has come there by the time the copy is written.
 struct CopyPlace {
     std::string path;
-    bool new_name = false;
+    bool existed = false;
 };
 
 constexpr const char* kUnchosenFileExists = "同名项目已存在，请在保存对话框中明确选择该文件。";
@@ -141,9 +142,12 @@ Result<std::optional<CopyPlace>> choose_copy_place(DialogProvider* dialogs, cons
 
     CopyPlace place{std::move(**chosen)};
     if (!is_utf8(place.path)) return fail(kPathNotUtf8);
-    if (!has_extension(place.path)) {
+    if (has_extension(place.path)) {
+        place.existed = exists(place.path);
+    } else {
+        // The user typed a name without the extension, which is added here:
+        // the dialog never showed the file of that name as chosen.
         place.path += ".vellicor";
-        place.new_name = true;
         if (exists(place.path)) return fail(kUnchosenFileExists);
     }
     return std::optional<CopyPlace>(std::move(place));
@@ -156,8 +160,8 @@ Result<std::string> write_project_copy(const CopyPlace& place, const std::string
         if (auto created = create_file_atomic(place.path, contents); !created) return created.failure();
         return canonical_text(place.path);
     }
-    // A file may have come there since the dialog closed.
-    if (place.new_name) return fail(kUnchosenFileExists);
+    // A file that has come there since the dialog answered was not confirmed.
+    if (!place.existed) return fail(kUnchosenFileExists);
     auto canonical = canonical_text(place.path);
     if (!canonical) return canonical.failure();
     if (auto saved = save_existing_project(*canonical, contents); !saved) return saved.failure();

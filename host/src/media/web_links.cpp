@@ -167,12 +167,16 @@ LinkKind http_link(const std::string& scheme, std::string_view target) {
 
 // Some mail programs attach a local file named by an "attach" or
 // "attachment" key, or put its text into the message ("insert"), and they
-// differ in how much of the link they decode and where they look for keys.
-// So the whole link is judged after percent-decoding: its pieces between
-// "?", "#", "&" and ";", each one's key (before any "=") trimmed of blanks
-// and compared ignoring case.
+// differ in how much of the link they decode, how many times, and where they
+// look for keys. So the whole link is judged after percent-decoding it until
+// decoding changes nothing more ("%2561" is "a" to a program that decodes
+// twice): its pieces between "?", "#", "&" and ";", each one's key (before
+// any "=") trimmed of blanks and compared ignoring case.
 bool names_local_file(std::string_view link) {
-    const std::string decoded = percent_decode_bytes(link);
+    std::string decoded(link);
+    // Each round that changes the text shortens it, so this ends.
+    for (std::string next = percent_decode_bytes(decoded); next != decoded; next = percent_decode_bytes(decoded))
+        decoded = std::move(next);
     std::string_view rest = decoded;
     for (;;) {
         const size_t end = rest.find_first_of("?#&;");
