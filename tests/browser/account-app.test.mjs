@@ -11,7 +11,7 @@ import { after, before, test } from "node:test";
 
 import { launchForAccountFake, startAccountFake } from "./account-fake-lib.mjs";
 import { screenshot, serve } from "./lib.mjs";
-import { APP_PAGE, openApp, stateLabel, storedDraft, tabTitles, undoButton } from "./app-lib.mjs";
+import { APP_PAGE, canvasReady, openApp, settled, stateLabel, storedDraft, tabTitles, undoButton } from "./app-lib.mjs";
 
 
 let service;
@@ -239,10 +239,56 @@ const breakPlatform = (page, which) =>
   }, which);
 const restorePlatform = (page) => page.evaluate(() => window.restorePlatform());
 
+/** The middle of each card on the canvas, in client pixels. */
+const cardMiddles = (page) =>
+  page.$$eval(".react-flow__node", (cards) =>
+    cards.map((card) => {
+      const box = card.getBoundingClientRect();
+      return { x: Math.round(box.x + box.width / 2), y: Math.round(box.y + box.height / 2) };
+    }),
+  );
+
+/** What of the editor a person could see: its drawn elements, and those the window shows at the given points. */
+const editorShowing = (page, points) =>
+  page.evaluate((points) => {
+    const editor = document.querySelector(".editor");
+    const drawn = [...editor.querySelectorAll("*")].filter((element) => element.checkVisibility({ visibilityProperty: true }));
+    const hit = points.flatMap(({ x, y }) => document.elementsFromPoint(x, y)).filter((element) => editor.contains(element));
+    return [...new Set([...drawn, ...hit])].map((element) => element.getAttribute("class") ?? element.localName);
+  }, points);
+
+/** Opens the account page while the sign-in history cannot show its times, and checks that its error hides the whole editor. */
+async function failAccountPage(page, language) {
+  const en = language === "en";
+  const card = page.locator(".react-flow__node");
+  await card.waitFor();
+  await canvasReady(page);
+  await settled(page, card);
+  const cards = await cardMiddles(page);
+  assert.equal(cards.length, 1);
+  await breakPlatform(page, "dateFormat");
+  await page.getByRole("button", { name: "otto", exact: true }).click();
+  await page.getByRole("menuitem", { name: en ? "Manage" : "管理" }).click();
+  const failure = page.locator(".render-error");
+  await failure.waitFor();
+  assert.equal(await managementPage(page).count(), 0);
+  assert.equal((await editorState(page)).inert, true, "the editor waits under the error as under the page");
+  // Nothing of the editor shows around the error: no card, wire, header, toolbar or panel.
+  assert.deepEqual(await editorShowing(page, cards), []);
+  await screenshot(page, `render-error-page-${language}`);
+  await restorePlatform(page);
+  await failure.getByRole("button", { name: en ? "Close" : "关闭" }).click();
+  await failure.waitFor({ state: "detached" });
+  assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+  // The canvas comes back as it was left.
+  assert.deepEqual(await cardMiddles(page), cards);
+}
+
 test("a dialog, the account page or the editor failing while it renders shows a short error that closes; the document, its draft and the editor stay", async () => {
   const owner = account("otto");
   const id = crypto.randomUUID();
-  const document = { format: "vellicor", version: 1, name: "Mill", nodes: [], edges: [], templates: [], libraryGroups: [], customColors: [], canvases: [] };
+  const card = { id: "grind", type: "task", position: { x: 0, y: 0 }, data: { title: "Grind", kind: "io", color: "#6edec4", opacity: 1, glyph: "box", inputs: [], outputs: [], collapsed: false } };
+  const document = { format: "vellicor", version: 1, name: "Mill", nodes: [card], edges: [], templates: [], libraryGroups: [], customColors: [], canvases: [] };
   service.projects.set(id, { id, ownerId: owner.id, name: "Mill", revision: 1, updatedAt: 1_760_000_000, document });
   const { page, context, problems } = await openApp(browser, site.url);
   await signIn(page, "otto", "otto-pass-5521");
@@ -286,16 +332,7 @@ test("a dialog, the account page or the editor failing while it renders shows a 
   await cloudDialog.waitFor({ state: "detached" });
 
   // The account page's sign-in history shows each sign-in's time.
-  await breakPlatform(page, "dateFormat");
-  await page.getByRole("button", { name: "otto", exact: true }).click();
-  await page.getByRole("menuitem", { name: "Manage" }).click();
-  await failure.waitFor();
-  assert.equal(await managementPage(page).count(), 0);
-  assert.equal((await editorState(page)).inert, true, "the editor waits under the error as under the page");
-  await restorePlatform(page);
-  await failure.getByRole("button", { name: "Close" }).click();
-  await failure.waitFor({ state: "detached" });
-  assert.deepEqual(await editorState(page), { inert: false, visibility: "visible" });
+  await failAccountPage(page, "en");
   await page.getByRole("button", { name: "otto", exact: true }).waitFor();
   await name.fill("Mill edited twice");
   assert.equal(await stateLabel(page), "Unsaved");
@@ -316,6 +353,7 @@ test("a dialog, the account page or the editor failing while it renders shows a 
 
   // The same in Chinese.
   await page.getByLabel("Language").selectOption("zh-CN");
+  await failAccountPage(page, "zh-CN");
   await breakPlatform(page, "scrollIntoView");
   await page.getByRole("button", { name: "新建画布" }).click();
   await failure.waitFor();

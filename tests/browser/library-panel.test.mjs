@@ -188,19 +188,33 @@ test("context menus: presets save only what is unsaved, folders and the backgrou
   }
 });
 
-test("an entry's context menu takes its hover titles away while it is open, and gives them back", async () => {
+test("an entry's context menu takes every hover title of the entry away while it is open, and gives them back however it closes", async () => {
   const { page, context, problems } = await panelPage();
   const item = page.locator('.template-item[data-template-id="mean"]');
-  const titles = () => item.evaluate((button) => [button, ...button.querySelectorAll("*")].map((element) => element.getAttribute("title")).filter((title) => title !== null));
+  const menu = page.getByRole("menu");
+  // The titles the system could draw: each element's title and each drawing's own title (the unsaved mark's).
+  const titles = () =>
+    item.evaluate((button) => [
+      ...[button, ...button.querySelectorAll("[title]")].map((element) => element.getAttribute("title")).filter((title) => title !== null),
+      ...[...button.querySelectorAll("svg > title")].map((title) => title.textContent),
+    ]);
   const before = await titles();
-  assert.deepEqual(before, ["Double-click to add to the canvas", await item.locator("strong").textContent()]);
-  // Opened over the entry's title, as a person right-clicks it.
-  await item.locator("strong").click({ button: "right" });
-  await page.getByRole("menu").waitFor();
-  assert.deepEqual(await titles(), []);
-  await page.keyboard.press("Escape");
-  await page.getByRole("menu").waitFor({ state: "detached" });
-  assert.deepEqual(await titles(), before);
+  assert.deepEqual(before, ["Double-click to add to the canvas", "Mean", "Unsaved in the node library"]);
+  // Opened where a person right-clicks the entry; the name beside or above the point loses its title all the same.
+  const cases = [
+    ["the icon", ".node-glyph", () => page.keyboard.press("Escape")],
+    ["the summary line", "small", () => page.locator(".library .panel-heading h2").click()],
+    ["the name", "strong", () => menu.getByRole("menuitem", { name: "Save" }).click()],
+  ];
+  for (const [where, part, close] of cases) {
+    await item.locator(part).click({ button: "right" });
+    await menu.waitFor();
+    assert.deepEqual(await titles(), [], where);
+    await close();
+    await menu.waitFor({ state: "detached" });
+    assert.deepEqual(await titles(), before, where);
+  }
+  assert.deepEqual(await events(page), [["save", ["mean"]]]);
   assert.deepEqual(problems, []);
   await context.close();
 });
