@@ -8,7 +8,8 @@
 // the layout and reports where the screen matrix would put them. Zoomed out
 // down to 12 %, where a wire's drawn stroke is narrower than a pixel, its
 // hover band still takes clicks, the hover and a double click at its middle
-// (between the lanes of a two-lane wire).
+// (between the lanes of a two-lane wire), and a wire drawn as a shape over a
+// group's heading takes them from the heading.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdirSync } from "node:fs";
@@ -16,7 +17,7 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 
-import { gridWireMiddle, io, shapesFrom, wiredGrid } from "../lib/canvas-specs.mjs";
+import { gridWireMiddle, io, shapesFrom, wiredGrid, wireOverHeading } from "../lib/canvas-specs.mjs";
 import { CanvasHarness } from "./canvas-harness-window.mjs";
 import { ARTIFACTS, waitFor, xdotool } from "./lib.mjs";
 
@@ -302,5 +303,53 @@ describe("canvas geometry in the desktop web view", () => {
       expect("a double click on w25 (a Dot put into it)", split, true);
     }
     assert.deepEqual(missed, []);
+  });
+
+  test("on a large canvas drawn as shapes, a wire over a group's heading takes the click, Control-click, hover and double click there, at 25 %, 20 % and 12 %; the heading takes a click away from it", async () => {
+    const { spec, crossing, heading } = wireOverHeading(shapesFrom);
+    const seen = [];
+    for (const zoom of [0.25, 0.2, 0.12]) {
+      const view = { x: Math.round(600 - crossing.x * zoom), y: Math.round(400 - crossing.y * zoom), zoom };
+      await step("load", { spec: { ...spec, viewport: view } });
+      await step("clear-calls");
+      await waitFor(async () => (await step("box", { selector: ".react-flow__edge" })) === null, { what: "the wires drawn as shapes" });
+      const root = await step("box", { selector: ".react-flow" });
+      const client = ({ x, y }) => ({ x: root.left + view.x + x * zoom, y: root.top + view.y + y * zoom });
+      const selection = async () => (await step("state")).graphSelection;
+      const tooltip = () => step("box", { selector: ".wire-tooltip" });
+
+      // No two clicks in a row fall on the same spot, where they would make a double click.
+      await harness.click(client(crossing));
+      const alone = await selection();
+      await harness.click(client(heading));
+      const onHeading = await selection();
+      await harness.click(client(crossing), { keys: ["ctrl"] });
+      const added = await selection();
+      await moveTo(client(heading));
+      await waitFor(async () => (await tooltip()) === null, { what: "no hover card" });
+      await moveTo(client(crossing));
+      const card = await waitFor(tooltip, { timeout: 5000, what: "the hover card" }).catch(() => null);
+      if (zoom === 0.2) await shot("webkit-canvas-far-wire-over-heading");
+      await harness.click(client(heading));
+      await harness.click(client(crossing), { count: 2 });
+      const state = await step("state");
+      seen.push({
+        zoom,
+        onHeading,
+        added,
+        alone,
+        hovered: card !== null,
+        split: state.wires.filter((ends) => ends.startsWith("a>") || ends.endsWith(">b")).length === 2 && !state.wires.includes("a>b"),
+        inspected: state.inspected,
+      });
+      assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), `still drawn as shapes at zoom ${zoom}`);
+    }
+    const group = { nodes: ["g"], wires: [] };
+    const both = { nodes: ["g"], wires: ["long"] };
+    const wire = { nodes: [], wires: ["long"] };
+    assert.deepEqual(
+      seen,
+      [0.25, 0.2, 0.12].map((zoom) => ({ zoom, onHeading: group, added: both, alone: wire, hovered: true, split: true, inspected: [] })),
+    );
   });
 });

@@ -23,3 +23,22 @@ export function wiredGrid(count, arrow) {
 /** The middle of the grid's wire w<index>, straight between its cards (between its lanes for a two-lane style). */
 export const gridWireMiddle = (index) => ({ x: ((index - 1) % 20) * 320 + 272, y: Math.floor((index - 1) / 20) * 220 + 67 });
 
+/**
+ * A grid of `count` cards and, right of it, a wire `long` from card `a` down
+ * to card `b` that crosses the heading (its top 37 units) of the empty group
+ * `g` at the wire's middle, `crossing`; `heading` is a point on the heading
+ * far from the wire. No card lies over the group.
+ */
+export function wireOverHeading(count) {
+  const grid = wiredGrid(count);
+  return {
+    spec: {
+      nodes: [...grid.nodes, io("a", 6720, 0), io("b", 7520, 400), { id: "g", frame: true, x: 6800, y: 248, w: 880, h: 100, title: "Group" }],
+      wires: [...grid.wires, ["long", "a", 0, "b", 0]],
+      fit: false,
+    },
+    // Halfway between a's output (6951, 67) and b's input (7513, 467).
+    crossing: { x: 7232, y: 267 },
+    heading: { x: 6880, y: 266 },
+  };
+}
