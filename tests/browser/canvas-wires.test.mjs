@@ -1,9 +1,12 @@
 // Wires found on the rendered canvas: a marquee across wires selects them,
 // a Dot dropped onto a wire is spliced in, at several zooms, and also where
 // the engine's screen matrix ignores the CSS scale of the flow (as some web
-// views do), so positions are derived from the flow's own transform.
+// views do), so positions are derived from the flow's own transform. On a
+// large canvas drawn as shapes, a wire over a group's heading takes the
+// pointer there, as it does in the page.
 import assert from "node:assert/strict";
 import { before, test } from "node:test";
+import { shapesFrom, wireOverHeading } from "../lib/canvas-specs.mjs";
 import { box, centre, graphOf, io, loadGraph, mouseDrag, openCanvas, setViewport, canvasSuite } from "./canvas-lib.mjs";
 
 const env = canvasSuite();
@@ -43,6 +46,55 @@ const scaleBlindMatrix = () =>
       return m && new DOMMatrix([m.a / Math.hypot(m.a, m.b), m.b / Math.hypot(m.a, m.b), m.c, m.d / Math.hypot(m.c, m.d), m.e, m.f]);
     };
   });
+
+test("on a canvas drawn as shapes, a wire over a group's heading takes the click, Control-click, hover and double click there, at 25 %, 20 % and 12 %; the heading takes a click away from it", async () => {
+  const { spec, crossing, heading } = wireOverHeading(shapesFrom);
+  const seen = [];
+  for (const zoom of [0.25, 0.2, 0.12]) {
+    const view = { x: Math.round(600 - crossing.x * zoom), y: Math.round(400 - crossing.y * zoom), zoom };
+    await loadGraph(page, { ...spec, viewport: view });
+    await setViewport(page, view);
+    await page.waitForFunction(() => document.querySelector(".react-flow.far-shapes") && !document.querySelector(".react-flow__edge"));
+    await page.evaluate(() => window.harness.calls.splice(0));
+    const root = await box(page, ".react-flow");
+    const client = ({ x, y }) => ({ x: root.x + view.x + x * zoom, y: root.y + view.y + y * zoom });
+    const selection = async () => {
+      const graph = await graphOf(page);
+      return { nodes: graph.nodes.filter((node) => node.selected).map((node) => node.id), wires: graph.edges.filter((wire) => wire.selected).map((wire) => wire.id) };
+    };
+    const [onWire, onHeading] = [client(crossing), client(heading)];
+
+    await page.mouse.click(onWire.x, onWire.y);
+    const alone = await selection();
+    await page.mouse.click(onHeading.x, onHeading.y);
+    const headingClicked = await selection();
+    await page.keyboard.down("Control");
+    await page.mouse.click(onWire.x, onWire.y);
+    await page.keyboard.up("Control");
+    const added = await selection();
+    await page.mouse.move(onHeading.x, onHeading.y);
+    await page.locator(".wire-tooltip").waitFor({ state: "detached" });
+    await page.mouse.move(onWire.x, onWire.y);
+    const hovered = await page.locator(".wire-tooltip").waitFor({ timeout: 5000 }).then(() => true, () => false);
+    await page.mouse.dblclick(onWire.x, onWire.y);
+    const graph = await graphOf(page);
+    const ends = graph.edges.map((wire) => `${wire.source}>${wire.target}`);
+    seen.push({
+      zoom,
+      alone,
+      onHeading: headingClicked,
+      added,
+      hovered,
+      split: !ends.includes("a>b") && ends.filter((item) => item.startsWith("a>") || item.endsWith(">b")).length === 2,
+      inspected: await page.evaluate(() => window.harness.calls.filter((call) => call.name === "onInspect").map((call) => call.args[0])),
+    });
+  }
+  const wire = { nodes: [], wires: ["long"] };
+  assert.deepEqual(
+    seen,
+    [0.25, 0.2, 0.12].map((zoom) => ({ zoom, alone: wire, onHeading: { nodes: ["g"], wires: [] }, added: { nodes: ["g"], wires: ["long"] }, hovered: true, split: true, inspected: [] })),
+  );
+});
 
 for (const blind of [false, true]) {
   const where = blind ? " (scale-blind screen matrix)" : "";

@@ -5,7 +5,11 @@
 // as shapes. The web view's screen matrix of SVG elements may
 // leave out the CSS scale of React Flow's viewport, so the canvas places
 // wires through the viewport transform; the first test checks that against
-// the layout and reports where the screen matrix would put them.
+// the layout and reports where the screen matrix would put them. Zoomed out
+// down to 12 %, where a wire's drawn stroke is narrower than a pixel, its
+// hover band still takes clicks, the hover and a double click at its middle
+// (between the lanes of a two-lane wire), and a wire drawn as a shape over a
+// group's heading takes them from the heading.
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { mkdirSync } from "node:fs";
@@ -13,13 +17,13 @@ import { join } from "node:path";
 import { after, before, describe, test } from "node:test";
 import { promisify } from "node:util";
 
+import { gridWireMiddle, io, shapesFrom, wiredGrid, wireOverHeading } from "../lib/canvas-specs.mjs";
 import { CanvasHarness } from "./canvas-harness-window.mjs";
 import { ARTIFACTS, waitFor, xdotool } from "./lib.mjs";
 
 const run = promisify(execFile);
 const ZOOMS = [0.5, 1, 2];
 
-const io = (id, x, y) => ({ id, x, y, inputs: ["in:int"], outputs: ["out:int"] });
 // w runs straight along flow y 67 from a.out (x 231) to b.in (x 793); v curves
 // from c down to d; the wireless Dot's centre is at (412, 212).
 const GRAPH = {
@@ -31,20 +35,11 @@ const GRAPH = {
 };
 const WIRE_Y = 67;
 
-/**
- * A grid of `count` io cards, 20 a row, 320 by 220 units apart, every second
- * one wired to the next (w1 from n0 to n1, w3 from n2 to n3…), and a
- * wireless Dot between rows 2 and 3.
- */
-function wiredGrid(count) {
-  const nodes = Array.from({ length: count }, (_, index) => io(`n${index}`, (index % 20) * 320, Math.floor(index / 20) * 220));
-  const wires = [];
-  for (let index = 1; index < count; index += 2) wires.push([`w${index}`, `n${index - 1}`, 0, `n${index}`, 0]);
+/** The grid of `count` wired cards (see wiredGrid) with a wireless Dot between rows 2 and 3. */
+function gridWithDot(count) {
+  const { nodes, wires } = wiredGrid(count);
   return { nodes: [...nodes, { id: "dot", kind: "dot", x: 1300, y: 600 }], wires };
 }
-
-/** A canvas view of this many nodes draws its cards and wires as shapes below 30 % (frontend/src/canvas/farShapes.ts). */
-const SHAPES_FROM = 1000;
 
 /** The view at each zoom: flow point (512, 200) in the middle of the 1440 × 900 window. */
 const viewAt = (zoom) => ({ x: 720 - 512 * zoom, y: 450 - 200 * zoom, zoom });
@@ -227,7 +222,7 @@ describe("canvas geometry in the desktop web view", () => {
   });
   test("on a large canvas at 25 %, drawn as shapes, a click selects a drawn wire, a marquee across it alone selects it, and a Dot dropped on its middle is spliced into it", async () => {
     const view = { x: 40, y: 40, zoom: 0.25 };
-    await step("load", { spec: { ...wiredGrid(SHAPES_FROM), viewport: view } });
+    await step("load", { spec: { ...gridWithDot(shapesFrom), viewport: view } });
     await step("clear-calls");
     assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), "the cards and wires are drawn as shapes");
     // The cards become shapes at once, and the wires' elements go at the canvas's next render.
@@ -267,5 +262,94 @@ describe("canvas geometry in the desktop web view", () => {
     assert.deepEqual([atDot, state.wires.includes("n46>n47")], [["dot>n47", "n46>dot"], false], "the Dot dropped on w47");
     assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), "still drawn as shapes");
     await shot("webkit-canvas-far-wires");
+  });
+
+  test("zoomed out, a wire in the page takes a click, Control- and Shift-clicks, the hover and a double click at its middle; a two-lane wire between its lanes", async () => {
+    const cases = [
+      ...[0.12, 0.14, 0.16, 0.19, 0.2, 0.22, 0.26, 0.3, 0.4].map((zoom) => ({ nodes: 40, zoom })),
+      ...[0.14, 0.2, 0.26].map((zoom) => ({ nodes: 600, zoom })),
+      { nodes: 40, zoom: 0.5, arrow: "parallel" },
+    ];
+    const missed = [];
+    for (const { nodes, zoom, arrow } of cases) {
+      const view = { x: 40, y: 140, zoom };
+      await step("load", { spec: { ...wiredGrid(nodes, arrow), viewport: view } });
+      const root = await step("box", { selector: ".react-flow" });
+      const client = ({ x, y }) => ({ x: root.left + view.x + x * zoom, y: root.top + view.y + y * zoom });
+      const middle = (index) => client(gridWireMiddle(index));
+      const what = `${nodes} nodes at zoom ${zoom}${arrow ? `, ${arrow} wires` : ""}`;
+      const expect = (gesture, actual, expected) => {
+        if (JSON.stringify(actual) !== JSON.stringify(expected)) missed.push(`${what}: ${gesture} gave ${JSON.stringify(actual)}`);
+      };
+      const selected = async () => (await step("state")).selectedWires;
+      const tooltip = () => step("box", { selector: ".wire-tooltip" });
+
+      await harness.click(middle(1));
+      expect("a click on w1", await selected(), ["w1"]);
+      await harness.click(middle(5), { keys: ["ctrl"] });
+      expect("a Control-click on w5", await selected(), ["w1", "w5"]);
+      await harness.click(middle(1), { keys: ["shift"] });
+      expect("a Shift-click on w1", await selected(), ["w5"]);
+      // From the bare pane below w21, clear of its hover band, onto its middle.
+      await moveTo(client({ x: 272, y: 220 + 160 }));
+      await waitFor(async () => (await tooltip()) === null, { what: "no hover card" });
+      await moveTo(middle(21));
+      const card = await waitFor(tooltip, { timeout: 5000, what: "the hover card" }).catch(() => null);
+      expect("the hover over w21", card !== null, true);
+      if (nodes === 40 && zoom === 0.19) await shot("webkit-canvas-wire-hover-zoomed-out");
+      await harness.click(middle(25), { count: 2 });
+      const wires = (await step("state")).wires;
+      const split = !wires.includes("n24>n25") && wires.some((ends) => ends.startsWith("n24>")) && wires.some((ends) => ends.endsWith(">n25"));
+      expect("a double click on w25 (a Dot put into it)", split, true);
+    }
+    assert.deepEqual(missed, []);
+  });
+
+  test("on a large canvas drawn as shapes, a wire over a group's heading takes the click, Control-click, hover and double click there, at 25 %, 20 % and 12 %; the heading takes a click away from it", async () => {
+    const { spec, crossing, heading } = wireOverHeading(shapesFrom);
+    const seen = [];
+    for (const zoom of [0.25, 0.2, 0.12]) {
+      const view = { x: Math.round(600 - crossing.x * zoom), y: Math.round(400 - crossing.y * zoom), zoom };
+      await step("load", { spec: { ...spec, viewport: view } });
+      await step("clear-calls");
+      await waitFor(async () => (await step("box", { selector: ".react-flow__edge" })) === null, { what: "the wires drawn as shapes" });
+      const root = await step("box", { selector: ".react-flow" });
+      const client = ({ x, y }) => ({ x: root.left + view.x + x * zoom, y: root.top + view.y + y * zoom });
+      const selection = async () => (await step("state")).graphSelection;
+      const tooltip = () => step("box", { selector: ".wire-tooltip" });
+
+      // No two clicks in a row fall on the same spot, where they would make a double click.
+      await harness.click(client(crossing));
+      const alone = await selection();
+      await harness.click(client(heading));
+      const onHeading = await selection();
+      await harness.click(client(crossing), { keys: ["ctrl"] });
+      const added = await selection();
+      await moveTo(client(heading));
+      await waitFor(async () => (await tooltip()) === null, { what: "no hover card" });
+      await moveTo(client(crossing));
+      const card = await waitFor(tooltip, { timeout: 5000, what: "the hover card" }).catch(() => null);
+      if (zoom === 0.2) await shot("webkit-canvas-far-wire-over-heading");
+      await harness.click(client(heading));
+      await harness.click(client(crossing), { count: 2 });
+      const state = await step("state");
+      seen.push({
+        zoom,
+        onHeading,
+        added,
+        alone,
+        hovered: card !== null,
+        split: state.wires.filter((ends) => ends.startsWith("a>") || ends.endsWith(">b")).length === 2 && !state.wires.includes("a>b"),
+        inspected: state.inspected,
+      });
+      assert.ok(await step("box", { selector: ".react-flow.far-shapes" }), `still drawn as shapes at zoom ${zoom}`);
+    }
+    const group = { nodes: ["g"], wires: [] };
+    const both = { nodes: ["g"], wires: ["long"] };
+    const wire = { nodes: [], wires: ["long"] };
+    assert.deepEqual(
+      seen,
+      [0.25, 0.2, 0.12].map((zoom) => ({ zoom, onHeading: group, added: both, alone: wire, hovered: true, split: true, inspected: [] })),
+    );
   });
 });

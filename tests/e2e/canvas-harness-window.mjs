@@ -44,10 +44,23 @@ export class CanvasHarness {
     return this.step("await-pointer", { x: Math.round(point.x), y: Math.round(point.y) });
   }
 
-  /** Waits until the page has seen one more release of a pointer button; the pointer's place then. */
-  async released() {
-    this.releases += 1;
+  /** Waits until the page has seen `count` more releases of a pointer button; the pointer's place then. */
+  async released(count = 1) {
+    this.releases += count;
     return this.step("await-pointer", { ups: this.releases });
+  }
+
+  /**
+   * Clicks the first button at a client point once the page has seen the
+   * pointer there, `count` times in a row (2: a double click), with the keys
+   * given held (xdotool's names: "ctrl", "shift"); waits until the page has
+   * seen the releases.
+   */
+  async click(point, { keys = [], count = 1 } = {}) {
+    await this.moveTo(point);
+    const press = ["click", "--repeat", String(count), "--delay", "80", "1"];
+    await xdotool(...keys.flatMap((key) => ["keydown", key]), ...press, ...keys.flatMap((key) => ["keyup", key]));
+    return this.released(count);
   }
 
   async close() {

@@ -202,6 +202,8 @@ export type NodeCanvasAllProps = NodeCanvasProps & NodeCanvasEditCallbacks & Nod
 
 const arrowKeys = new Set(["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight"]);
 
+const onFrame = (element: Element) => element.closest(".react-flow__node-frame") !== null;
+
 /** A change function of a table as a task-data patch; a change that leaves the table as it is gives an empty patch. */
 export function tablePatch(change: (table: TableModel) => TableModel): (data: TaskNodeData) => Partial<TaskNodeData> {
   return (data) => {
@@ -530,14 +532,21 @@ function CanvasStage(props: NodeCanvasAllProps) {
 
     /**
      * The drawn wire whose hover band (as wide as a wire's in the page) holds
-     * the point of an event on the bare pane, while the wires are drawn as
-     * shapes; none over a card, or while the page holds the wires.
+     * the point of an event on the bare pane or on a frame, while the wires
+     * are drawn as shapes; none over a card, or while the page holds the
+     * wires. In the page the wires lie over the frames and under the cards,
+     * so a frame's heading, which takes the pointer while unseen among the
+     * shapes, lets a drawn wire over it have the pointer too.
      */
     const drawnWireUnder = (event: { target: EventTarget | null; clientX: number; clientY: number }) => {
-      if (!(event.target instanceof Element) || !event.target.classList.contains("react-flow__pane")) return undefined;
+      const target = event.target;
+      if (!(target instanceof Element) || !(target.classList.contains("react-flow__pane") || onFrame(target))) return undefined;
       const scene = drawnScene();
       return scene && drawnWireAt(scene, { x: event.clientX, y: event.clientY }, (wireInteractionWidth / 2) * scene.zoom);
     };
+    /** The drawn wire over a frame where the event is, which React Flow would give to the frame. */
+    const drawnWireOverFrame = (event: { target: EventTarget | null; clientX: number; clientY: number }) =>
+      event.target instanceof Element && onFrame(event.target) ? drawnWireUnder(event) : undefined;
     /**
      * A click on a drawn wire selects it as a click on a wire in the page
      * does: that wire alone, or with a multi-selection key held, the wire
@@ -710,6 +719,19 @@ function CanvasStage(props: NodeCanvasAllProps) {
         if (wire !== undefined) selectDrawnWire(wire, event);
         else if (isCompactPointer()) latest.current.onClearSelection();
       },
+      /** A touch or a press of the first button on a frame under a drawn wire is the wire's: it neither drags nor selects the frame. */
+      keepPressFromFrame: (event: ReactMouseEvent | ReactTouchEvent) => {
+        const point = "touches" in event ? event.touches[0] : event.button === 0 ? event : undefined;
+        if (point && drawnWireOverFrame({ target: event.target, clientX: point.clientX, clientY: point.clientY }) !== undefined) event.stopPropagation();
+      },
+      /** A click on a frame under a drawn wire selects the wire, as a click on the pane there does. */
+      clickDrawnWireOverFrame: (event: ReactMouseEvent) => {
+        const wire = drawnWireOverFrame(event);
+        if (wire === undefined) return;
+        event.stopPropagation();
+        setPending(undefined);
+        selectDrawnWire(wire, event);
+      },
       showTooltip: (event: ReactMouseEvent, edge: Edge) => {
         if (event.buttons !== 0) return;
         showTooltipAt(edge.id, event, () => {
@@ -733,10 +755,15 @@ function CanvasStage(props: NodeCanvasAllProps) {
       leaveDrawnWires: () => {
         if (culling.cardMode() === "shapes") setTooltip((current) => (current === null ? current : null));
       },
-      /** While the wires are drawn as shapes: a double click on a drawn wire puts a Dot into it there. */
+      /**
+       * While the wires are drawn as shapes: a double click on a drawn wire
+       * puts a Dot into it there (a frame under it is not inspected, nor its
+       * title edited).
+       */
       insertIntoDrawnWire: (event: ReactMouseEvent) => {
         const wire = drawnWireUnder(event);
         if (wire === undefined) return;
+        event.stopPropagation();
         setTooltip(null);
         latest.current.onInsertDot(wire, { x: event.clientX, y: event.clientY });
       },
@@ -770,10 +797,12 @@ function CanvasStage(props: NodeCanvasAllProps) {
   // may be rounded where pointer events' are not), so the grab reads them too.
   const onMouseDownCapture = (event: ReactMouseEvent<HTMLElement>) => {
     if (event.button === 0) pressPoint.current = { x: event.clientX, y: event.clientY };
+    handlers.keepPressFromFrame(event);
   };
   const onTouchStartCapture = (event: ReactTouchEvent<HTMLElement>) => {
     const touch = event.touches[0];
     pressPoint.current = touch && event.touches.length === 1 ? { x: touch.clientX, y: touch.clientY } : undefined;
+    handlers.keepPressFromFrame(event);
   };
   const onMouseUpCapture = (event: ReactMouseEvent<HTMLElement>) => {
     if (event.button === 0) handlers.onRelease({ x: event.clientX, y: event.clientY });
@@ -801,7 +830,8 @@ function CanvasStage(props: NodeCanvasAllProps) {
       onContextMenu={onContextMenu}
       onPointerMove={handlers.hoverDrawnWire}
       onPointerLeave={handlers.leaveDrawnWires}
-      onDoubleClick={handlers.insertIntoDrawnWire}
+      onClickCapture={handlers.clickDrawnWireOverFrame}
+      onDoubleClickCapture={handlers.insertIntoDrawnWire}
     >
       <WireMarkerDefs prefix={markerPrefix} />
       <CardCullingContext.Provider value={culling}>

@@ -158,6 +158,7 @@ const probes = {
         wires: graph.edges.filter((wire) => wire.selected).map((wire) => wire.id).sort(),
       },
       wiresByMarquee: window.harness.calls.filter((call) => call.name === "onSelectWires").map((call) => call.args[0]),
+      inspected: window.harness.calls.filter((call) => call.name === "onInspect").map((call) => call.args[0]),
       dotTargets: [...document.querySelectorAll(".react-flow__edge.wire-dot-target")].map((edge) => edge.dataset.id),
       wires: graph.edges.map((wire) => `${wire.source}>${wire.target}`).sort(),
       undoSteps: window.harness.undoSteps(),
