@@ -2,6 +2,9 @@
 // automation probes, and the real pointer placed in the page's client pixels.
 import { Editor, sandbox, steps, waitForReady, xdotool } from "./lib.mjs";
 
+/** The page's names (a key event's `key`) of xdotool's key names. */
+const keyNames = { ctrl: "Control", shift: "Shift" };
+
 export class CanvasHarness {
   /** Starts the build in a fresh sandbox; `open()` waits for its page. */
   constructor(name) {
@@ -54,13 +57,24 @@ export class CanvasHarness {
    * Clicks the first button at a client point once the page has seen the
    * pointer there, `count` times in a row (2: a double click), with the keys
    * given held (xdotool's names: "ctrl", "shift"); waits until the page has
-   * seen the releases.
+   * seen the releases. The keys go down, and the page is seen to hold them,
+   * before the click: the web view can take a key after a click sent right
+   * behind it, as no hand is that quick.
    */
   async click(point, { keys = [], count = 1 } = {}) {
     await this.moveTo(point);
-    const press = ["click", "--repeat", String(count), "--delay", "80", "1"];
-    await xdotool(...keys.flatMap((key) => ["keydown", key]), ...press, ...keys.flatMap((key) => ["keyup", key]));
-    return this.released(count);
+    const held = keys.map((key) => keyNames[key]);
+    if (keys.length > 0) {
+      await xdotool(...keys.flatMap((key) => ["keydown", key]));
+      await this.step("await-keys", { held });
+    }
+    await xdotool("click", "--repeat", String(count), "--delay", "80", "1");
+    const seen = await this.released(count);
+    if (keys.length > 0) {
+      await xdotool(...keys.flatMap((key) => ["keyup", key]));
+      await this.step("await-keys", { held: [] });
+    }
+    return seen;
   }
 
   async close() {

@@ -45,6 +45,12 @@ for (const type of ["pointerdown", "pointermove", "pointerup"]) {
   );
 }
 
+// The keys the page has seen held (their `key` names), as the canvas sees
+// them: its multiple selection follows the key events, not the click's flags.
+const heldKeys = new Set();
+window.addEventListener("keydown", (event) => heldKeys.add(event.key), true);
+window.addEventListener("keyup", (event) => heldKeys.delete(event.key), true);
+
 const rect = (element) => {
   const box = element.getBoundingClientRect();
   return { left: box.left, top: box.top, right: box.right, bottom: box.bottom };
@@ -124,6 +130,12 @@ const probes = {
   },
 
   pointer: () => ({ ...pointer }),
+
+  /** Waits until the page has seen exactly the keys `held` held down. */
+  "await-keys": async ({ held }) => {
+    await until(() => heldKeys.size === held.length && held.every((key) => heldKeys.has(key)), `the keys ${JSON.stringify(held)} (seen ${JSON.stringify([...heldKeys])})`);
+    return [...heldKeys];
+  },
 
   /** Switches the canvas between the regular and the compact layout. */
   compact: async ({ on }) => {
