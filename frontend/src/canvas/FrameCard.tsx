@@ -3,7 +3,7 @@
 import { memo, useState } from "react";
 import type { NodeProps } from "@xyflow/react";
 import { Group } from "lucide-react";
-import { frameTitle } from "../document";
+import { frameTitle, shownText } from "../document";
 import { translate, useLanguage } from "../shell/i18n";
 import { sameCardProps, type FrameCardNode } from "./cardData";
 import { countCardRender } from "./renderCount";
@@ -70,7 +70,7 @@ function FrameCardView({ id, data, selected }: NodeProps<FrameCardNode>) {
   return (
     <div className={collapsed ? "frame-card frame-collapsed" : "frame-card"} style={style}>
       <FrameHeading
-        title={frameTitle(data)}
+        title={shownText(frameTitle(data))}
         storedTitle={data.title}
         memberCount={data.memberCount}
         hasGroups={data.hasGroups}

@@ -1,7 +1,7 @@
 // One side's column of port rows: sockets, names that can be renamed in
 // place, and reordering by dragging a name or with Alt and an arrow key.
 import { memo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
-import type { Port } from "../document";
+import { shownText, type Port } from "../document";
 import { translate } from "../shell/i18n";
 import type { PortDirection } from "./cardData";
 import { joinPieces } from "./composeLabel";
@@ -93,7 +93,7 @@ function PortListView({ ports, direction, reorder, rename, hideNames }: PortList
           if (index === shownDrag.from) rowClass += " reorder-source";
           else if (index === shownDrag.to) rowClass += shownDrag.from < shownDrag.to ? " reorder-after" : " reorder-before";
         }
-        const text = port.name === "" ? translate("未命名端口") : port.name;
+        const text = port.name === "" ? translate("未命名端口") : shownText(port.name);
         const title =
           `${text} · ${port.type}${translate(" · 双击改名")}` + (count > 1 ? translate(" · 拖动排序") : "");
         return (

@@ -2,7 +2,7 @@
 // edge, reachable by keyboard and connected by Enter or Space.
 import { memo, type KeyboardEvent } from "react";
 import { Handle, Position } from "@xyflow/react";
-import { portTypeColors, type Port } from "../document";
+import { portTypeColors, shownText, type Port } from "../document";
 import { translate } from "../shell/i18n";
 import type { PortDirection } from "./cardData";
 import { accentStyle } from "./widgets";
@@ -31,7 +31,7 @@ export function clickOnKey(event: KeyboardEvent<HTMLElement>): void {
 
 export function socketLabel(port: Port, direction: PortDirection, prefix?: string): string {
   if (prefix !== undefined) return translate(direction === "inputs" ? "{0}输入" : "{0}输出", prefix);
-  const name = port.name === "" ? translate("未命名端口") : port.name;
+  const name = port.name === "" ? translate("未命名端口") : shownText(port.name);
   return translate(direction === "inputs" ? "输入：{0}" : "输出：{0}", name);
 }
 

@@ -2,7 +2,7 @@
 // in-place cell editing and resizable rows and columns.
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useStoreApi } from "@xyflow/react";
-import { resizeTableLine, setTableCell, tableLineSizes, type TableAxis, type TableModel } from "../document";
+import { resizeTableLine, setTableCell, shownText, tableLineSizes, type TableAxis, type TableModel } from "../document";
 import { translate } from "../shell/i18n";
 import { prefixSums, visibleTrackRange } from "./tableTracks";
 import { watchTableViewSize } from "./tableViewSizes";
@@ -164,7 +164,7 @@ function TableGridView({ table, label, selected, onChange }: TableGridProps) {
                     aria-colindex={column + 1}
                     className="table-grid-cell"
                     aria-label={cellLabel}
-                    title={text === "" ? undefined : text}
+                    title={text === "" ? undefined : shownText(text)}
                     tabIndex={-1}
                     style={{ left: columnOffsets[column], width: columnOffsets[column + 1] - columnOffsets[column] }}
                     onDoubleClick={(event) => {

@@ -9,6 +9,7 @@ import {
   minTableSize,
   nodeSize,
   nodeTitle,
+  shownText,
   type Size,
 } from "../document";
 import { translate } from "../shell/i18n";
@@ -105,7 +106,7 @@ function TaskCardView({ id, data, selected }: NodeProps<TaskCardNode>) {
   useRemeasure(id, [inputs, outputs, collapsed, kind, data.commentSize, data.imageSize, data.tableSize, showTitle]);
   const sketch = useSketchCard(id);
   if (sketch && showTitle && editor === undefined) return <CardSketch />;
-  const title = nodeTitle(data);
+  const title = shownText(nodeTitle(data));
 
   if (kind === "dot") {
     return (

@@ -1,6 +1,6 @@
 // The hover card of a wire: its two ends side by side.
 import { memo } from "react";
-import { nodeTitle, resolveWire, type GraphNode, type Port, type TaskNode, type Wire } from "../document";
+import { nodeTitle, resolveWire, shownText, type GraphNode, type Port, type TaskNode, type Wire } from "../document";
 import { translate } from "../shell/i18n";
 import { TypeBadge } from "./widgets";
 
@@ -23,8 +23,8 @@ export function placeWireTooltip(stageWidth: number, x: number, y: number): { wi
 }
 
 function WireEndView({ kind, port, node }: { kind: "输出" | "输入"; port: Port; node: TaskNode }) {
-  const name = port.name === "" ? translate("未命名端口") : port.name;
-  const title = nodeTitle(node.data);
+  const name = port.name === "" ? translate("未命名端口") : shownText(port.name);
+  const title = shownText(nodeTitle(node.data));
   return (
     <div className="wire-tooltip-end">
       <span>

@@ -13,6 +13,7 @@ import {
   nodeWidth,
   portTypeColors,
   portTypes,
+  shownText,
   wireEnds,
   wiresByInput,
   type FrameNode,
@@ -611,7 +612,7 @@ function displayTask(
 ): TaskCardNode {
   const kind = node.data.kind;
   const style = (node as { style?: Record<string, unknown> }).style;
-  const ariaLabel = labelPrefix + nodeTitle(node.data);
+  const ariaLabel = labelPrefix + shownText(nodeTitle(node.data));
   const data = kept ?? { ...node.data, ...callbacks, unsavedTemplate, nodeId: node.id };
   // Where the card's size and sockets follow from its data, React Flow knows
   // them before (and without) laying the card out.
@@ -686,7 +687,7 @@ function displayFrame(
     hidden,
     zIndex: -1,
     dragHandle: ".frame-heading",
-    ariaLabel: labelPrefix + frameTitle(node.data),
+    ariaLabel: labelPrefix + shownText(frameTitle(node.data)),
     data: kept ?? {
       ...node.data,
       ...stats,

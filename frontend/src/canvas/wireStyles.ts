@@ -1,7 +1,7 @@
 // What the five arrow styles look like: their lanes and heads, the lane
 // geometry of a wire, marker ids, and the one-line text of a wire.
 import { getBezierPath, type Position } from "@xyflow/react";
-import { nodeTitle, type ArrowStyle, type Port, type PortType } from "../document";
+import { nodeTitle, shownText, type ArrowStyle, type Port, type PortType } from "../document";
 
 export interface WireLane {
   start?: boolean;
@@ -128,9 +128,9 @@ export interface DescribedWireEnds {
   input: Port;
 }
 
-/** "output name ↔ input name", each name falling back to its node's title. */
+/** "output name ↔ input name", each name falling back to its node's title, a long one cut. */
 export function describeWire(ends: DescribedWireEnds, arrow: ArrowStyle): string {
-  const from = ends.output.name === "" ? nodeTitle(ends.source.data) : ends.output.name;
-  const to = ends.input.name === "" ? nodeTitle(ends.target.data) : ends.input.name;
+  const from = shownText(ends.output.name === "" ? nodeTitle(ends.source.data) : ends.output.name);
+  const to = shownText(ends.input.name === "" ? nodeTitle(ends.target.data) : ends.input.name);
   return `${from} ${arrowSymbols[arrow] ?? arrowSymbols.forward} ${to}`;
 }

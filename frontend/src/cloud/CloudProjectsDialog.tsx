@@ -4,6 +4,7 @@
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { X } from "lucide-react";
 import { IconButton } from "../canvas/widgets";
+import { shownText } from "../document/shownText";
 import { OpeningNotice } from "../shell/chrome/OpeningNotice";
 import { useModalDialog } from "../shell/dialogs/useModalDialog";
 import { translate, translateMessage } from "../shell/i18n";
@@ -141,7 +142,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
       await deleteCloudProject(session, item);
       setProjects((list) => list.filter((project) => project.id !== item.id));
       onDelete(item.id);
-      setNotice({ text: "已删除「{0}」。", args: [item.name], error: false });
+      setNotice({ text: "已删除「{0}」。", args: [shownText(item.name)], error: false });
     });
 
   const refresh = () =>
@@ -220,7 +221,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
           {confirmation && (
             <div className="cloud-confirm" role="group" aria-label={translate("确认操作")}>
               <p>
-                {translate(confirmation.action === "open" ? "放弃未保存的更改并打开「{0}」？" : "永久删除云端项目「{0}」？", confirmation.item.name)}
+                {translate(confirmation.action === "open" ? "放弃未保存的更改并打开「{0}」？" : "永久删除云端项目「{0}」？", shownText(confirmation.item.name))}
               </p>
               <div className="dialog-actions">
                 <button ref={cancelButton} type="button" className="outline-button" onClick={() => setConfirmation(null)}>
@@ -265,7 +266,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
                   {projects.map((item) => (
                     <li key={item.id}>
                       <div className="cloud-item-title">
-                        <span title={item.name}>{item.name}</span>
+                        <span title={shownText(item.name)}>{shownText(item.name)}</span>
                         <small>
                           {current?.id === item.id ? translate("当前项目 · ") : ""}
                           {new Date(item.updatedAt * 1000).toLocaleString()}
@@ -275,7 +276,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
                         <button
                           type="button"
                           className="outline-button"
-                          aria-label={translate("打开云端项目 {0}", item.name)}
+                          aria-label={translate("打开云端项目 {0}", shownText(item.name))}
                           disabled={locked}
                           onClick={() => (dirty ? setConfirmation({ action: "open", item }) : void openProject(item))}
                         >
@@ -285,7 +286,7 @@ export function CloudProjectsDialog({ view, session, current, projectName, dirty
                           <button
                             type="button"
                             className="outline-button cloud-delete"
-                            aria-label={translate("删除云端项目 {0}", item.name)}
+                            aria-label={translate("删除云端项目 {0}", shownText(item.name))}
                             disabled={locked}
                             onClick={() => setConfirmation({ action: "delete-project", item })}
                           >

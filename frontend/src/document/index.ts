@@ -12,6 +12,7 @@ export { SchemaError, describeNodeIssue, isRecord, schemaIssueMessage, valueAtPa
 export { createTable, resizeTableLine, setTableCell, tableLineSizes } from "./table";
 export { fixedPortsOf, hasEditablePorts, isPortNameTaken, nextFreeName, supportsInEqualsOut, uniquePortNames } from "./ports";
 export { frameTitle, ioNodeHeight, isDot, nodeSize, nodeTitle, type DotNode } from "./sizes";
+export { shownText, shownTextLength } from "./shownText";
 export { fittedTableSize, normalizeCustomColors, normalizeDefinition, normalizeGraph } from "./normalize";
 export {
   assertUniquePortIds,

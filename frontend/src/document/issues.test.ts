@@ -17,6 +17,7 @@ describe("describeNodeIssue", () => {
     ["an absent value", undefined, { id: "n" }, "未知节点类型 ? · n"],
     ["a null value", null, { id: "n" }, "未知节点类型 null · n"],
     ["a string with quotes", 'a"b', "not a node", '未知节点类型 "a\\"b"'],
+    ["a long title, id and value cut", "t".repeat(1000), { id: "i".repeat(1000), data: { title: "x".repeat(1000) } }, `未知节点类型 "${"t".repeat(299)}… · ${"x".repeat(300)}… (${"i".repeat(300)}…)`],
   ])("%s", (_, value, node, expected) => {
     expect(describeNodeIssue("未知节点类型 ", value, node)).toBe(expected);
   });

@@ -2,6 +2,7 @@
 // faulty node in it.
 import { translate } from "../shell/i18n/language";
 import { unknownNodeTypePrefix, unsupportedKindPrefix } from "./messages";
+import { shownText } from "./shownText";
 
 export type PathKey = string | number;
 
@@ -59,17 +60,17 @@ function valueText(value: unknown): string {
   return JSON.stringify(value) ?? "?";
 }
 
-/** A translated prefix, the faulty value as JSON and " · " with the node's title and id. */
+/** A translated prefix, the faulty value as JSON and " · " with the node's title and id, a long value or title cut. */
 export function describeNodeIssue(prefix: string, value: unknown, node: unknown): string {
   const data = valueAtPath(node, ["data"]);
   const dataTitle = valueAtPath(data, ["title"]);
   const rawTitle = dataTitle !== undefined && dataTitle !== null ? dataTitle : valueAtPath(node, ["title"]);
-  const title = typeof rawTitle === "string" ? rawTitle.trim() : "";
+  const title = typeof rawTitle === "string" ? shownText(rawTitle.trim()) : "";
   const rawId = valueAtPath(node, ["id"]);
-  const id = typeof rawId === "string" ? rawId : "";
+  const id = typeof rawId === "string" ? shownText(rawId) : "";
   let name = title || id;
   if (title && id && title !== id) name = `${title} (${id})`;
-  const message = translate(prefix) + valueText(value);
+  const message = translate(prefix) + shownText(valueText(value));
   return name ? message + " · " + name : message;
 }
 

@@ -2,6 +2,7 @@
 // through the host, which decides whether it may be opened; in a browser web
 // links open in a new tab and local file links cannot be opened.
 import type { KeyboardEvent, MouseEvent } from "react";
+import { shownText } from "../document/shownText";
 import { invokeCommand, isDesktop } from "../host/bridge";
 import { splitCommentLinks } from "./commentLinks";
 import { useImageContext } from "./ImageContext";
@@ -34,7 +35,7 @@ export function CommentText({ text }: { text: string }) {
             key={index}
             className="nodrag comment-link"
             href={web ? link.value : undefined}
-            title={link.value}
+            title={shownText(link.value)}
             target="_blank"
             rel="noopener noreferrer"
             role={web ? undefined : "link"}

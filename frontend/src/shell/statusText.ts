@@ -1,5 +1,5 @@
 // The texts of the status bar: the canvas's counts and what is selected.
-import { frameTitle, nodeTitle, nodesById, resolveWire, type Graph, type GraphNode, type Wire } from "../document";
+import { frameTitle, nodeTitle, nodesById, resolveWire, shownText, type Graph, type GraphNode, type Wire } from "../document";
 import { describeWire } from "../canvas/wireStyles";
 import { getLanguage, translate } from "./i18n";
 
@@ -16,7 +16,7 @@ export function graphCounts(graph: Graph): GraphCounts {
 }
 
 export interface SelectionStatus {
-  /** Up to three names joined for the current language; empty when there is none. */
+  /** Up to three names joined for the current language, a long text cut; empty when there is none. */
   names: string;
   /** More than three objects are selected. */
   more: boolean;
@@ -26,7 +26,7 @@ export interface SelectionStatus {
 
 /** The first three selected nodes by title, filled up with described wires. */
 function selectionNames(graph: Graph, selected: readonly GraphNode[], selectedEdges: readonly Wire[]): string[] {
-  const names = selected.slice(0, 3).map((node) => (node.type === "frame" ? frameTitle(node.data) : nodeTitle(node.data)));
+  const names = selected.slice(0, 3).map((node) => shownText(node.type === "frame" ? frameTitle(node.data) : nodeTitle(node.data)));
   if (names.length < 3 && selectedEdges.length > 0) {
     const byId = nodesById(graph.nodes);
     for (const wire of selectedEdges.slice(0, 3 - names.length)) {
@@ -57,7 +57,7 @@ export function selectionStatus(graph: Graph, selected: readonly GraphNode[], se
   for (const node of selected) if (node.type === "task") taskCount += 1;
   const names = selectionNames(graph, selected, selectedEdges);
   return {
-    names: names.join(getLanguage() === "en" ? ", " : "、"),
+    names: shownText(names.join(getLanguage() === "en" ? ", " : "、")),
     more: selected.length + selectedEdges.length > 3,
     summary: selectionSummary(taskCount, selected.length - taskCount, selectedEdges.length),
   };

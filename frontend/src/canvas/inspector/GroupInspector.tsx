@@ -2,9 +2,10 @@
 // (unticking one takes it out of the group) and the ungroup action.
 import { useState } from "react";
 import { Box, Group, Trash2 } from "lucide-react";
-import { frameTitle, nodeTitle, type EditGroup, type FrameData, type FrameNode, type GraphNode } from "../../document";
+import { frameTitle, nodeTitle, shownText, type EditGroup, type FrameData, type FrameNode, type GraphNode } from "../../document";
 import { translate } from "../../shell/i18n";
 import { ColorField } from "./ColorField";
+import { TextInput } from "./TextInput";
 
 /** Members shown before "More". */
 export const memberPreviewCount = 10;
@@ -21,14 +22,14 @@ export interface GroupInspectorProps {
 }
 
 function memberName(node: GraphNode): string {
-  return node.type === "frame" ? frameTitle(node.data) : nodeTitle(node.data);
+  return shownText(node.type === "frame" ? frameTitle(node.data) : nodeTitle(node.data));
 }
 
 export function GroupInspector({ frame, nodes, onFrameUpdate, onFrameMember, onRemoveSelected, customColors, onAddColor, onRemoveColor }: GroupInspectorProps) {
   const [showAll, setShowAll] = useState(false);
   const members = nodes.filter((node) => node.parentId === frame.id);
   const shown = showAll ? members : members.slice(0, memberPreviewCount);
-  const title = frameTitle(frame.data);
+  const title = shownText(frameTitle(frame.data));
   return (
     <>
       <div className="selection-heading">
@@ -38,11 +39,10 @@ export function GroupInspector({ frame, nodes, onFrameUpdate, onFrameMember, onR
       <section className="inspector-section details-section">
         <label className="field">
           <span className="field-label">{translate("分组名称")}</span>
-          <input
-            type="text"
+          <TextInput
             value={frame.data.title}
             placeholder={translate("未命名分组")}
-            onChange={(event) => onFrameUpdate(frame.id, { title: event.currentTarget.value })}
+            onText={(title) => onFrameUpdate(frame.id, { title })}
           />
         </label>
         <ColorField

@@ -1,7 +1,7 @@
 // The inspector body of one task node: its heading, details, colour, the
 // port editors of both sides and the preset and delete actions.
 import { BookOpen, Layers2, Trash2 } from "lucide-react";
-import { hasEditablePorts, nodeTitle, supportsInEqualsOut, type PortSide, type TaskNode, type TaskNodeData } from "../../document";
+import { hasEditablePorts, nodeTitle, shownText, supportsInEqualsOut, type PortSide, type TaskNode, type TaskNodeData } from "../../document";
 import { ImageEditor } from "../../media/ImageEditor";
 import { translate } from "../../shell/i18n";
 import { NodeGlyph } from "../widgets";
@@ -9,6 +9,7 @@ import { ColorField } from "./ColorField";
 import type { InspectorPanelProps } from "./inspectorProps";
 import { PortSection } from "./PortSection";
 import { TableSettings } from "./TableSettings";
+import { TextInput } from "./TextInput";
 
 export interface NodeInspectorProps extends InspectorPanelProps {
   node: TaskNode;
@@ -45,7 +46,7 @@ export function NodeInspector(props: NodeInspectorProps) {
   const { node, onTaskUpdate } = props;
   const data = node.data;
   const id = node.id;
-  const title = nodeTitle(data);
+  const title = shownText(nodeTitle(data));
   const packed = data.subgraph !== undefined;
   return (
     <>
@@ -59,11 +60,10 @@ export function NodeInspector(props: NodeInspectorProps) {
       <section className="inspector-section details-section">
         <label className="field">
           <span className="field-label">{translate("节点名称")}</span>
-          <input
-            type="text"
+          <TextInput
             value={data.title}
             placeholder={translate("未命名节点")}
-            onChange={(event) => onTaskUpdate(id, { title: event.currentTarget.value })}
+            onText={(title) => onTaskUpdate(id, { title })}
           />
         </label>
         <label className="inspector-check">

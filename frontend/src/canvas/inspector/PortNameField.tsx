@@ -4,6 +4,7 @@
 // with Escape.
 import { useState, type KeyboardEvent } from "react";
 import { isPortNameTaken, type Port } from "../../document";
+import { TextInput } from "./TextInput";
 
 export interface PortNameFieldProps {
   label: string;
@@ -21,14 +22,12 @@ function composing(event: KeyboardEvent): boolean {
 export function PortNameField({ label, placeholder, port, ports, onRename }: PortNameFieldProps) {
   const [pending, setPending] = useState<string | null>(null);
   return (
-    <input
-      type="text"
+    <TextInput
       aria-label={label}
       placeholder={placeholder}
       value={pending ?? port.name}
       aria-invalid={pending !== null}
-      onChange={(event) => {
-        const text = event.currentTarget.value;
+      onText={(text) => {
         if (isPortNameTaken(ports, text, port.id)) {
           setPending(text);
           return;

@@ -2,7 +2,7 @@
 // a read-only list on a packed node, whose ports follow its inner canvas.
 import { memo } from "react";
 import { ArrowDownLeft, ArrowUpRight, Plus, X } from "lucide-react";
-import { portTypeColors, portTypes, type Port, type PortPatch, type PortSide, type PortType } from "../../document";
+import { portTypeColors, portTypes, shownText, type Port, type PortPatch, type PortSide, type PortType } from "../../document";
 import { translate, useLanguage } from "../../shell/i18n";
 import { composeLabel, joinPieces } from "../composeLabel";
 import { IconButton, TypeBadge, accentStyle } from "../widgets";
@@ -42,7 +42,7 @@ function PortSectionView({ nodeId, side, ports, readOnly, onPortChange, onPortAd
               <span className="type-dot" style={accentStyle(portTypeColors[port.type])} />
               {readOnly ? (
                 <>
-                  <span className="readonly-name">{port.name || translate("未命名端口")}</span>
+                  <span className="readonly-name">{shownText(port.name) || translate("未命名端口")}</span>
                   <TypeBadge type={port.type} />
                 </>
               ) : (
@@ -67,7 +67,7 @@ function PortSectionView({ nodeId, side, ports, readOnly, onPortChange, onPortAd
                   </select>
                   <IconButton
                     icon={X}
-                    label={joinPieces([translate("删除端口："), port.name || joinPieces([title, " ", String(index + 1)])])}
+                    label={joinPieces([translate("删除端口："), shownText(port.name) || joinPieces([title, " ", String(index + 1)])])}
                     onClick={() => onPortChange(nodeId, side, port.id, null)}
                   />
                 </>

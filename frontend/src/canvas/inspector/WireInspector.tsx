@@ -3,7 +3,7 @@
 // and the delete action.
 import { useMemo } from "react";
 import { Link2, Trash2 } from "lucide-react";
-import { nodesById, nodeTitle, resolveWire, type ArrowStyle, type GraphNode, type Port, type TaskNode, type Wire } from "../../document";
+import { nodesById, nodeTitle, resolveWire, shownText, type ArrowStyle, type GraphNode, type Port, type TaskNode, type Wire } from "../../document";
 import { translate } from "../../shell/i18n";
 import { WireArrowPicker } from "../WireArrowMenu";
 import { TypeBadge } from "../widgets";
@@ -16,11 +16,11 @@ export interface WireInspectorProps {
 }
 
 function WireEnd({ node, port }: { node: TaskNode; port: Port }) {
-  const title = nodeTitle(node.data);
+  const title = shownText(nodeTitle(node.data));
   return (
     <div className="edge-endpoint">
       <strong title={title}>{title}</strong>
-      <span>{port.name || translate("未命名端口")}</span>
+      <span>{shownText(port.name) || translate("未命名端口")}</span>
       <TypeBadge type={port.type} />
     </div>
   );

@@ -4,6 +4,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { createPortal } from "react-dom";
 import { ChevronRight } from "lucide-react";
+import { shownText } from "../../document";
 import { translate } from "../../shell/i18n";
 import { usePlainId } from "../plainId";
 import { focusableMenuButtons } from "../usePopupMenu";
@@ -250,7 +251,7 @@ export function ContextMenu({ id, anchor, label, items, onClose }: ContextMenuPr
             id={panelId}
             className={index === 0 && anchoredToButton ? "popup-menu context-menu anchored-menu" : "popup-menu context-menu"}
             role="menu"
-            aria-label={level.label}
+            aria-label={shownText(level.label)}
             onKeyDown={(event) => onPanelKeyDown(index, event)}
             onScroll={() => closeBelow(index)}
           >
@@ -260,6 +261,8 @@ export function ContextMenu({ id, anchor, label, items, onClose }: ContextMenuPr
               level.items.map((item) => {
                 const key = menuItemKey(item);
                 const expanded = submenuOpen && openKey === key;
+                const label = shownText(item.label);
+                const description = item.description && shownText(item.description);
                 return (
                   <button
                     key={key}
@@ -276,14 +279,14 @@ export function ContextMenu({ id, anchor, label, items, onClose }: ContextMenuPr
                     onClick={(event) => onEntryClick(index, item, event.currentTarget)}
                   >
                     {item.icon}
-                    {item.description ? (
-                      <span className="context-item-detail" title={`${item.label}\n${item.description}`}>
-                        <strong>{item.label}</strong>
-                        <small>{item.description}</small>
+                    {description ? (
+                      <span className="context-item-detail" title={`${label}\n${description}`}>
+                        <strong>{label}</strong>
+                        <small>{description}</small>
                       </span>
                     ) : (
-                      <span className="context-item-label" title={item.label}>
-                        {item.label}
+                      <span className="context-item-label" title={label}>
+                        {label}
                       </span>
                     )}
                     {item.children && <ChevronRight size={13} aria-hidden="true" className="context-chevron" />}

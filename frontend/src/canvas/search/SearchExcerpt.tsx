@@ -1,6 +1,6 @@
 // The searched text around a hit: up to 16 code units before the match and
 // 36 after it, with an ellipsis where the text goes on, the match marked.
-import type { SearchHit } from "../../document";
+import { shownText, type SearchHit } from "../../document";
 
 const before = 16;
 const after = 36;
@@ -10,7 +10,7 @@ export function SearchExcerpt({ hit }: { hit: SearchHit }) {
   const start = Math.max(0, offset - before);
   const end = Math.min(text.length, offset + length + after);
   return (
-    <span className="search-result-text" title={text}>
+    <span className="search-result-text" title={shownText(text)}>
       {start > 0 && "…"}
       {text.slice(start, offset)}
       <mark>{text.slice(offset, offset + length)}</mark>

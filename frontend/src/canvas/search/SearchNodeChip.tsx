@@ -1,6 +1,6 @@
 // One node on a hit's path: its title in its colour, or a dash where the hit
 // has no neighbour.
-import type { SearchNodeSummary } from "../../document";
+import { shownText, type SearchNodeSummary } from "../../document";
 import { translate } from "../../shell/i18n";
 import { accentStyle } from "../widgets";
 
@@ -12,9 +12,10 @@ export function SearchNodeChip({ node, current = false }: { node?: SearchNodeSum
       </span>
     );
   }
+  const title = shownText(node.title);
   return (
-    <span className={current ? "search-node search-node-current" : "search-node"} title={node.title} style={accentStyle(node.color)}>
-      {node.title}
+    <span className={current ? "search-node search-node-current" : "search-node"} title={title} style={accentStyle(node.color)}>
+      {title}
     </span>
   );
 }

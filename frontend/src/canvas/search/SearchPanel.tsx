@@ -3,7 +3,7 @@
 // list of suggestions that jump to a hit.
 import { useEffect, useMemo, useRef, useState, type FocusEvent, type FormEvent, type RefObject } from "react";
 import { ChevronLeft, ChevronRight, Search, X } from "lucide-react";
-import { searchProject, searchRowLimit, searchScopes, type Project, type SearchHit, type SearchScope } from "../../document";
+import { searchProject, searchRowLimit, searchScopes, shownText, type Project, type SearchHit, type SearchScope } from "../../document";
 import { translate } from "../../shell/i18n";
 import { IconButton } from "../widgets";
 import { SearchExcerpt } from "./SearchExcerpt";
@@ -117,7 +117,7 @@ export function SearchPanel({ project, inputRef, blocked, onJump, onClose }: Sea
       <span className="search-count" role="status">
         {scope === "attribute" ? translate("{0} 个属性", count) : translate("{0} 个节点", count)}
       </span>
-      <span className="search-position" title={current?.text}>
+      <span className="search-position" title={current && shownText(current.text)}>
         {currentIndex + 1}/{count}
       </span>
       <div className="search-buttons">
@@ -164,8 +164,8 @@ export function SearchPanel({ project, inputRef, blocked, onJump, onClose }: Sea
                 </span>
                 <SearchNodeChip node={hit.next} />
               </span>
-              <span className="search-result-canvas" title={hit.canvasTitle}>
-                {hit.canvasTitle}
+              <span className="search-result-canvas" title={shownText(hit.canvasTitle)}>
+                {shownText(hit.canvasTitle)}
               </span>
             </button>
           ))}

@@ -2,8 +2,11 @@
 // takes the focus when it appears, commits a changed text once (Enter, or
 // Ctrl/Meta+Enter when multi-line, or losing the focus) and closes; Escape
 // closes without a report. Keys typed while an input method composes are
-// left to it.
+// left to it. A one-line text longer than headings show is edited in a text
+// area one row high, since the web view's text inputs keep no more than
+// 524,288 characters (a valid project may hold a name of megabytes).
 import { useEffect, useRef, type HTMLAttributes, type KeyboardEvent, type RefObject, type SyntheticEvent } from "react";
+import { shownTextLength } from "../../document";
 
 /** Properties passed on to the field; the editor's own handlers are not replaced. */
 type FieldProps = Omit<
@@ -32,10 +35,12 @@ export function InlineEdit({ value, label, className, multiline = false, onCommi
     field.current?.focus();
   }, []);
 
-  const finish = (text?: string) => {
+  const finish = (typed?: string) => {
     if (finished.current) return;
     finished.current = true;
     const { value: shown, onCommit: commit, onClose: close } = latest.current;
+    // A one-line text keeps no line breaks, as a text input would not.
+    const text = typed !== undefined && !multiline && /[\r\n]/.test(typed) ? typed.replace(/[\r\n]/g, "") : typed;
     if (text !== undefined && text !== shown) commit(text);
     close();
   };
@@ -71,6 +76,9 @@ export function InlineEdit({ value, label, className, multiline = false, onCommi
     onClick: keep,
     onDoubleClick: keep,
   };
+  if (!multiline && value.length > shownTextLength) {
+    return <textarea ref={field as RefObject<HTMLTextAreaElement>} {...props} className={`${props.className} one-line`} rows={1} />;
+  }
   return multiline ? (
     <textarea ref={field as RefObject<HTMLTextAreaElement>} {...props} />
   ) : (

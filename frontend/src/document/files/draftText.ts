@@ -4,6 +4,8 @@
 // makes new objects only for what it changed, and only those are written
 // again. A packed node's inner canvas is pieced the same way, so an edit deep
 // inside it writes the changed inner nodes and the packed nodes around them.
+// A node's data has a piece of its own too: a new selection or place makes a
+// new node object around the same data, whose texts may be megabytes long.
 //
 // Every piece comes from the quick reader's parse of that one object, so its
 // key order, defaults and normalisation are exactly those of
@@ -23,6 +25,8 @@ import { serializeProject } from "../write";
 type Fields = Record<string, unknown>;
 
 const nodePieces = new WeakMap<object, string>();
+/** The pieces of node data, apart for each node type, whose parse differs. */
+const dataPieces = { task: new WeakMap<object, string>(), frame: new WeakMap<object, string>() };
 const wirePieces = new WeakMap<object, string>();
 const templatePieces = new WeakMap<object, string>();
 
@@ -116,8 +120,15 @@ function writeNode(node: Fields): string {
   const shell = packed ? { ...node, data: { ...data, subgraph: graphShell(data.subgraph) } } : node;
   const parsed = quickGraph({ nodes: [shell], edges: [] })?.nodes[0] as unknown as Fields | undefined;
   if (parsed === undefined) refuse();
-  if (!packed) return valueText(parsed);
   const out: string[] = [];
+  if (!packed) {
+    pushRecord(out, parsed, (key) => {
+      if (key !== "data") return false;
+      out.push(cachedPiece(dataPieces[parsed.type === "frame" ? "frame" : "task"], data, () => valueText(parsed.data)));
+      return true;
+    });
+    return out.join("");
+  }
   pushRecord(out, parsed, (key) => {
     if (key !== "data") return false;
     const parsedData = record(parsed.data);

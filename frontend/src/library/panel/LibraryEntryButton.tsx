@@ -3,6 +3,7 @@
 import { memo, type DragEvent, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
 import { Lock } from "lucide-react";
 import { LibraryUnsavedMark, NodeGlyph } from "../../canvas/widgets";
+import { shownText } from "../../document";
 import { translate } from "../../shell/i18n";
 import { entrySummary, type PanelEntry } from "./panelView";
 
@@ -26,6 +27,7 @@ export interface LibraryEntryButtonProps {
 
 export const LibraryEntryButton = memo(function LibraryEntryButton({ entry, hidden, selected, unsaved, handlers }: LibraryEntryButtonProps) {
   const { definition } = entry;
+  const title = shownText(definition.title);
   return (
     <button
       type="button"
@@ -35,7 +37,7 @@ export const LibraryEntryButton = memo(function LibraryEntryButton({ entry, hidd
       data-template-id={definition.id}
       data-library-folder={entry.folder}
       aria-pressed={selected}
-      aria-label={translate("节点模板：") + definition.title}
+      aria-label={translate("节点模板：") + title}
       title={translate("双击添加到画布")}
       onClick={(event) => handlers.onClick(entry, event)}
       onPointerDown={handlers.onPointerDown}
@@ -47,7 +49,7 @@ export const LibraryEntryButton = memo(function LibraryEntryButton({ entry, hidd
       <NodeGlyph glyph={definition.glyph} color={definition.color} />
       <span className="template-text">
         <span className="library-title-line">
-          <strong title={definition.title}>{definition.title}</strong>
+          <strong title={title}>{title}</strong>
           {unsaved && <LibraryUnsavedMark />}
         </span>
         <small>{entrySummary(definition)}</small>

@@ -4,6 +4,7 @@
 import { memo, type MouseEvent } from "react";
 import { ChevronDown, ChevronRight } from "lucide-react";
 import { LibraryUnsavedMark } from "../../canvas/widgets";
+import { shownText } from "../../document";
 import { translate } from "../../shell/i18n";
 import { isBuiltinFolderPath } from "../../Nodes/builtinLibrary";
 import { baseName } from "../paths";
@@ -45,7 +46,7 @@ export const LibraryFolderSection = memo(function LibraryFolderSection(props: Fo
   const { node, folded, dropFolder, searching } = props;
   const { path } = node;
   const expanded = !folded.has(path);
-  const title = baseName(path);
+  const title = shownText(baseName(path));
   const listId = sectionId(path);
   const empty = node.entries.length === 0 && node.folders.length === 0;
   let note: string | undefined;

@@ -1,6 +1,7 @@
 // The question asked while opening a project whose presets differ from the
 // node library's definitions: keep the project's, or take the library's.
 import { useRef } from "react";
+import { shownText } from "../../document";
 import { translate } from "../i18n";
 import { ProjectDialog } from "./ProjectDialog";
 
@@ -36,8 +37,8 @@ export function PresetConflictDialog({ conflicts, onChoose }: PresetConflictDial
       <ul className="template-conflict-list">
         {conflicts.map(({ embedded, local }) => (
           <li key={embedded.id}>
-            <strong>{embedded.title || embedded.id}</strong>
-            {local.title !== embedded.title && <small>{translate("节点库中的名称：{0}", local.title || local.id)}</small>}
+            <strong>{shownText(embedded.title || embedded.id)}</strong>
+            {local.title !== embedded.title && <small>{translate("节点库中的名称：{0}", shownText(local.title || local.id))}</small>}
           </li>
         ))}
       </ul>

@@ -3,7 +3,7 @@
 // In full screen it lies over the canvas and shows itself on demand.
 import { useEffect, useRef, useState, type MouseEvent } from "react";
 import { FolderOpen, Plus, X } from "lucide-react";
-import { locationKey, type CanvasLocation } from "../../document";
+import { locationKey, shownText, type CanvasLocation } from "../../document";
 import { usePopupMenu } from "../../canvas/menus";
 import { IconButton, InlineEdit } from "../../canvas/widgets";
 import { translate, useLanguage } from "../i18n";
@@ -88,6 +88,7 @@ export function CanvasTabStrip(props: CanvasTabStripProps) {
           {tabs.map((tab, index) => {
             const key = keys[index];
             const active = key === activeKey;
+            const title = shownText(tab.title);
             return (
               <div key={key} className={active ? "graph-tab-item tab-active" : "graph-tab-item"}>
                 {renaming === key ? (
@@ -107,19 +108,19 @@ export function CanvasTabStrip(props: CanvasTabStripProps) {
                     role="tab"
                     className="graph-tab"
                     aria-selected={active}
-                    title={tab.title}
+                    title={title}
                     onClick={() => props.onSelect(tab.location)}
                     onDoubleClick={() => setRenamingKey(key)}
                     onContextMenu={(event) => props.onContextMenu(tab.location, event)}
                   >
                     <TabIcon location={tab.location} />
-                    <span className="graph-tab-title">{tab.title}</span>
+                    <span className="graph-tab-title">{title}</span>
                   </button>
                 )}
                 <IconButton
                   icon={X}
                   className="graph-tab-close"
-                  label={translate("关闭标签页：") + tab.title}
+                  label={translate("关闭标签页：") + title}
                   onClick={() => {
                     setRenamingKey(null);
                     props.onClose(tab.location);
@@ -159,7 +160,7 @@ export function CanvasTabStrip(props: CanvasTabStripProps) {
             }}
           >
             <FolderOpen size={16} aria-hidden="true" />
-            <span className="reopen-canvas-title">{activeTab?.title ?? ""}</span>
+            <span className="reopen-canvas-title">{shownText(activeTab?.title ?? "")}</span>
           </button>
           {reopen.shown && (
             <div {...reopen.menuProps} className="popup-menu reopen-canvas-menu" aria-label={translate("打开已关闭的画布")}>
@@ -174,7 +175,7 @@ export function CanvasTabStrip(props: CanvasTabStripProps) {
                   }}
                 >
                   <TabIcon location={tab.location} />
-                  <span>{tab.title}</span>
+                  <span>{shownText(tab.title)}</span>
                 </button>
               ))}
             </div>
