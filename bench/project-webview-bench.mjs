@@ -86,6 +86,7 @@ if (beforePages && !existsSync(join(beforePages, "index.html"))) {
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
   "/__bench/view-probes.mjs": readFileSync(join(root, "bench/lib/view-probes.mjs")),
+  "/__bench/page-drive.mjs": readFileSync(join(root, "bench/lib/page-drive.mjs")),
   "/__bench/task-hooks.js": readFileSync(join(root, "bench/lib/task-hooks.js")),
 };
 // The hooks are a classic script, so they run before the page's modules.

@@ -49,6 +49,7 @@ const testPages = process.env.PROJECT_BENCH_PAGES ?? join(root, "frontend/dist-t
 const scripts = {
   "/__bench/drive.js": readFileSync(join(root, "bench/lib/project-drive.js")),
   "/__bench/view-probes.mjs": readFileSync(join(root, "bench/lib/view-probes.mjs")),
+  "/__bench/page-drive.mjs": readFileSync(join(root, "bench/lib/page-drive.mjs")),
 };
 const { text } = generateProject(count);
 const name = JSON.parse(text).name;

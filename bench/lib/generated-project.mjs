@@ -21,6 +21,9 @@ function templateDefinition(index) {
   };
 }
 
+/** The most rows (or columns) a table may have. */
+const tableLimit = 10000;
+
 /** Rows per table that give the 20,000-node project about 44.8 MB. */
 export const bigTableRows = 151;
 
@@ -114,4 +117,47 @@ export function generateProject(target, { tableRows = 6 } = {}) {
 export function projectSizes(args, defaults = [1000, 5000, 20000]) {
   const asked = args.filter((arg) => /^[1-9]\d*t?$/.test(arg));
   return (asked.length > 0 ? asked : defaults.map(String)).map((key) => ({ key, count: Number.parseInt(key, 10), tableRows: key.endsWith("t") ? bigTableRows : 6 }));
+}
+
+/** The node whose title `longTextProjects` makes long: an io node of the first frame, linked to no preset. */
+export const longTitleNode = "node-7";
+
+/**
+ * Two projects of the same size in UTF-8 for the long-text benchmark, from
+ * the generated project of about `nodes` nodes: in `long`, the title of
+ * `longTitleNode` is `bytes` bytes of words in English and Chinese; in
+ * `plain`, every text is short and the tables have 24 columns and as many
+ * rows as make the file as large (their cells hold a number or a word each).
+ * Each comes as its text and its name.
+ */
+export function longTextProjects(bytes = 5_000_000, nodes = 60) {
+  const words = "Long step title 很长的步骤名称 ";
+  const title = words.repeat(Math.ceil(bytes / Buffer.byteLength(words)));
+  const project = JSON.parse(generateProject(nodes).text);
+  project.name = "Long title";
+  project.nodes.find((node) => node.id === longTitleNode).data.title = title.slice(0, (title.length * bytes) / Buffer.byteLength(title));
+  const long = JSON.stringify(project, null, 2);
+  const size = Buffer.byteLength(long);
+  const columns = 24;
+  const sized = (rows) => {
+    const plain = JSON.parse(generateProject(nodes).text);
+    plain.name = "Long tables";
+    for (const node of plain.nodes) {
+      if (node.data.kind !== "table") continue;
+      const cells = Array.from({ length: rows }, (_, row) => Array.from({ length: columns }, (_, column) => (row === 0 ? `field ${column}` : `${row * (column + 1)}`)));
+      Object.assign(node.data.table, { rows, columns, cells });
+    }
+    return JSON.stringify(plain, null, 2);
+  };
+  // The fewest rows that make it at least as large, no more than a table may have.
+  let [low, high] = [6, 12];
+  while (Buffer.byteLength(sized(high)) < size && high < tableLimit) [low, high] = [high, Math.min(high * 2, tableLimit)];
+  while (high - low > 1) {
+    const middle = Math.floor((low + high) / 2);
+    if (Buffer.byteLength(sized(middle)) < size) low = middle;
+    else high = middle;
+  }
+  const plain = sized(high);
+  if (Buffer.byteLength(plain) < size) throw new Error(`${nodes} nodes make no project as large as ${size} bytes`);
+  return { long: { text: long, name: "Long title" }, plain: { text: plain, name: "Long tables" } };
 }

@@ -15,6 +15,7 @@
 //
 // WebKit reports no long tasks, so "gap" figures are the longest time between
 // two animation frames while a step ran: the longest the page could not draw.
+import { button, click, frame, frames, longestGapSince, openFile, press, send, settle, sleep, until } from "/__bench/page-drive.mjs";
 import { nodeSpot, openStepTimes, paneSpot, viewTransform, viewZoom } from "/__bench/view-probes.mjs";
 
 const params = new URLSearchParams(location.search);
@@ -34,28 +35,7 @@ const pauseAtSteps = Number(params.get("pauseAtSteps") ?? 0);
 const width = Number(params.get("width") ?? 1440);
 const height = Number(params.get("height") ?? 900);
 
-const frame = () => new Promise((done) => requestAnimationFrame(() => done()));
-const sleep = (ms) => new Promise((done) => setTimeout(done, ms));
 const progress = (text) => fetch("/__bench/progress", { method: "POST", body: text }).catch(() => {});
-
-// Every animation frame's time, from the script's start on.
-const frames = [];
-(function count(time) {
-  frames.push(time ?? performance.now());
-  requestAnimationFrame(count);
-})();
-
-/** The longest time the page went without a frame since `from` (page time, ms), up to now. */
-function longestGapSince(from) {
-  let longest = 0;
-  let last = from;
-  for (const time of frames) {
-    if (time < from) continue;
-    longest = Math.max(longest, time - last);
-    last = time;
-  }
-  return Math.max(longest, performance.now() - last);
-}
 
 /**
  * Each frame from `from` on until stopped: the time since the one before
@@ -94,57 +74,6 @@ function longGapsSince(from) {
   }
   return gaps;
 }
-
-/** Waits, a frame at a time, until `ready()` holds; fails after `ms`. */
-async function until(ready, what, ms = 600000) {
-  const end = performance.now() + ms;
-  while (!ready()) {
-    if (performance.now() > end) throw new Error(`gave up waiting for ${what}`);
-    await frame();
-  }
-}
-
-/** Waits until the view has stayed where it is for three frames in a row. */
-async function settle() {
-  let last = viewTransform();
-  for (let still = 0; still < 3; ) {
-    await frame();
-    const now = viewTransform();
-    still = now === last ? still + 1 : 0;
-    last = now;
-  }
-}
-
-/** A pointer and a mouse event at a client point, sent to the element under it. */
-function send(type, point, button, buttons) {
-  const target = document.elementFromPoint(point.x, point.y) ?? document.body;
-  const init = { bubbles: true, cancelable: true, composed: true, view: window, clientX: point.x, clientY: point.y, button, buttons };
-  target.dispatchEvent(new PointerEvent(`pointer${type}`, { ...init, pointerId: 1, pointerType: "mouse", isPrimary: true }));
-  target.dispatchEvent(new MouseEvent(`mouse${type}`, init));
-}
-
-/** A click on an element, at its middle. */
-function click(element) {
-  const box = element.getBoundingClientRect();
-  const point = { x: box.left + box.width / 2, y: box.top + box.height / 2 };
-  const init = { bubbles: true, cancelable: true, composed: true, view: window, clientX: point.x, clientY: point.y, button: 0 };
-  element.dispatchEvent(new PointerEvent("pointerdown", { ...init, buttons: 1, pointerId: 1, pointerType: "mouse", isPrimary: true }));
-  element.dispatchEvent(new MouseEvent("mousedown", { ...init, buttons: 1 }));
-  element.dispatchEvent(new PointerEvent("pointerup", { ...init, buttons: 0, pointerId: 1, pointerType: "mouse", isPrimary: true }));
-  element.dispatchEvent(new MouseEvent("mouseup", { ...init, buttons: 0 }));
-  element.click();
-}
-
-/** A key press with Ctrl (and Shift), sent to the focused element. */
-function press(key, { shift = false } = {}) {
-  const target = document.activeElement ?? document.body;
-  const init = { key: shift ? key.toUpperCase() : key, code: `Key${key.toUpperCase()}`, ctrlKey: true, shiftKey: shift, bubbles: true, cancelable: true, composed: true };
-  target.dispatchEvent(new KeyboardEvent("keydown", init));
-  target.dispatchEvent(new KeyboardEvent("keyup", init));
-}
-
-/** The button whose text or label is `name`. */
-const button = (name) => [...document.querySelectorAll("button")].find((element) => element.textContent.trim() === name || element.getAttribute("aria-label") === name);
 
 /** Zooms with the mouse wheel over the middle of the pane until the zoom is `target`. */
 async function zoomTo(target) {
@@ -337,35 +266,13 @@ async function editor() {
   const file = new File([contents], "big.vellicor", { type: "application/json" });
   const figures = {};
 
-  // The file input's dialog: the script picks the file as the user would.
-  const input = document.querySelector('input[type="file"].hidden-file');
-  let picked = false;
-  input.addEventListener(
-    "click",
-    (event) => {
-      event.preventDefault();
-      picked = true;
-      setTimeout(() => {
-        const transfer = new DataTransfer();
-        transfer.items.add(file);
-        input.files = transfer.files;
-        input.dispatchEvent(new Event("input", { bubbles: true }));
-        input.dispatchEvent(new Event("change", { bubbles: true }));
-      }, 0);
-    },
-    { capture: true },
-  );
-
-  press("o");
-  await until(() => button("Open local project"), "the open choice", 20000);
-  progress("opening");
-  let start = performance.now();
-  click(button("Open local project"));
+  const opened = await openFile(file, () => progress("opening"));
+  let start = opened.start;
   await until(() => document.querySelector('[aria-label="Project name"]')?.value === projectName && allShown(), "the opened project");
   await frame();
   await frame();
   figures.open = performance.now() - start;
-  figures.openedThrough = picked ? "file input" : "picker";
+  figures.openedThrough = opened.through;
   // The page's size while it is measured (a download later takes room for the browser's download bar).
   figures.viewport = [innerWidth, innerHeight];
   await settle();
