@@ -83,6 +83,41 @@ TEST(ReadImagePath, AnswersTheFileBytesOrSaysWhyNot) {
     }
 }
 
+TEST(ReadImagePath, AnswersThePartAskedFor) {
+    TempFolder folder;
+    write_file(folder / "a.png", "0123456789");
+    ::mkdir((folder / "s.png").c_str(), 0755);
+    struct Case {
+        json part;
+        bool ok;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{{"offset", 0}, {"length", 4}}, true, "0123"},
+        {{{"offset", 8}, {"length", 4}}, true, "89"},
+        {{{"offset", 10}, {"length", 4}}, true, ""},
+        {{{"offset", 99}, {"length", 4}}, true, ""},
+        {{{"offset", 3}}, true, "3456789"},
+        {{{"length", 2}}, true, "01"},
+        {{{"offset", nullptr}, {"length", nullptr}}, true, "0123456789"},
+        {{{"offset", -1}, {"length", 4}}, false,
+         "invalid args `offset` for command ``: invalid type: integer `-1`, expected u64"},
+        {{{"offset", 0}, {"length", "4"}}, false,
+         "invalid args `length` for command ``: invalid type: string \"4\", expected u64"},
+        {{{"offset", 0.5}}, false, "invalid args `offset` for command ``: invalid type: floating point `0.5`, expected u64"},
+    };
+    for (const auto& c : cases) {
+        json args = c.part;
+        args["target"] = folder / "a.png";
+        auto outcome = run(prepare_read_image_path, args.dump());
+        ASSERT_EQ(outcome.ok, c.ok) << c.part.dump() << ": " << outcome.text;
+        EXPECT_EQ(outcome.text, c.expected) << c.part.dump();
+    }
+    // A part of anything but a picture file is refused as the whole would be.
+    auto folder_part = run(prepare_read_image_path, json{{"target", folder / "s.png"}, {"length", 4}}.dump());
+    EXPECT_EQ(folder_part.text, "图片路径必须指向图片文件。");
+}
+
 // Nothing writes into the FIFO: opening it for reading in blocking mode
 // would never return, and the test would hang instead of failing.
 TEST(ReadImagePath, AFifoIsNoPictureAndNeverBlocks) {

@@ -164,7 +164,10 @@ test("on the desktop the host reads linked pictures, its failures show in the no
   assert.equal(await showsPicture(page, "abs"), true);
   await node(page, "web").locator(".image-placeholder").waitFor();
   assert.equal(await placeholder(page, "web"), "Unable to display image");
-  assert.deepEqual(await hostCalls(page, "read_image_path"), [{ target: "/home/u/a.png", projectPath: "/work/plans/media.vellicor" }]);
+  // One part: the picture is smaller than the most the page asks for at once.
+  assert.deepEqual(await hostCalls(page, "read_image_path"), [
+    { target: "/home/u/a.png", projectPath: "/work/plans/media.vellicor", offset: 0, length: 2 << 20 },
+  ]);
 
   await setReply(page, "open_comment_link", { error: "链接不能直接运行程序、脚本或快捷方式。" });
   const links = node(page, "c").locator(".comment-link");

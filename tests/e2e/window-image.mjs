@@ -189,3 +189,19 @@ export function unevenPixels(image, region) {
   }
   return changedPixels(image, plain, region);
 }
+
+/** The pixels of the region within `tolerance` of the colour [red, green, blue] in every channel: how many, and their mean row. */
+export function colourPixels(image, region, colour, tolerance = 12) {
+  let count = 0;
+  let rows = 0;
+  for (let y = region.y; y < region.y + region.height; y++) {
+    for (let x = region.x; x < region.x + region.width; x++) {
+      const at = (y * image.width + x) * 3;
+      if (colour.every((value, channel) => Math.abs(image.data[at + channel] - value) <= tolerance)) {
+        count += 1;
+        rows += y;
+      }
+    }
+  }
+  return { count, row: count > 0 ? rows / count : NaN };
+}

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { imageNameFromLink, readImageBlob } from "./imageFiles";
+import { imageNameFromLink, imagePartBytes, readImageBlob } from "./imageFiles";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -11,11 +11,33 @@ describe("readImageBlob", () => {
     const invoke = vi.fn(async () => reply());
     vi.stubGlobal("window", { __VELLICOR_HOST__: { invoke, windowLabel: "main" } });
     const block = await readImageBlob("C:\\pics\\a.JPG");
-    expect(invoke).toHaveBeenCalledWith("read_image_path", { target: "C:\\pics\\a.JPG" });
+    expect(invoke).toHaveBeenCalledWith("read_image_path", { target: "C:\\pics\\a.JPG", offset: 0, length: imagePartBytes });
     expect(block.type).toBe("image/jpeg");
     expect([...new Uint8Array(await block.arrayBuffer())]).toEqual([137, 80, 78, 71]);
     await readImageBlob("a.tiff", "/w/p.vellicor");
-    expect(invoke).toHaveBeenLastCalledWith("read_image_path", { target: "a.tiff", projectPath: "/w/p.vellicor" });
+    expect(invoke).toHaveBeenLastCalledWith("read_image_path", { target: "a.tiff", projectPath: "/w/p.vellicor", offset: 0, length: imagePartBytes });
+  });
+
+  it.each([
+    ["one short part", 5, [0]],
+    ["exactly one part, then the empty rest", imagePartBytes, [0, imagePartBytes]],
+    ["two parts and a short one", 2 * imagePartBytes + 3, [0, imagePartBytes, 2 * imagePartBytes]],
+  ])("reads %s, asking for each once the one before has come", async (_name, size, offsets) => {
+    const file = new Uint8Array(size);
+    for (let index = 0; index < size; index += 1) file[index] = index % 251;
+    let pending = 0;
+    const invoke = vi.fn(async (_command: string, args: { offset: number; length: number }) => {
+      expect(pending).toBe(0);
+      pending += 1;
+      await new Promise((resolve) => setTimeout(resolve, 1));
+      pending -= 1;
+      return file.slice(args.offset, args.offset + args.length).buffer;
+    });
+    vi.stubGlobal("window", { __VELLICOR_HOST__: { invoke, windowLabel: "main" } });
+    const block = await readImageBlob("/p/big.png");
+    expect(invoke.mock.calls.map(([, args]) => args.offset)).toEqual(offsets);
+    expect(block.type).toBe("image/png");
+    expect(Buffer.from(await block.arrayBuffer()).equals(file)).toBe(true);
   });
 
   it("rejects with the host's message", async () => {

@@ -6,14 +6,29 @@ import { imageMimeType, imageReferenceSchema, type EmbeddedImage, type LinkTarge
 export const emptyOrUnsupportedImageMessage = "图片文件为空或格式不受支持。";
 export const embedFailedMessage = "无法嵌入图片。";
 
-/** Reads a local picture through the host; rejects with the host's message. */
+/**
+ * The most bytes of a local picture asked of the host at once. The web view
+ * passes a command's reply to the page along the same channel as the user's
+ * clicks and keys, in the order they came: a picture of tens of megabytes
+ * read in one reply held the next click for seconds. Each part is asked for
+ * once the one before has come, so a click waits for one part at most.
+ */
+export const imagePartBytes = 2 << 20;
+
+/** Reads a local picture through the host, part after part; rejects with the host's message. */
 export async function readImageBlob(target: string, projectPath?: string): Promise<Blob> {
-  const args: Record<string, unknown> = { target };
+  const args: Record<string, unknown> = { target, length: imagePartBytes };
   if (projectPath !== undefined) args.projectPath = projectPath;
-  const reply = await invokeCommand<ArrayBuffer | ArrayBufferView | number[]>("read_image_path", args);
-  const type = imageMimeType(target) ?? "";
-  if (reply instanceof ArrayBuffer || ArrayBuffer.isView(reply)) return new Blob([reply as BlobPart], { type });
-  return new Blob([Uint8Array.from(reply)], { type });
+  const parts: Blob[] = [];
+  for (let offset = 0; ; ) {
+    const reply = await invokeCommand<ArrayBuffer | ArrayBufferView | number[]>("read_image_path", { ...args, offset });
+    const bytes = reply instanceof ArrayBuffer || ArrayBuffer.isView(reply) ? reply : Uint8Array.from(reply);
+    // Each part is copied into a blob as it comes: no one task copies the whole picture.
+    parts.push(new Blob([bytes as BlobPart]));
+    offset += bytes.byteLength;
+    if (bytes.byteLength !== imagePartBytes) break;
+  }
+  return new Blob(parts, { type: imageMimeType(target) ?? "" });
 }
 
 function decodedName(piece: string): string {

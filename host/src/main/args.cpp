@@ -118,6 +118,13 @@ Result<bool> CommandArgs::optional_flag(const char* key) const {
     return found->get<bool>();
 }
 
+Result<std::optional<uint64_t>> CommandArgs::optional_count(const char* key) const {
+    const json* found = find(key);
+    if (!found || found->is_null()) return std::optional<uint64_t>();
+    if (!found->is_number_unsigned()) return mistyped(key, *found, "u64");
+    return std::optional<uint64_t>(found->get<uint64_t>());
+}
+
 Result<json> CommandArgs::value(const char* key) const {
     const json* found = find(key);
     if (!found) return missing(key);

@@ -2,6 +2,7 @@
 // "invalid args `key` for command `name`: reason".
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     Result<bool> optional_flag(const char* key) const;  // absent or null = false
     Result<json> value(const char* key) const;          // any JSON value, null included
     Result<std::vector<std::string>> text_list(const char* key) const;
+    // A whole number of 0 or more; absent or null = nullopt.
+    Result<std::optional<uint64_t>> optional_count(const char* key) const;
     // The JSON text of the key kept by parse_keeping_text(); a missing key
     // fails like value().
     Result<std::string> take_json_text(const char* key);

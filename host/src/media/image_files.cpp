@@ -19,7 +19,8 @@ bool is_image_extension(const std::optional<std::string>& extension) {
 
 }  // namespace
 
-Result<std::string> read_image_file(std::string_view target, const std::optional<std::string>& project_path) {
+Result<std::string> read_image_file(std::string_view target, const std::optional<std::string>& project_path,
+                                    const std::optional<ImageFilePart>& part) {
     auto path = resolve_local_path(target, project_path);
     if (!path) return path.failure();
     if (!is_image_extension(lower_extension(*path))) return fail(media_text::kUnsupportedImage);
@@ -30,7 +31,7 @@ Result<std::string> read_image_file(std::string_view target, const std::optional
 
     // Opened without blocking and checked again: the entry may have changed
     // since it was looked at.
-    auto bytes = platform::read_regular_file(*path);
+    auto bytes = part ? platform::read_file_part(*path, part->offset, part->length) : platform::read_regular_file(*path);
     if (!bytes) {
         if (bytes.error().is_directory() || bytes.error().code() == 0) return fail(media_text::kNotImageFile);
         return fail(media_text::kReadImage + bytes.error().text());

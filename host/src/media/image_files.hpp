@@ -2,6 +2,7 @@
 // that picks one.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,11 +16,19 @@ namespace vellicor {
 inline constexpr std::string_view kImageExtensions[] = {"png", "jpg", "jpeg", "gif", "webp",
                                                         "bmp", "avif", "svg", "ico"};
 
-// The whole file named by a path or file URL, as it is on disk. The
+// A part of a picture's file: at most `length` bytes from `offset`.
+struct ImageFilePart {
+    uint64_t offset = 0;
+    uint64_t length = UINT64_MAX;
+};
+
+// The file named by a path or file URL, as it is on disk: all of it, or the
+// part asked for (shorter past the file's end, empty beyond it). The
 // extension is checked before the file is touched; the path is not
 // canonicalised; anything but a regular file (once links are followed) is
 // refused without being opened for reading, so a FIFO never blocks.
-Result<std::string> read_image_file(std::string_view target, const std::optional<std::string>& project_path);
+Result<std::string> read_image_file(std::string_view target, const std::optional<std::string>& project_path,
+                                    const std::optional<ImageFilePart>& part = std::nullopt);
 
 // The image chooser: "选择图片路径" / "图片" for "zh-CN", English otherwise.
 FileDialogRequest image_dialog(const std::optional<std::string>& language);

@@ -30,7 +30,7 @@ constexpr unsigned kAnyExecuteBit = 0111;
 // "#!" start. A file that cannot be read counts as one when it is executable.
 bool is_runnable_file(const std::string& path, const platform::FileStatus& status) {
     if (status.kind != platform::EntryKind::Regular || (status.permissions & kAnyExecuteBit) == 0) return false;
-    auto start = platform::read_file_start(path, 4);
+    auto start = platform::read_file_part(path, 0, 4);
     if (!start) return true;
     return start->starts_with("\x7f" "ELF") || start->starts_with("#!");
 }

@@ -17,20 +17,35 @@ struct TargetArgs {
     std::optional<std::string> project_path;
 };
 
-Result<TargetArgs> target_args(const Invocation& invocation) {
-    auto args = CommandArgs::parse(invocation.name, invocation.body);
-    if (!args) return args.failure();
-    auto target = args->text("target");
+Result<TargetArgs> target_args(const CommandArgs& args) {
+    auto target = args.text("target");
     if (!target) return target.failure();
-    auto project_path = args->optional_text("projectPath");
+    auto project_path = args.optional_text("projectPath");
     if (!project_path) return project_path.failure();
     return TargetArgs{std::move(target).value(), std::move(project_path).value()};
+}
+
+// A part of the picture when `offset` or `length` is given: the page reads a
+// large picture part after part, so that the web view never holds its input
+// while the whole file passes.
+Result<std::optional<ImageFilePart>> image_part(const CommandArgs& args) {
+    auto offset = args.optional_count("offset");
+    if (!offset) return offset.failure();
+    auto length = args.optional_count("length");
+    if (!length) return length.failure();
+    if (!*offset && !*length) return std::optional<ImageFilePart>();
+    ImageFilePart part;
+    part.offset = offset->value_or(part.offset);
+    part.length = length->value_or(part.length);
+    return std::optional<ImageFilePart>(part);
 }
 
 }  // namespace
 
 Result<CommandPlan> prepare_open_comment_link(const Invocation& invocation, const CommandServices& services) {
-    auto args = target_args(invocation);
+    auto parsed = CommandArgs::parse(invocation.name, invocation.body);
+    if (!parsed) return parsed.failure();
+    auto args = target_args(*parsed);
     if (!args) return args.failure();
     LinkLauncher* launcher = services.links;
     return CommandPlan::blocking([launcher, args = std::move(args).value()]() -> CommandOutcome {
@@ -42,10 +57,14 @@ Result<CommandPlan> prepare_open_comment_link(const Invocation& invocation, cons
 }
 
 Result<CommandPlan> prepare_read_image_path(const Invocation& invocation, const CommandServices&) {
-    auto args = target_args(invocation);
+    auto parsed = CommandArgs::parse(invocation.name, invocation.body);
+    if (!parsed) return parsed.failure();
+    auto args = target_args(*parsed);
     if (!args) return args.failure();
-    return CommandPlan::blocking([args = std::move(args).value()]() -> CommandOutcome {
-        auto bytes = read_image_file(args.target, args.project_path);
+    auto part = image_part(*parsed);
+    if (!part) return part.failure();
+    return CommandPlan::blocking([args = std::move(args).value(), part = *part]() -> CommandOutcome {
+        auto bytes = read_image_file(args.target, args.project_path, part);
         if (!bytes) return bytes.failure();
         return CommandReply::bytes(std::move(bytes).value());
     });

@@ -187,9 +187,9 @@ OsStatus lock_exclusive(File& file);
 // system and inode, links not followed).
 OsResult<bool> is_entry_at(const File& file, const std::string& path);
 
-// The first `count` bytes of a regular file (fewer when it is shorter), read
+// `count` bytes of a regular file from `offset` (fewer past its end), read
 // without ever blocking; any other entry is refused like read_regular_file.
-OsResult<std::string> read_file_start(const std::string& path, size_t count);
+OsResult<std::string> read_file_part(const std::string& path, uint64_t offset, uint64_t count);
 
 // Tests only: `observer` runs after every change that this layer makes on
 // disk (a file or folder created, written, flushed, renamed, linked or

@@ -506,7 +506,7 @@ OsResult<bool> is_entry_at(const File& file, const std::string& path) {
     return open_info.st_dev == path_info.st_dev && open_info.st_ino == path_info.st_ino;
 }
 
-OsResult<std::string> read_file_start(const std::string& path, size_t count) {
+OsResult<std::string> read_file_part(const std::string& path, uint64_t offset, uint64_t count) {
     int fd = open_retrying(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return last_error();
     File file = FileAccess::adopt(fd);
@@ -514,10 +514,12 @@ OsResult<std::string> read_file_start(const std::string& path, size_t count) {
     if (::fstat(fd, &info) != 0) return last_error();
     if (S_ISDIR(info.st_mode)) return OsError::system(EISDIR);
     if (!S_ISREG(info.st_mode)) return OsError::not_a_regular_file();
-    std::string start(count, '\0');
+    // Never more room than the file has past `offset`, whatever was asked.
+    const uint64_t size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    std::string part(static_cast<size_t>(offset < size ? std::min(count, size - offset) : 0), '\0');
     size_t used = 0;
-    while (used < count) {
-        ssize_t got = ::read(fd, start.data() + used, count - used);
+    while (used < part.size()) {
+        ssize_t got = ::pread(fd, part.data() + used, part.size() - used, static_cast<off_t>(offset + used));
         if (got < 0) {
             if (errno == EINTR) continue;
             return last_error();
@@ -525,8 +527,8 @@ OsResult<std::string> read_file_start(const std::string& path, size_t count) {
         if (got == 0) break;
         used += static_cast<size_t>(got);
     }
-    start.resize(used);
-    return start;
+    part.resize(used);
+    return part;
 }
 
 void fill_random(void* buffer, size_t size) {
