@@ -6,10 +6,11 @@
 #
 # Each of those lanes runs one file after another, taking the next file from
 # one shared list as it gets free, so that no lane idles while files wait.
-# The files whose fake account service listens on the fixed port that the
-# service test build knows (those using cloud-desktop.mjs) all run in the
-# first lane before it takes any other: a file waiting for the port held by
-# another would spend its own time limit on the wait. Node 20 counts
+# The files of the service test build, whose fakes listen on the fixed ports
+# that build knows (those using cloud-desktop.mjs, and the telemetry upload's),
+# all run in the first lane before it takes any other: a file waiting for the
+# port held by another would spend its own time limit on the wait, and the
+# telemetry fake would take the uploads of another file's editors. Node 20 counts
 # --test-timeout for a whole file, so the limit is one for a file, not for
 # one test. A file's report is printed whole once the file has finished.
 # usage: tests/e2e/run.sh [file.test.mjs ...]
@@ -27,7 +28,7 @@ elif [ -t 1 ]; then reporter=(--test-reporter=spec); fi
 fixed=()
 free=()
 for file in "$@"; do
-  if grep -q 'cloud-desktop\.mjs' "$file"; then fixed+=("$file"); else free+=("$file"); fi
+  if grep -qE 'cloud-desktop\.mjs|VELLICOR_CLOUD_BUILD_DIR' "$file"; then fixed+=("$file"); else free+=("$file"); fi
 done
 
 work="$(mktemp -d)"
